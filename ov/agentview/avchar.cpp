@@ -44,6 +44,7 @@ struct Module {
   AvCharView*        shared         = nullptr;
   bool               started        = false;
   bool               noBarLogged    = false;
+  float              markerPhase    = 0;  // the target marker's bobbing
 };
 Module s_m;
 
@@ -71,13 +72,21 @@ HGrTexture LoadById(uint32_t id) {
   return FileExistsName(nullptr, name) ? GrTextureLoad(name, 32) : nullptr;
 }
 
-HGrMaterial MaterialOf(HGrTexture texture) {
+// The bar and the marker blend into the frame by their texture's alpha
+// (operation 7), unlit like the other overlays in the world (flags 194).
+// The bar's frame (texture set 1) lies over its fill (set 0) by the
+// frame's alpha (operation 13).
+constexpr uint32_t OVERLAY_FLAGS = 194, BAR_FORMAT = 769;
+HGrMaterial MaterialOf(HGrTexture texture, bool bar) {
   if (!texture)
     return nullptr;
-  const unsigned op    = 0;
-  const uint32_t flags = 0;
-  return GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0, 0);
+  const HGrTexture textures[2] = {texture, texture};
+  const unsigned   ops[2]      = {7, 13};
+  const uint32_t   flags[2]    = {0, 0};
+  const int32_t    sets[2]     = {0, 1};
+  return GrMaterialCreate(bar ? 2 : 1, textures, ops, flags, sets, nullptr, OVERLAY_FLAGS, 0);
 }
+static_assert(sizeof(AvBarVertex) == 28, "format 769: a position and two texture sets");
 
 }  // namespace
 
@@ -151,6 +160,8 @@ void AvCharDataFreeAll() {
 void AvCharDataTick(float seconds) {
   if (!std::isfinite(seconds) || seconds < 0)
     return;
+  constexpr float TWO_PI = 6.28318530718f;
+  s_m.markerPhase        = std::fmod(s_m.markerPhase + 8 * std::fmod(seconds, TWO_PI), TWO_PI);
   for (CCharData* d : s_m.records)
     if (d)
       for (CharStat& s : d->m_stats)
@@ -309,6 +320,7 @@ bool AvHealthBarNeedsRebuild(float shown, float barValue) {
 AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, uint32_t playerId)
     : AvAgentView(agent, AV_KIND_CHAR), m_classId(classId), m_playerId(playerId), m_allegiance((uint8_t)allegiance) {
   m_dataVisible.m_level = 255;
+  AvHealthBarQuads(m_healthBar.value, false, m_healthBar.quads);
   if (s_m.material && s_m.modelPointer) {
     m_healthBar.present = true;
   } else if (!s_m.noBarLogged) {
@@ -338,6 +350,7 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 
 AvCharView::~AvCharView() {
   FreeActions();
+  FreeHealthBar();
   while (m_triggers.head)
     AvTriggerCancel(m_triggers.head);
   for (Link* l : m_links)
@@ -984,8 +997,10 @@ void AvCharView::Update(float seconds) {
   float health = m_dataVisible.m_stats[AV_CHAR_STAT_HEALTH].Shown();
   if (!(Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET)) && health == 1)
     return;
-  m_healthBar.highlighted = Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET);
-  if (m_healthBar.present && AvHealthBarNeedsRebuild(health, m_healthBar.value)) {
+  bool highlighted        = Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET);
+  bool changed            = highlighted != m_healthBar.highlighted;
+  m_healthBar.highlighted = highlighted;
+  if (m_healthBar.present && (changed || AvHealthBarNeedsRebuild(health, m_healthBar.value))) {
     m_healthBar.value = health;
     AvHealthBarQuads(health, m_healthBar.highlighted, m_healthBar.quads);
     ++m_healthBar.builds;
@@ -1009,6 +1024,7 @@ bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* render
   if (!m_model)
     return false;
   float step = AvCharAnimStep(m_timeScale, seconds);
+  m_healthBar.drawn = m_healthBar.markerDrawn = false;
   if (notVisible || !Alpha()) {
     if (m_shadow)
       HandleClose(m_shadow);
@@ -1030,9 +1046,101 @@ bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* render
   }
   uint32_t before = renderList->Count();
   ModelAnimate(m_model, frozen ? 0 : step, renderList, 0);
+  DrawHealthBar(distance, renderList);
   if (!(Flags() & AV_VIEW_PRECISE))
     SetFlag(AV_VIEW_PRECISE, true);
   return renderList->Count() != before;
+}
+
+namespace {
+// A model of one dynaset on a material, placed by the identity (its
+// vertices are in the world).
+HGrModel OverlayModel(HGrDynaset* geometry, HGrMaterial material, const uint16_t* indices, unsigned count) {
+  *geometry = GrDynasetCreate(BAR_FORMAT, 0);
+  if (!*geometry)
+    return nullptr;
+  GrDynasetSetIndices(*geometry, count, indices);
+  const HGrGeoset geoset = reinterpret_cast<HGrGeoset>(*geometry);
+  HGrModel        model  = GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr);
+  if (model) {
+    GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_WORLD);
+    GrModelSetTransform(model, 0);
+    GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    GrModelSetSortKey(model, 2);
+  }
+  return model;
+}
+
+void Fill(HGrDynaset geometry, const AvBarVertex* v, unsigned count) {
+  GrPoint3 lo{v[0].x, v[0].y, v[0].z}, hi = lo;
+  for (unsigned i = 1; i < count; ++i) {
+    lo = {std::min(lo.x, v[i].x), std::min(lo.y, v[i].y), std::min(lo.z, v[i].z)};
+    hi = {std::max(hi.x, v[i].x), std::max(hi.y, v[i].y), std::max(hi.z, v[i].z)};
+  }
+  if (void* p = GrDynasetLockVertices(geometry, count))
+    std::copy(v, v + count, static_cast<AvBarVertex*>(p));
+  GrDynasetUnlockVertices(geometry, lo, hi);
+}
+}  // namespace
+
+// On a game map, for a living character other than the own one, between
+// 100 and 3,000 units away, while it is hovered, targeted or the hidden
+// automatic target, or hurt; the marker while targeted.
+void AvCharView::DrawHealthBar(float distance, CArray<HGrModel>* renderList) {
+  HealthBar& b           = m_healthBar;
+  uint32_t   flags       = Flags();
+  bool       highlighted = flags & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET);
+  float      health      = m_dataVisible.m_stats[AV_CHAR_STAT_HEALTH].Shown();
+  if (!b.present || !Agent() || AvMapGetKind() != AV_MAP_GAME || (m_dataVisible.m_status & CHAR_STATUS_DEAD) ||
+      (m_viewFlags & AV_CHAR_VIEW_OWN) || !(distance >= 100 && distance <= 3000) || (!highlighted && health >= 1))
+    return;
+  if (!b.geometry) {
+    uint16_t indices[24];
+    for (uint16_t q = 0; q < 4; ++q) {
+      const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+      for (int i = 0; i < 6; ++i)
+        indices[q * 6 + i] = (uint16_t)(q * 4 + quad[i]);
+    }
+    b.model = OverlayModel(&b.geometry, s_m.material, indices, 24);
+  }
+  if (!b.model)
+    return;
+  GrPoint3 head = Position();
+  head.z -= Height();
+  const GrPoint2& d = AvCameraDirection2d();
+  AvBarVertex     v[16];
+  AvHealthBarVertices(b.quads, head, d.x, d.y, highlighted, v);
+  Fill(b.geometry, v, 16);
+  GrModelSetSubmodelColor(b.model, NameColor());
+  GrModelCaptureTransforms(b.model);
+  renderList->Add(b.model);
+  b.drawn = true;
+  if (!(flags & AV_VIEW_TARGET))
+    return;
+  if (!b.markerGeometry) {
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    b.marker                  = OverlayModel(&b.markerGeometry, s_m.markerMaterial, indices, 6);
+  }
+  if (!b.marker)
+    return;
+  AvMarkerVertices(head, d.x, d.y, s_m.markerPhase, v);
+  Fill(b.markerGeometry, v, 4);
+  GrModelCaptureTransforms(b.marker);
+  renderList->Add(b.marker);
+  b.markerDrawn = true;
+}
+
+void AvCharView::FreeHealthBar() {
+  HealthBar& b = m_healthBar;
+  for (HGrModel* m : {&b.model, &b.marker})
+    if (*m)
+      HandleRelease(*m);
+  for (HGrDynaset* g : {&b.geometry, &b.markerGeometry})
+    if (*g)
+      HandleRelease(*g);
+  b.model = b.marker = nullptr;
+  b.geometry = b.markerGeometry = nullptr;
 }
 
 bool AvCharView::MatchKind(uint32_t mask, float* weight) {
@@ -1109,8 +1217,9 @@ void AvCharInit() {
   s_m.noBarLogged   = false;
   s_m.barTexture    = LoadById(BAR_TEXTURE);
   s_m.markerTexture = LoadById(MARKER_TEXTURE);
-  s_m.material      = MaterialOf(s_m.barTexture);
-  s_m.markerMaterial = MaterialOf(s_m.markerTexture);
+  s_m.material      = MaterialOf(s_m.barTexture, true);
+  s_m.markerMaterial = MaterialOf(s_m.markerTexture, false);
+  s_m.markerPhase    = 0;
   if (s_m.markerMaterial)
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
   s_m.shared = new AvCharView(0, 0, 1, 0);
@@ -1165,3 +1274,33 @@ void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]) {
     o.v1[1]      = o.v1[0] + 0.21875f;
   }
 }
+
+// The bar: x across to the camera's right, y up (against z).
+void AvHealthBarVertices(const AvBarQuad quads[4], const GrPoint3& head, float dx, float dy, bool highlighted,
+                         AvBarVertex out[16]) {
+  const float scale = highlighted ? 2.25f : 1.0f;
+  const float rx = -dy * scale, ry = dx * scale;
+  const float cz = head.z - 16;
+  for (int q = 0; q < 4; ++q) {
+    const AvBarQuad& b = quads[q];
+    for (int k = 0; k < 4; ++k) {
+      float x = k & 1 ? b.x1 : b.x0, y = k & 2 ? -1.5f : 1.5f;
+      int   i = k & 1, j = k >> 1;
+      out[q * 4 + k] = {head.x + x * rx, head.y + x * ry, cz - y * scale, b.u0[i], b.v0[j], b.u1[i], b.v1[j]};
+    }
+  }
+}
+
+// The marker: a square of 8 units (12 at its scale of 1.5), its texture's
+// top row up.
+void AvMarkerVertices(const GrPoint3& head, float dx, float dy, float phase, AvBarVertex out[4]) {
+  constexpr float HALF = 4 * 1.5f;
+  const float     cz   = head.z - 29 - 2.5f * std::sin(phase);
+  for (int k = 0; k < 4; ++k) {
+    float x = k & 1 ? HALF : -HALF, y = k & 2 ? -HALF : HALF;
+    float u = (float)(k & 1), v = (float)(k >> 1);
+    out[k] = {head.x - x * dy, head.y + x * dx, cz - y, u, v, u, v};
+  }
+}
+
+float AvCharMarkerPhase() { return s_m.markerPhase; }

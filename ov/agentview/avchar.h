@@ -132,6 +132,22 @@ void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]);
 // reaches 0.
 bool AvHealthBarNeedsRebuild(float shown, float barValue);
 
+// The bar's and the marker's vertices (format 769: position, two texture
+// sets) in the world: the bar's four quads 16 units above the head
+// (scaled 2.25 highlighted), the marker's quad 29 units above it bobbing
+// by 2.5 x sin(phase) (scaled 1.5), both turned to face the camera's
+// horizontal direction (dx, dy). z runs down.
+struct AvBarVertex {
+  float x, y, z;
+  float u0, v0, u1, v1;
+};
+void AvHealthBarVertices(const AvBarQuad quads[4], const GrPoint3& head, float dx, float dy, bool highlighted,
+                         AvBarVertex out[16]);
+void AvMarkerVertices(const GrPoint3& head, float dx, float dy, float phase, AvBarVertex out[4]);
+// The marker's bobbing phase (advanced by 8 x seconds modulo 2 pi once per
+// agent-view update).
+float AvCharMarkerPhase();
+
 // Character view bits.
 enum : uint32_t {
   AV_CHAR_VIEW_COMBAT        = 0x1,
@@ -180,6 +196,9 @@ class AvCharView : public AvAgentView {
   float                        HealthBarValue() const { return m_healthBar.value; }
   uint32_t                     HealthBarBuilds() const { return m_healthBar.builds; }
   const AvBarQuad*             HealthBarQuads() const { return m_healthBar.quads; }
+  // Whether the last drawing pass drew the bar, and the target marker.
+  bool                         HealthBarDrawn() const { return m_healthBar.drawn; }
+  bool                         MarkerDrawn() const { return m_healthBar.markerDrawn; }
   uint32_t                     Style() const { return m_style; }
   HShadow                      Shadow() const { return m_shadow; }
   int32_t                      SequenceIndex() const { return m_sequenceIndex; }
@@ -249,7 +268,14 @@ class AvCharView : public AvAgentView {
     bool     highlighted = false;
     uint32_t builds      = 0;
     AvBarQuad quads[4]   = {};
+    // Made at the first drawing: the bar's and the marker's geometry (world
+    // positions, rewritten each frame they are drawn) and models.
+    HGrDynaset geometry = nullptr, markerGeometry = nullptr;
+    HGrModel   model = nullptr, marker = nullptr;
+    bool       drawn = false, markerDrawn = false;
   } m_healthBar;
+  void DrawHealthBar(float distance, CArray<HGrModel>* renderList);
+  void FreeHealthBar();
   uint32_t m_playerId;
   int32_t  m_sequenceIndex = -1;
   uint8_t  m_allegiance;

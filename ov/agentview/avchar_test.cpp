@@ -9,6 +9,10 @@
 #include "ov/agentview/testing/avtestview.h"
 
 #include <array>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include <cmath>
 
 using namespace avdouble;
 using IAgentView::CCharData;
@@ -270,6 +274,127 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   AvRemoveCharView(61);
   EXPECT_FALSE(ManagerFindAgent(60));
   EXPECT_FALSE(ManagerFindAgent(61));
+}
+
+// The health bar is drawn on a game map for a living character other than
+// the own one, 100 to 3,000 units away, while hovered, targeted, the hidden
+// automatic target or hurt; the marker only while targeted.
+// The bar's and the marker's art (archive files 95099 and 104587): small
+// uncompressed 32-bit TGAs of one colour, gone again with the fixture.
+struct BarArt {
+  BarArt() {
+    for (uint32_t id : {95099u, 104587u}) {
+      std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
+      tga.resize(tga.size() + 64, 0xFF);
+      HFile f = FileOpenIdStream(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
+      EXPECT_TRUE(f && FileWriteAll(f, tga.data(), (uint32_t)tga.size()));
+      if (f)
+        FileClose(f);
+    }
+    AvShutdown();
+    AvInit();
+  }
+  ~BarArt() {
+    for (uint32_t id : {95099u, 104587u})
+      FileDelete(nullptr, id);
+  }
+};
+
+TEST_F(AvCharTest, HealthBarAndMarkerDrawn) {
+  BarArt art;
+  g_classFlags[0x20000001] = 0;
+  g_classFlags[0x30000004] = 0;
+  struct Case {
+    const char* what;
+    float       x;
+    uint32_t    flags;
+    float       health;
+    bool        dead, own, gameMap, bar, marker;
+  } cases[] = {
+      {"full health", 500, 0, 1, false, false, true, false, false},
+      {"hovered", 500, AV_VIEW_HOVER, 1, false, false, true, true, false},
+      {"hidden target", 500, AV_VIEW_HIDDEN_AUTO_TARGET, 1, false, false, true, true, false},
+      {"hurt", 500, 0, 0.5f, false, false, true, true, false},
+      {"targeted", 500, AV_VIEW_TARGET, 1, false, false, true, true, true},
+      {"dead", 500, AV_VIEW_TARGET, 0.5f, true, false, true, false, false},
+      {"own", 500, AV_VIEW_TARGET, 0.5f, false, true, true, false, false},
+      {"outpost", 500, AV_VIEW_TARGET, 0.5f, false, false, false, false, false},
+      {"too near", 60, AV_VIEW_HOVER, 0.5f, false, false, true, false, false},
+      {"near enough", 150, AV_VIEW_HOVER, 0.5f, false, false, true, true, false},
+      {"too far", 3400, AV_VIEW_HOVER, 0.5f, false, false, true, false, false},
+  };
+  uint32_t agent = 200;
+  for (const Case& c : cases) {
+    ++agent;
+    g_map = c.gameMap ? 1 : 0;
+    AvMapInit();
+    g_agents[agent].position = {c.x, 0, 0, 0};
+    if (c.dead)
+      AvCharIndexSetStatus(agent, CHAR_STATUS_DEAD, 2, false);
+    if (c.own)
+      AvCreatePlayerView(agent, 0x30000004, 1);
+    else
+      AvCreateMonsterView(agent, 0x20000001);
+    AvCharView* v = AvCharViewFind(agent);
+    ASSERT_TRUE(v && v->Model()) << c.what;
+    v->SetStatFraction(AV_CHAR_STAT_HEALTH, c.health);
+    v->SetFlag(c.flags, true);
+    AvSetCamera({0, 0, -50}, {100, 0, -50});  // 78 units from x = 60
+    AvUpdate(0.01f);
+    Draw({0, 0, -50});
+    EXPECT_EQ(v->HealthBarDrawn(), c.bar) << c.what;
+    EXPECT_EQ(v->MarkerDrawn(), c.marker) << c.what;
+    AvRemoveCharView(agent);
+  }
+}
+
+// The bar's and the marker's vertices in the world, worked out by hand: a
+// head at (100, 200, -50) seen along +x has the bar's x along +y (along -x
+// seen along +y), 16 units above the head (z runs down), 2.25 times as
+// large highlighted; the marker 29 units above the head, 2.5 higher at
+// phase pi / 2, its square of 12 units.
+TEST_F(AvCharTest, HealthBarAndMarkerVertices) {
+  AvBarQuad quads[4];
+  AvHealthBarQuads(1, false, quads);
+  struct Case {
+    float dx, dy;
+    bool  highlighted;
+    int   vertex;
+    float x, y, z;
+  } cases[] = {
+      {1, 0, false, 0, 100, 186.5f, -67.5f},
+      {1, 0, false, 3, 100, 186.928571f, -64.5f},
+      {1, 0, false, 13, 100, 213.5f, -67.5f},
+      {1, 0, true, 0, 100, 169.625f, -69.375f},
+      {0, 1, false, 0, 113.5f, 200, -67.5f},
+  };
+  for (const Case& c : cases) {
+    AvBarVertex v[16];
+    AvHealthBarQuads(1, c.highlighted, quads);
+    AvHealthBarVertices(quads, {100, 200, -50}, c.dx, c.dy, c.highlighted, v);
+    EXPECT_NEAR(v[c.vertex].x, c.x, 1e-4) << c.vertex;
+    EXPECT_NEAR(v[c.vertex].y, c.y, 1e-4) << c.vertex;
+    EXPECT_NEAR(v[c.vertex].z, c.z, 1e-4) << c.vertex;
+    // Each quad's corners take its texture rectangle's corners.
+    const AvBarQuad& q = quads[c.vertex / 4];
+    int              k = c.vertex % 4;
+    EXPECT_EQ(v[c.vertex].u0, q.u0[k & 1]);
+    EXPECT_EQ(v[c.vertex].v1, q.v1[k >> 1]);
+  }
+  AvBarVertex m[4];
+  AvMarkerVertices({0, 0, -50}, 1, 0, 1.57079633f, m);
+  EXPECT_NEAR(m[0].y, -6, 1e-4);
+  EXPECT_NEAR(m[0].z, -87.5f, 1e-4);
+  EXPECT_NEAR(m[3].y, 6, 1e-4);
+  EXPECT_NEAR(m[3].z, -75.5f, 1e-4);
+  EXPECT_EQ(m[0].v0, 0.0f);  // the texture's top row up
+  EXPECT_EQ(m[3].v0, 1.0f);
+  // The phase: 8 x seconds, modulo 2 pi, once per update.
+  float before = AvCharMarkerPhase();
+  AvUpdate(0.1f);
+  EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 0.8f, 6.28318531f), 1e-5);
+  AvUpdate(1.0f);
+  EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 8.8f, 6.28318531f), 1e-4);
 }
 
 // A view of the character kind that is not a character view (the agent
