@@ -376,7 +376,9 @@ void AvCharView::BuildComposite() {
   UnlinkAllModels(true, LINK_KEEP_NONE);
   AvCharAnimRelease(m_animSet);
   m_animSet = nullptr;
-  if (m_model)
+  // A transformed character keeps showing its monster model.
+  bool transformed = m_compositeOverride != nullptr;
+  if (m_model && !transformed)
     DetachModel();
   if (m_composite)
     HandleClose(m_composite);
@@ -404,8 +406,10 @@ void AvCharView::BuildComposite() {
   }
   if (!model)
     return;  // the composite logged why
-  AttachModel(model);
-  SetScale(AvCharClampScale(scale), false);
+  if (!transformed) {
+    AttachModel(model);
+    SetScale(AvCharClampScale(scale), false);
+  }
   m_animSet = AvCharAnimAcquire(model, (ClassFlags() & 0x200) != 0);
   HandleClose(model);
 }
@@ -551,8 +555,7 @@ void AvCharView::Transform(uint32_t monsterModelId) {
   m_sequenceIndex = -1;
   if (!PlayAnimation(15))
     PlayAnimation(ChooseLocomotionOrIdle());
-  ApplyHeldObject();
-  ApplyWeaponReplacement();
+  ReapplyStatus(true);
 }
 
 void AvCharView::RevertTransform() {
@@ -577,8 +580,7 @@ void AvCharView::RevertTransform() {
   m_monsterModelId = 0;
   m_sequenceIndex  = -1;
   PlayAnimation(ChooseLocomotionOrIdle());
-  ApplyHeldObject();
-  ApplyWeaponReplacement();
+  ReapplyStatus(true);
 }
 
 void AvCharView::ApplyHeldObject() {
@@ -1047,8 +1049,10 @@ bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* render
   uint32_t before = renderList->Count();
   ModelAnimate(m_model, frozen ? 0 : step, renderList, 0);
   DrawHealthBar(distance, renderList);
-  if (!(Flags() & AV_VIEW_PRECISE))
+  if (!(Flags() & AV_VIEW_PRECISE)) {
     SetFlag(AV_VIEW_PRECISE, true);
+    Recolor();  // the colours once the view has been drawn
+  }
   return renderList->Count() != before;
 }
 
@@ -1195,6 +1199,11 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   uint32_t status = v->Visible().m_status;
   if ((status & CHAR_STATUS_LOOK3) && v->Model())
     ModelAddId(v->Model(), 3);
+  if (status & 0x200) {
+    wchar_t name[3];
+    FileIdToName(195371, name);
+    v->LinkModel(6, 0, name, 1, 0);
+  }
   if (status & 0x1000)
     v->StartStance();
   else

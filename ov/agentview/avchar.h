@@ -157,6 +157,9 @@ enum : uint32_t {
   AV_CHAR_VIEW_INSTRUMENT    = 0x40,
   AV_CHAR_VIEW_DANCER        = 0x80,
   AV_CHAR_VIEW_APPEARANCE6   = 0x200,
+  AV_CHAR_VIEW_TEAM_COLOR    = 0x400,   // model id 10 carries the team colour
+  AV_CHAR_VIEW_GLOW          = 0x800,
+  AV_CHAR_VIEW_TEAM_HIDDEN   = 0x1000,  // SetTeamColorShown(false)
   AV_CHAR_VIEW_IN_WATER      = 0x4000,
   AV_CHAR_VIEW_DEEP_WATER    = 0x8000,
   AV_CHAR_VIEW_PARTY         = 0x20000,
@@ -228,6 +231,24 @@ class AvCharView : public AvAgentView {
   // A glow colour of the glow table on the model (model id 10, material
   // parameter 0); an id past the table attaches nothing, logged.
   void     SetGlow(uint32_t glowId);
+  // The colours (once the view has been drawn): a non-player's team
+  // colour as model id 10's material parameter, a player's guild tabard or
+  // team colour on its composite.
+  void     Recolor();
+  void     SetGuild(uint32_t guild);
+  void     SetTeamColor(uint32_t color);
+  void     SetTeamColorShown(bool shown);
+  // A new composite keeping the nine item slots, the colours and what the
+  // status shows on the model; animation 6.
+  void     RebuildAppearance();
+  // What the status shows after a rebuild or transformation: on a new
+  // model model id 3 and the colours; the kind-6 link, the held object or
+  // weapon replacement.
+  void     ReapplyStatus(bool newModel);
+  // A carried bundle of the bundle table as link kind 3 (an id past the
+  // table attaches nothing, logged).
+  void     AttachBundle(uint32_t bundleId);
+  void     DetachBundle();
   // Status bits 16..30 (held object) and 0x8000 (weapon replacement).
   void     ApplyHeldObject();
   void     ApplyWeaponReplacement();
@@ -406,6 +427,15 @@ class AvCharView : public AvAgentView {
 // existing view of the agent is replaced, logged). The agents' creation
 // calls (AvCreateMonsterView, AvCreatePlayerView) reach it.
 void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId);
+
+// The view forms of the colours, the rebuild and the bundle by agent (no
+// view: the records take the guild and team colour; the rest nothing).
+void AvCharSetGuild(uint32_t agent, uint32_t guild);
+void AvCharSetTeamColor(uint32_t agent, uint32_t color);
+void AvCharSetTeamColorShown(uint32_t agent, bool shown);
+void AvCharRebuildAppearance(uint32_t agent);
+void AvCharAttachBundle(uint32_t agent, uint32_t bundleId);
+void AvCharDetachBundle(uint32_t agent);
 
 // The shared character view (no agent, no model), while the module runs.
 AvCharView* AvCharGetShared();

@@ -175,6 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: v->SetGlow(r.U32() % 16); break;
           }
         }
+        // The looks by agent (with or without a view).
+        avdouble::g_missionFlags = r.U8() & 1 ? 0x40000 : 0;
+        switch (r.U8() % 6) {
+          case 0: AvCharSetGuild(agent, r.U32()); break;
+          case 1: AvCharSetTeamColor(agent, r.U8()); break;
+          case 2: AvCharSetTeamColorShown(agent, r.U8() & 1); break;
+          case 3: AvCharRebuildAppearance(agent); break;
+          case 4: AvCharAttachBundle(agent, r.U8() % 12); break;
+          default: AvCharDetachBundle(agent); break;
+        }
         break;
       case 24:
         if (auto* v = AvCharViewFind(agent)) {

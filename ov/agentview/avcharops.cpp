@@ -68,6 +68,7 @@ void Unequip(uint32_t agent, uint32_t slot) {
   if (AvCharView* v = View(agent))
     v->QueueUnequip(slot);
 }
+void RebuildAppearance(uint32_t agent) { AvCharRebuildAppearance(agent); }
 
 }  // namespace
 
@@ -93,6 +94,7 @@ void AvCharOpsFill() {
   ops->WaitForArrival  = WaitForArrival;
   ops->Equip           = Equip;
   ops->Unequip         = Unequip;
+  ops->RebuildAppearance = RebuildAppearance;
 }
 
 void AvCharOpsRestore() {
@@ -118,4 +120,5 @@ void AvCharOpsRestore() {
   ops->WaitForArrival       = absent->WaitForArrival;
   ops->Equip                = absent->Equip;
   ops->Unequip              = absent->Unequip;
+  ops->RebuildAppearance    = absent->RebuildAppearance;
 }
