@@ -427,9 +427,10 @@ bool AvCharView::PlayAnimation(uint32_t animation) {
     ModelPlaySequenceByIndex(m_model, (uint32_t)index, AvCharAnimRow(animation).sequenceFlags);
   m_sequenceIndex  = index;
   m_sequenceLength = AvSeqLength(m_model, (uint32_t)index);
-  // Its end, on the agent view's clock.
+  // Its end, on the agent view's clock, and its steps.
   CancelTriggers(TRIGGER_ANIMATION_END);
   AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, animation);
+  ScheduleFootsteps();
   return true;
 }
 
@@ -856,7 +857,10 @@ void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
       PlayAnimation(ended);
       break;
     case AV_END_REPEAT_SEQUENCE:
-    case AV_END_RESTART: AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, ended); break;
+    case AV_END_RESTART:
+      AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, ended);
+      ScheduleFootsteps();
+      break;
     case AV_END_IDLE:
       PlayAnimation(AvCharChooseIdle((m_dataVisible.m_status & CHAR_STATUS_DEAD) != 0, m_dataVisible.m_status, combat,
                                      ClassFlags(), Random));

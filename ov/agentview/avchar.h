@@ -267,6 +267,12 @@ class AvCharView : public AvAgentView {
   void     UnlinkModel(uint32_t kind, uint32_t key);
   void     UnlinkAllModels(bool now, uint32_t keepKind);
   uint32_t LinkCount(uint32_t kind, bool withReleasing) const;
+  // The footstep triggers (10) at the current sequence's foot events: on a
+  // game map for party members, elsewhere for the own character.
+  void     ScheduleFootsteps();
+  // A step of the foot (0 or 1): the splash, the footstep and armour
+  // sounds and the footprint.
+  void     Footstep(uint32_t foot);
   // The next fidget after its delay (trigger 9).
   void     ScheduleFidget();
   // The end of an animation (trigger 3) and the fidget (trigger 9).

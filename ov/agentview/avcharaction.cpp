@@ -780,6 +780,7 @@ bool AvCharView::ActOnTrigger(CTrigger* t) {
         AvActFreeAction(a);
       }
       break;
+    case CT_FOOTSTEP: Footstep((uint32_t)t->value); break;
     case CT_WEAPON_SOUND:
       if (Alpha())
         AvSoundWeapon(Agent(), m_mainItem);

@@ -2,10 +2,14 @@
 // bundles over the doubles (the model and composite calls as the doubles
 // log them).
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/sound/testing/snddouble.h"
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avfootprint.h"
+#include "ov/agentview/avtrigger.h"
 #include "ov/agentview/testing/avtestview.h"
 #include "ov/const/constdata.h"
 
@@ -170,6 +174,66 @@ TEST_F(AvCharLookTest, Bundles) {
   AvCharDetachBundle(600);
   EXPECT_EQ(v->LinkCount(3, false), 0u);
   EXPECT_FALSE(v->ViewFlags() & AV_CHAR_VIEW_BUNDLE);
+}
+
+// Footsteps: trigger 10 at the sequence's foot events (event key 2 for foot
+// 0, 6 for foot 1, over the time scale), on a game map for party members
+// and elsewhere for the own character only. A step plays the footstep of
+// the model (its footstep sounds: the module's ids from 0x46540000) and
+// lays a footprint; a new sequence schedules its steps afresh.
+TEST_F(AvCharLookTest, FootstepsAtTheFootEvents) {
+  struct Case {
+    const char* what;
+    uint32_t    map, playerId;
+    uint32_t    steps;
+  } cases[] = {
+      {"outpost, own", 0, 1, 2},
+      {"outpost, another player", 0, 2, 0},
+      {"game map, own (a party member)", 1, 1, 2},
+      {"game map, a monster", 1, 0, 0},
+  };
+  std::map<uint32_t, std::vector<std::wstring>> footsteps;
+  for (uint32_t id = 0x46540000; id < 0x46541000; ++id)
+    footsteps[id] = {std::to_wstring(id)};
+  uint32_t agent = 700;
+  for (const Case& c : cases) {
+    ++agent;
+    g_map = c.map;
+    AvMapInit();
+    g_classFlags[0x20000001] = 0;
+    g_classFlags[0x30000004] = 0;
+    g_agents[agent].position = {200, 0, 0, 0};
+    NextModel().sequenceIds  = {0x8985FC28u};  // the idle of the first style tried
+    NextModel().events[0]    = {{2, 0.25f}, {6, 0.75f}};
+    NextModel().sounds       = footsteps;
+    if (c.playerId)
+      AvCreatePlayerView(agent, 0x30000004, c.playerId);
+    else
+      AvCreateMonsterView(agent, 0x20000001);
+    NextModel().events.clear();
+    NextModel().sounds.clear();
+    AvCharView* v = AvCharViewFind(agent);
+    ASSERT_TRUE(v && v->Model()) << c.what;
+    EXPECT_EQ(v->PendingTriggers(CT_FOOTSTEP), c.steps) << c.what;
+    if (!c.steps) {
+      AvRemoveCharView(agent);
+      continue;
+    }
+    EXPECT_NEAR(v->TriggerDue(CT_FOOTSTEP) - AvTriggerClock(), 0.25, 1e-4) << c.what;
+    SndDouble::Reset();
+    uint32_t chunks = AvFootprintChunkCount();
+    AvUpdate(0.3f);
+    EXPECT_EQ(v->PendingTriggers(CT_FOOTSTEP), 1u) << c.what;
+    int plays = 0;
+    for (auto& call : SndDouble::Calls())
+      plays += call.what == "play3d";
+    EXPECT_EQ(plays, 1) << c.what;
+    EXPECT_GE(AvFootprintChunkCount(), std::max(chunks, 1u)) << c.what;
+    // A new sequence takes the steps again.
+    v->ScheduleFootsteps();
+    EXPECT_EQ(v->PendingTriggers(CT_FOOTSTEP), 2u) << c.what;
+    AvRemoveCharView(agent);
+  }
 }
 
 }  // namespace
