@@ -38,7 +38,8 @@ constexpr uint32_t LINK_KEEP_NONE = 11;
 struct Module {
   CArray<CCharData*> records;  // by agent index, null until used
   HGrTexture         barTexture = nullptr, markerTexture = nullptr;
-  HGrMaterial        material = nullptr;      // the bar's
+  HGrMaterial        material = nullptr;      // the bar's fill
+  HGrMaterial        frameMaterial = nullptr;  // the bar's frame
   HGrMaterial        markerMaterial = nullptr;
   HGrModel           modelPointer   = nullptr;  // the marker model
   AvCharView*        shared         = nullptr;
@@ -74,17 +75,15 @@ HGrTexture LoadById(uint32_t id) {
 
 // The bar and the marker blend into the frame by their texture's alpha
 // (operation 7), unlit like the other overlays in the world (flags 194).
-// The bar's frame (texture set 1) lies over its fill (set 0) by the
-// frame's alpha (operation 13).
+// The bar is two submodels of one geometry: its fill (texture set 0, in the
+// name colour) and over it its frame (texture set 1).
 constexpr uint32_t OVERLAY_FLAGS = 194, BAR_FORMAT = 769;
-HGrMaterial MaterialOf(HGrTexture texture, bool bar) {
+HGrMaterial MaterialOf(HGrTexture texture, int32_t set) {
   if (!texture)
     return nullptr;
-  const HGrTexture textures[2] = {texture, texture};
-  const unsigned   ops[2]      = {7, 13};
-  const uint32_t   flags[2]    = {0, 0};
-  const int32_t    sets[2]     = {0, 1};
-  return GrMaterialCreate(bar ? 2 : 1, textures, ops, flags, sets, nullptr, OVERLAY_FLAGS, 0);
+  const unsigned op    = 7;
+  const uint32_t flags = 0;
+  return GrMaterialCreate(1, &texture, &op, &flags, &set, nullptr, OVERLAY_FLAGS, 0);
 }
 static_assert(sizeof(AvBarVertex) == 28, "format 769: a position and two texture sets");
 
@@ -321,7 +320,7 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
     : AvAgentView(agent, AV_KIND_CHAR), m_classId(classId), m_playerId(playerId), m_allegiance((uint8_t)allegiance) {
   m_dataVisible.m_level = 255;
   AvHealthBarQuads(m_healthBar.value, false, m_healthBar.quads);
-  if (s_m.material && s_m.modelPointer) {
+  if (s_m.material && s_m.frameMaterial && s_m.modelPointer) {
     m_healthBar.present = true;
   } else if (!s_m.noBarLogged) {
     s_m.noBarLogged = true;
@@ -351,6 +350,7 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 AvCharView::~AvCharView() {
   FreeActions();
   FreeHealthBar();
+  FreeSounds();
   while (m_triggers.head)
     AvTriggerCancel(m_triggers.head);
   for (Link* l : m_links)
@@ -968,6 +968,7 @@ void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
   PumpActions();
   PumpEffects();
+  UpdateSounds();
   if (!std::isfinite(seconds) || seconds < 0)
     seconds = 0;
   // Locomotion: a new choice plays when its priority is not lower; when
@@ -1061,15 +1062,16 @@ bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* render
 }
 
 namespace {
-// A model of one dynaset on a material, placed by the identity (its
-// vertices are in the world).
-HGrModel OverlayModel(HGrDynaset* geometry, HGrMaterial material, const uint16_t* indices, unsigned count) {
+// A model of one dynaset drawn with one or two materials in turn, placed by
+// the identity (its vertices are in the world).
+HGrModel OverlayModel(HGrDynaset* geometry, const HGrMaterial* materials, unsigned parts, const uint16_t* indices,
+                      unsigned count) {
   *geometry = GrDynasetCreate(BAR_FORMAT, 0);
   if (!*geometry)
     return nullptr;
   GrDynasetSetIndices(*geometry, count, indices);
-  const HGrGeoset geoset = reinterpret_cast<HGrGeoset>(*geometry);
-  HGrModel        model  = GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr);
+  const HGrGeoset geosets[2] = {reinterpret_cast<HGrGeoset>(*geometry), reinterpret_cast<HGrGeoset>(*geometry)};
+  HGrModel        model      = GrModelCreateSimple(parts, geosets, materials, nullptr, nullptr);
   if (model) {
     GrTransformPush(GR_TRANSFORM_WORLD);
     GrTransformIdentity(GR_TRANSFORM_WORLD);
@@ -1110,7 +1112,8 @@ void AvCharView::DrawHealthBar(float distance, CArray<HGrModel>* renderList) {
       for (int i = 0; i < 6; ++i)
         indices[q * 6 + i] = (uint16_t)(q * 4 + quad[i]);
     }
-    b.model = OverlayModel(&b.geometry, s_m.material, indices, 24);
+    const HGrMaterial materials[2] = {s_m.material, s_m.frameMaterial};
+    b.model                        = OverlayModel(&b.geometry, materials, 2, indices, 24);
   }
   if (!b.model)
     return;
@@ -1120,7 +1123,7 @@ void AvCharView::DrawHealthBar(float distance, CArray<HGrModel>* renderList) {
   AvBarVertex     v[16];
   AvHealthBarVertices(b.quads, head, d.x, d.y, highlighted, v);
   Fill(b.geometry, v, 16);
-  GrModelSetSubmodelColor(b.model, NameColor());
+  GrModelSetSubmodelValue(b.model, 0, NameColor());
   GrModelCaptureTransforms(b.model);
   renderList->Add(b.model);
   b.drawn = true;
@@ -1128,7 +1131,7 @@ void AvCharView::DrawHealthBar(float distance, CArray<HGrModel>* renderList) {
     return;
   if (!b.markerGeometry) {
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    b.marker                  = OverlayModel(&b.markerGeometry, s_m.markerMaterial, indices, 6);
+    b.marker                  = OverlayModel(&b.markerGeometry, &s_m.markerMaterial, 1, indices, 6);
   }
   if (!b.marker)
     return;
@@ -1230,8 +1233,9 @@ void AvCharInit() {
   s_m.noBarLogged   = false;
   s_m.barTexture    = LoadById(BAR_TEXTURE);
   s_m.markerTexture = LoadById(MARKER_TEXTURE);
-  s_m.material      = MaterialOf(s_m.barTexture, true);
-  s_m.markerMaterial = MaterialOf(s_m.markerTexture, false);
+  s_m.material      = MaterialOf(s_m.barTexture, 0);
+  s_m.frameMaterial  = MaterialOf(s_m.barTexture, 1);
+  s_m.markerMaterial = MaterialOf(s_m.markerTexture, 0);
   s_m.markerPhase    = 0;
   if (s_m.markerMaterial)
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
@@ -1254,11 +1258,12 @@ void AvCharShutdown() {
   AvCharOpsRestore();
   HandleRelease(s_m.modelPointer);
   HandleRelease(s_m.markerMaterial);
+  HandleRelease(s_m.frameMaterial);
   HandleRelease(s_m.material);
   HandleRelease(s_m.markerTexture);
   HandleRelease(s_m.barTexture);
   s_m.modelPointer = nullptr;
-  s_m.markerMaterial = s_m.material = nullptr;
+  s_m.markerMaterial = s_m.material = s_m.frameMaterial = nullptr;
   s_m.markerTexture = s_m.barTexture = nullptr;
   AvCharDataFreeAll();
   if (AvCharRowsGet().advanceCharData == AvCharDataTick)

@@ -5,6 +5,7 @@
 // module's start-up and shut-down and its parts of the frame.
 #include <cstdint>
 
+#include "engine/sound/snd.h"
 #include "ov/agentview/avanimdata.h"
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avshadow.h"
@@ -273,6 +274,24 @@ class AvCharView : public AvAgentView {
   // A step of the foot (0 or 1): the splash, the footstep and armour
   // sounds and the footprint.
   void     Footstep(uint32_t foot);
+  // Scripted actions: the action key's sequence (variant 0 random, else
+  // variant - 1 modulo the count) as animation 60 looping, else 59; not over
+  // an animation of a priority above 768. The end plays the locomotion or
+  // idle while 60 plays.
+  void     PlayScriptedAction(uint32_t actionKey, bool looping, uint32_t variant);
+  void     EndScriptedAction();
+  // Face actions of the model (weight 1; flags 4 once, else 12).
+  void     PlayFaceAction(uint32_t key, bool once);
+  void     StopFaceAction(uint32_t key);
+  void     SetFaceActionWeight(uint32_t key, float weight);
+  // The mouth follows the sound's level while it plays.
+  void     StartLipSync(HSound sound);
+  void     StopLipSync();
+  // A voice at the character (dropped while the last one still plays);
+  // flags 0x10000: it drives the mouth.
+  void     PlayVoice(const wchar_t* fileName, uint32_t flags);
+  HSound   VoiceSound() const { return m_voiceSound; }
+  HSound   LipSyncSound() const { return m_lipSyncSound; }
   // The next fidget after its delay (trigger 9).
   void     ScheduleFidget();
   // The end of an animation (trigger 3) and the fidget (trigger 9).
@@ -318,6 +337,9 @@ class AvCharView : public AvAgentView {
   uint32_t      m_monsterModelId    = 0;
   CharAnimData* AnimSet() const { return m_animSetOverride ? m_animSetOverride : m_animSet; }
   HShadow       m_shadow    = nullptr;
+  HSound        m_lipSyncSound = nullptr, m_voiceSound = nullptr;
+  void          UpdateSounds();
+  void          FreeSounds();
   float         m_sequenceLength = 1;
   struct Link {
     uint32_t kind, key;
@@ -440,6 +462,8 @@ void AvCharSetGuild(uint32_t agent, uint32_t guild);
 void AvCharSetTeamColor(uint32_t agent, uint32_t color);
 void AvCharSetTeamColorShown(uint32_t agent, bool shown);
 void AvCharRebuildAppearance(uint32_t agent);
+void AvCharPlayScriptedAction(uint32_t agent, uint32_t actionKey, bool looping, uint32_t variant);
+void AvCharEndScriptedAction(uint32_t agent);
 void AvCharAttachBundle(uint32_t agent, uint32_t bundleId);
 void AvCharDetachBundle(uint32_t agent);
 

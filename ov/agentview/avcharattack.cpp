@@ -170,6 +170,7 @@ void AvCharView::PlayIndexed(uint32_t animation, int32_t index, float seconds) {
   m_sequenceLength = length;
   CancelTriggers(CT_ANIMATION_END);
   AddTrigger(CT_ANIMATION_END, length / m_timeScale, animation);
+  ScheduleFootsteps();
 }
 
 bool AvCharView::AttackTiming(uint32_t animation, uint32_t key, int32_t index, bool marked, float duration,

@@ -236,4 +236,75 @@ TEST_F(AvCharLookTest, FootstepsAtTheFootEvents) {
   }
 }
 
+// A voice plays at the character (a player's with flag 0x2000, without
+// 0x40 and the view's 0x10000) and drives the mouth while it plays: the
+// mouth action's weight follows its level, at most 1; a voice while the last
+// still plays is dropped; when it ends the voice goes and the mouth stops.
+TEST_F(AvCharLookTest, VoicesAndLipSync) {
+  AvCharView* v = Make(800, true, true);
+  ASSERT_TRUE(v);
+  SndDouble::Reset();
+  v->PlayVoice(L"v1", 0x10000 | 0x40 | 0x1);
+  auto plays = [] {
+    std::vector<uint32_t> flags;
+    for (auto& c : SndDouble::Calls())
+      if (c.what == "play3d")
+        flags.push_back(c.flags);
+    return flags;
+  };
+  ASSERT_EQ(plays(), (std::vector<uint32_t>{0x2001}));
+  ASSERT_TRUE(v->VoiceSound());
+  ASSERT_TRUE(v->LipSyncSound());
+  auto lines = [](const char* prefix, size_t first) {
+    std::vector<std::string> out;
+    for (const std::string& l : Since(first))
+      if (l.rfind(prefix, 0) == 0)
+        out.push_back(l);
+    return out;
+  };
+  SndDouble::SetTimeLeft(1, 2.0f);
+  g_soundLevel = 1.7f;
+  size_t first = ModelLog().size();
+  AvUpdate(0.05f);
+  std::vector<std::string> weights = lines("weight ", first);
+  ASSERT_EQ(weights.size(), 1u);
+  EXPECT_EQ(weights[0].substr(weights[0].rfind(' ')), " 1");
+  g_soundLevel = 0.25f;
+  first        = ModelLog().size();
+  AvUpdate(0.05f);
+  weights = lines("weight ", first);
+  ASSERT_EQ(weights.size(), 1u);
+  EXPECT_EQ(weights[0].substr(weights[0].rfind(' ')), " 0.25");
+  v->PlayVoice(L"v2", 0);
+  EXPECT_EQ(plays().size(), 1u);  // dropped
+  SndDouble::End(1);
+  first = ModelLog().size();
+  AvUpdate(0.05f);
+  EXPECT_FALSE(v->VoiceSound());
+  EXPECT_FALSE(v->LipSyncSound());
+  EXPECT_EQ(lines("removeaction ", first).size(), 1u);
+  v->PlayVoice(L"v3", 0);
+  EXPECT_EQ(plays(), (std::vector<uint32_t>{0x2001, 0x2000}));
+  EXPECT_FALSE(v->LipSyncSound());
+  AvRemoveCharView(800);
+  EXPECT_EQ(SndDouble::Live(), 0u);
+}
+
+// A scripted action plays the action key's sequence as 59, looping as 60;
+// its end returns to the idle only from 60.
+TEST_F(AvCharLookTest, ScriptedActions) {
+  NextModel().sequenceIds = {0x8985FC28u};  // the idle of the first style tried
+  AvCharView* v           = Make(810, false, true);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->Animation(), 2u);
+  v->PlayScriptedAction(0x1234, false, 0);
+  EXPECT_EQ(v->Animation(), 59u);
+  v->EndScriptedAction();
+  EXPECT_EQ(v->Animation(), 59u);
+  v->PlayScriptedAction(0x1234, true, 1);
+  EXPECT_EQ(v->Animation(), 60u);
+  AvCharEndScriptedAction(810);
+  EXPECT_EQ(v->Animation(), 2u);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "base/rtl/exe/file.h"
+
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avint.h"
@@ -69,6 +71,15 @@ void Unequip(uint32_t agent, uint32_t slot) {
     v->QueueUnequip(slot);
 }
 void RebuildAppearance(uint32_t agent) { AvCharRebuildAppearance(agent); }
+// Speech (kind 4) moves the mouth; other kinds only sound.
+void PlayVoice(uint32_t agent, uint32_t fileId, uint32_t kind) {
+  AvCharView* v = View(agent);
+  if (!v || !fileId)
+    return;
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  v->PlayVoice(name, kind == 4 ? 0x10000u : 0u);
+}
 
 }  // namespace
 
@@ -95,6 +106,7 @@ void AvCharOpsFill() {
   ops->Equip           = Equip;
   ops->Unequip         = Unequip;
   ops->RebuildAppearance = RebuildAppearance;
+  ops->PlayVoice         = PlayVoice;
 }
 
 void AvCharOpsRestore() {
@@ -121,4 +133,5 @@ void AvCharOpsRestore() {
   ops->Equip                = absent->Equip;
   ops->Unequip              = absent->Unequip;
   ops->RebuildAppearance    = absent->RebuildAppearance;
+  ops->PlayVoice            = absent->PlayVoice;
 }

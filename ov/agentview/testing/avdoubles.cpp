@@ -12,6 +12,7 @@
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "engine/sound/snd.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
@@ -40,6 +41,7 @@ std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
 uint32_t                                  g_missionFlags = 0;
 std::map<uint32_t, ConstTabard>           g_tabards;
+float                                     g_soundLevel = 0;
 uint32_t                                  g_playerAgent;
 int32_t                                   g_shadowPref;
 std::map<uint32_t, uint32_t>              g_classFlags;
@@ -142,6 +144,7 @@ void                      Reset() {
   g_map         = 1;
   g_missionFlags = 0;
   g_tabards.clear();
+  g_soundLevel   = 0;
   g_playerAgent = 0;
   g_shadowPref  = 0;
   g_classFlags.clear();
@@ -413,6 +416,8 @@ const ConstMission* ConstMissionFind(uint32_t) {
   s_mission.flags = g_missionFlags;
   return g_missionFlags ? &s_mission : nullptr;
 }
+bool  SndIsPlaying(HSound sound) { return SndGetTimeLeft(sound) > 0; }
+float SndGetLevel(HSound sound) { return SndIsPlaying(sound) ? g_soundLevel : 0.0f; }
 const ConstTabard* GuildCliGetGuildTabard(uint32_t guild) {
   auto it = g_tabards.find(guild);
   return it == g_tabards.end() ? nullptr : &it->second;
@@ -560,6 +565,19 @@ float    ModelGetSoundTime(HModel model, uint32_t index) { return index == 1 ? G
 void     ModelPlaySequenceByIndex(HModel model, uint32_t index, uint32_t flags) {
   (void)Get(model);
   Log("play %g %g", index, flags);
+}
+void ModelPlayAction(HModel model, uint32_t id, float ratio, uint32_t flags) {
+  (void)Get(model);
+  Log("faceaction %g %g %g", id, ratio, flags);
+}
+uint32_t ModelRemoveAction(HModel model, uint32_t id) {
+  (void)Get(model);
+  Log("removeaction %g", id);
+  return 1;
+}
+void ModelSetSequenceWeight(HModel model, uint32_t id, float weight) {
+  (void)Get(model);
+  Log("weight %g %g", id, weight);
 }
 void ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags) {
   (void)Get(model);
