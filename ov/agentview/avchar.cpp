@@ -75,14 +75,14 @@ HGrTexture LoadById(uint32_t id) {
 
 // The bar and the marker blend into the frame by their texture's alpha
 // (operation 7), unlit like the other overlays in the world (flags 194).
-// The bar is two submodels of one geometry: its fill (texture set 0, in the
-// name colour) and over it its frame (texture set 1).
-constexpr uint32_t OVERLAY_FLAGS = 194, BAR_FORMAT = 769;
-HGrMaterial MaterialOf(HGrTexture texture, int32_t set) {
+// The bar is two submodels of one geometry: its fill (texture set 0, its
+// colour times the constant argument, the model colour: the name colour)
+// and over it its frame (texture set 1).
+constexpr uint32_t OVERLAY_FLAGS = 194, BAR_FORMAT = 769, LAYER_TIMES_CONSTANT = 0x1 | 0x8;
+HGrMaterial MaterialOf(HGrTexture texture, int32_t set, uint32_t flags) {
   if (!texture)
     return nullptr;
-  const unsigned op    = 7;
-  const uint32_t flags = 0;
+  const unsigned op = 7;
   return GrMaterialCreate(1, &texture, &op, &flags, &set, nullptr, OVERLAY_FLAGS, 0);
 }
 static_assert(sizeof(AvBarVertex) == 28, "format 769: a position and two texture sets");
@@ -1233,9 +1233,9 @@ void AvCharInit() {
   s_m.noBarLogged   = false;
   s_m.barTexture    = LoadById(BAR_TEXTURE);
   s_m.markerTexture = LoadById(MARKER_TEXTURE);
-  s_m.material      = MaterialOf(s_m.barTexture, 0);
-  s_m.frameMaterial  = MaterialOf(s_m.barTexture, 1);
-  s_m.markerMaterial = MaterialOf(s_m.markerTexture, 0);
+  s_m.material      = MaterialOf(s_m.barTexture, 0, LAYER_TIMES_CONSTANT);
+  s_m.frameMaterial  = MaterialOf(s_m.barTexture, 1, 0);
+  s_m.markerMaterial = MaterialOf(s_m.markerTexture, 0, 0);
   s_m.markerPhase    = 0;
   if (s_m.markerMaterial)
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
@@ -1293,11 +1293,11 @@ void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]) {
   }
 }
 
-// The bar: x across to the camera's right, y up (against z).
+// The bar: x across to the camera's right (dy, -dx), y up (against z).
 void AvHealthBarVertices(const AvBarQuad quads[4], const GrPoint3& head, float dx, float dy, bool highlighted,
                          AvBarVertex out[16]) {
   const float scale = highlighted ? 2.25f : 1.0f;
-  const float rx = -dy * scale, ry = dx * scale;
+  const float rx = dy * scale, ry = -dx * scale;
   const float cz = head.z - 16;
   for (int q = 0; q < 4; ++q) {
     const AvBarQuad& b = quads[q];
@@ -1317,7 +1317,7 @@ void AvMarkerVertices(const GrPoint3& head, float dx, float dy, float phase, AvB
   for (int k = 0; k < 4; ++k) {
     float x = k & 1 ? HALF : -HALF, y = k & 2 ? -HALF : HALF;
     float u = (float)(k & 1), v = (float)(k >> 1);
-    out[k] = {head.x - x * dy, head.y + x * dx, cz - y, u, v, u, v};
+    out[k] = {head.x + x * dy, head.y - x * dx, cz - y, u, v, u, v};
   }
 }
 

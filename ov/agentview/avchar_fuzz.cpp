@@ -185,6 +185,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           case 4: AvCharAttachBundle(agent, r.U8() % 12); break;
           default: AvCharDetachBundle(agent); break;
         }
+        // Voices, the mouth and scripted actions.
+        if (auto* v = AvCharViewFind(agent)) {
+          avdouble::g_soundLevel = r.F();
+          switch (r.U8() % 4) {
+            case 0: v->PlayVoice(L"voice", r.U32()); break;
+            case 1: v->PlayScriptedAction(r.U32(), r.U8() & 1, r.U32()); break;
+            case 2: v->EndScriptedAction(); break;
+            default: v->SetFaceActionWeight(r.U32(), r.F()); break;
+          }
+        }
         break;
       case 24:
         if (auto* v = AvCharViewFind(agent)) {

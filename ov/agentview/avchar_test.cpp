@@ -349,7 +349,7 @@ TEST_F(AvCharTest, HealthBarAndMarkerDrawn) {
 }
 
 // The bar's and the marker's vertices in the world, worked out by hand: a
-// head at (100, 200, -50) seen along +x has the bar's x along +y (along -x
+// head at (100, 200, -50) seen along +x has the bar's x along -y (along +x
 // seen along +y), 16 units above the head (z runs down), 2.25 times as
 // large highlighted; the marker 29 units above the head, 2.5 higher at
 // phase pi / 2, its square of 12 units.
@@ -362,11 +362,11 @@ TEST_F(AvCharTest, HealthBarAndMarkerVertices) {
     int   vertex;
     float x, y, z;
   } cases[] = {
-      {1, 0, false, 0, 100, 186.5f, -67.5f},
-      {1, 0, false, 3, 100, 186.928571f, -64.5f},
-      {1, 0, false, 13, 100, 213.5f, -67.5f},
-      {1, 0, true, 0, 100, 169.625f, -69.375f},
-      {0, 1, false, 0, 113.5f, 200, -67.5f},
+      {1, 0, false, 0, 100, 213.5f, -67.5f},
+      {1, 0, false, 3, 100, 213.071429f, -64.5f},
+      {1, 0, false, 13, 100, 186.5f, -67.5f},
+      {1, 0, true, 0, 100, 230.375f, -69.375f},
+      {0, 1, false, 0, 86.5f, 200, -67.5f},
   };
   for (const Case& c : cases) {
     AvBarVertex v[16];
@@ -383,9 +383,9 @@ TEST_F(AvCharTest, HealthBarAndMarkerVertices) {
   }
   AvBarVertex m[4];
   AvMarkerVertices({0, 0, -50}, 1, 0, 1.57079633f, m);
-  EXPECT_NEAR(m[0].y, -6, 1e-4);
+  EXPECT_NEAR(m[0].y, 6, 1e-4);
   EXPECT_NEAR(m[0].z, -87.5f, 1e-4);
-  EXPECT_NEAR(m[3].y, 6, 1e-4);
+  EXPECT_NEAR(m[3].y, -6, 1e-4);
   EXPECT_NEAR(m[3].z, -75.5f, 1e-4);
   EXPECT_EQ(m[0].v0, 0.0f);  // the texture's top row up
   EXPECT_EQ(m[3].v0, 1.0f);

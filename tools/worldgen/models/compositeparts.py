@@ -54,7 +54,7 @@ def skeleton_file():
     bones = [{'pivot': p, 'flags': 0 if i == 0 else 1 | (len(HEAD_POINTS) << 8 if i == HEAD else 0),
               't': [], 'r': tracks.get(i, []), 's': []} for i, p in enumerate(BONES)]
     d = {'flags_low': 1, 'sig': SIG, 'vis': VIS, 'cylinders': [(0, 18.0, 72.0, 0.0)], 'points': HEAD_POINTS,
-         'bones': bones, 'bone_word': 0, 'key_times': [(0, 0), (100000, 0)], 'sequences': anim.sequences()}
+         'bones': bones, 'bone_word': 0, 'key_times': anim.KEY_TIMES, 'sequences': anim.sequences()}
     return storedskel.stored_file(d)
 
 
