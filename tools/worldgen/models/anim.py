@@ -13,7 +13,8 @@ a walk (7..8 s: legs 20 and arms 15 degrees) and a run (5..5.6 s: legs 35
 and arms 30 degrees), the limbs turning about the x axis at their
 shoulders and hips, left and right in opposite phase. Walking and the
 turns play the walk; the runs, sprints, swims and side steps the run;
-every other animation the idle sway. The walk's and the run's sequences
+every other animation the idle sway, as do the class fidgets (their six
+keys) and the five stances (their keys). The walk's and the run's sequences
 carry the feet's event keys (2 for foot 0, 6 for foot 1, in ticks from the
 sequence's start) where each leg's swing is at its peak: the character
 views' footsteps.
@@ -142,6 +143,10 @@ def limb_tracks(limbs):
     return out
 
 
+# The class fidgets' and the stances' sequences: their keys are the ids.
+FIDGET_KEYS = (0x3036F616, 0x313AC9D1, 0x358F8A7B, 0x48A1B171, 0x5E4178FF, 0xBEC590C6)
+STANCE_KEYS = (0xB0C99972, 0xD5AA4667, 0x592F606E, 0x3597DD74, 0x34EEBC0B)
+
 # The skeleton's sequence keys [(ticks from the sequence's start, value)]:
 # the still pose's two, then the walk's and the run's foot events.
 FOOT_EVENTS = {WALK: ((TICKS // 4, 2), (3 * TICKS // 4, 6)),
@@ -160,6 +165,9 @@ def sequences():
         for key in keys:
             if key:
                 stretch.setdefault(search_key(key), kind)
+    for key in FIDGET_KEYS + STANCE_KEYS:
+        assert key not in stretch
+        stretch[key] = IDLE
     out = [{'id': STILL_SEQUENCE, 'start': STILL[0], 'end': STILL[1], 'first': 0, 'last': 1, 'loop': 0,
             'value': 1.0}]
     for sid in sorted(stretch):
