@@ -78,7 +78,7 @@ HGrTexture LoadById(uint32_t id) {
 // The bar is two submodels of one geometry: its fill (texture set 0, its
 // colour times the constant argument, the model colour: the name colour)
 // and over it its frame (texture set 1).
-constexpr uint32_t OVERLAY_FLAGS = 194, BAR_FORMAT = 769, LAYER_TIMES_CONSTANT = 0x1 | 0x8;
+constexpr uint32_t OVERLAY_FLAGS = 194, BAR_FORMAT = 769, LAYER_TIMES_CONSTANT = 0x2 | 0x8;
 HGrMaterial MaterialOf(HGrTexture texture, int32_t set, uint32_t flags) {
   if (!texture)
     return nullptr;
