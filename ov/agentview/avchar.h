@@ -148,6 +148,9 @@ void AvMarkerVertices(const GrPoint3& head, float dx, float dy, float phase, AvB
 // The marker's bobbing phase (advanced by 8 x seconds modulo 2 pi once per
 // agent-view update).
 float AvCharMarkerPhase();
+// The module's bar art: the fill's, the frame's and the marker's materials
+// (null without the art).
+void  AvCharBarArt(HGrMaterial* fill, HGrMaterial* frame, HGrMaterial* marker);
 
 // Character view bits.
 enum : uint32_t {
