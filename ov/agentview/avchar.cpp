@@ -965,6 +965,8 @@ void AvCharView::SetStatFraction(uint32_t stat, float value) {
 
 void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
+  // The focus view: the one the camera follows (picking leaves it out).
+  SetViewFlags(AV_CHAR_VIEW_FOCUS, Agent() && Agent() == ManagerGetFocusAgent());
   PumpActions();
   PumpEffects();
   UpdateSounds();

@@ -397,6 +397,31 @@ TEST_F(AvCharTest, HealthBarAndMarkerVertices) {
   EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 8.8f, 6.28318531f), 1e-4);
 }
 
+// The focus view (the agent the camera follows) is marked as such at its
+// update, and a pick that leaves the focus out (mask 0x2000000, as the game
+// view's clicks) does not take it; another agent's view is not marked.
+TEST_F(AvCharTest, FocusViewIsMarkedAndLeftOutOfPicks) {
+  g_classFlags[0x20000001] = 0;
+  g_agents[45].position = {100, 0, 0, 0};
+  g_agents[46].position = {100, 40, 0, 0};
+  AvCreateMonsterView(45, 0x20000001);
+  AvCreateMonsterView(46, 0x20000001);
+  AvCharView* v = AvCharViewFind(45);
+  AvCharView* w = AvCharViewFind(46);
+  ASSERT_TRUE(v && w);
+  AvSetFocusAgent(45);
+  AvUpdate(0.01f);
+  EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+  EXPECT_FALSE(w->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+  float weight;
+  EXPECT_FALSE(v->MatchKind(0x60026DB, &weight));
+  EXPECT_TRUE(w->MatchKind(0x60026DB, &weight));
+  AvSetFocusAgent(46);
+  AvUpdate(0.01f);
+  EXPECT_FALSE(v->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+  EXPECT_TRUE(w->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+}
+
 // A view of the character kind that is not a character view (the agent
 // view's own test views, or any other maker of kind 219) is not taken for
 // one: the character queries answer as for an agent without a view.
