@@ -234,6 +234,30 @@ TEST_F(AvCharLookTest, FootstepsAtTheFootEvents) {
     EXPECT_EQ(v->PendingTriggers(CT_FOOTSTEP), 2u) << c.what;
     AvRemoveCharView(agent);
   }
+  // A surface past the footstep table's rows (60: row 15) steps silently,
+  // logged at most once.
+  g_map = 0;
+  AvMapInit();
+  g_surface                = 60;
+  g_agents[790].position   = {200, 0, 0, 0};
+  NextModel().sequenceIds  = {0x8985FC28u};
+  NextModel().events[0]    = {{2, 0.25f}, {6, 0.75f}};
+  NextModel().sounds       = footsteps;
+  AvCreatePlayerView(790, 0x30000004, 1);
+  NextModel().events.clear();
+  NextModel().sounds.clear();
+  SndDouble::Reset();
+  AvLogCapture log;
+  AvUpdate(0.3f);
+  AvUpdate(0.5f);
+  int plays = 0;
+  for (auto& call : SndDouble::Calls())
+    plays += call.what == "play3d";
+  EXPECT_EQ(plays, 0);
+  int lines = 0;
+  for (auto& l : AvLogCapture::Lines())
+    lines += l.find(L"no footsteps") != std::wstring::npos;
+  EXPECT_LE(lines, 1);
 }
 
 // A voice plays at the character (a player's with flag 0x2000, without

@@ -3,6 +3,7 @@
 // footprint).
 #include <cmath>
 
+#include "base/rtl/log.h"
 #include "engine/map/mapquery.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharanim.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr uint32_t FOOT_EVENT[2] = {2, 6};
 constexpr uint32_t FOOT_BONE[2]  = {0x932A411, 0x5F19F6F2};
 constexpr uint32_t SLOT_ARMOUR[2] = {3, 2};  // the armour kinds' composite slots (kind 0, kind 1)
+constexpr uint32_t FOOTSTEP_ROWS  = 12;
+bool               s_silentLogged = false;
 
 // The splash of the focus's steps on the wet surfaces.
 uint32_t SplashFile(uint32_t surface) {
@@ -65,7 +68,15 @@ void AvCharView::Footstep(uint32_t foot) {
                                        ground, Plane());
   const CharCliClassRecord* c = CharCliGetClassRecordById(m_classId);
   uint32_t profession = m_dataVisible.m_professions[0] ? m_dataVisible.m_professions[0] : (c ? c->defaultProfession : 0);
-  AvSoundFootstep(m_model, foot, AvCharFootType(profession), surface / 4, at, focus);
+  // Surfaces past the footstep table's twelve rows (a map's own types)
+  // step silently, logged once.
+  uint32_t row = surface / 4;
+  if (row >= 1 && row <= FOOTSTEP_ROWS) {
+    AvSoundFootstep(m_model, foot, AvCharFootType(profession), row, at, focus);
+  } else if (!s_silentLogged) {
+    s_silentLogged = true;
+    LogMsg(2, "Character view: surface %u has no footsteps; steps on it are silent", surface);
+  }
   for (uint32_t kind = 0; kind < 2; ++kind)
     AvSoundArmour(kind, AvCharMaterialBits(m_composite ? CompositeGetItemClassFlags(m_composite, SLOT_ARMOUR[kind]) : 0),
                   at, focus);
