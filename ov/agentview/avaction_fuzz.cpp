@@ -25,7 +25,7 @@ struct Reader : avfuzz::Reader {
 
 constexpr uint32_t AGENTS = 6;
 
-AvCharView* View(uint32_t agent) { return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
+AvCharView* View(uint32_t agent) { return AvCharViewFind(agent); }
 
 }  // namespace
 

@@ -38,12 +38,14 @@ constexpr uint32_t LINK_KEEP_NONE = 11;
 struct Module {
   CArray<CCharData*> records;  // by agent index, null until used
   HGrTexture         barTexture = nullptr, markerTexture = nullptr;
-  HGrMaterial        material = nullptr;      // the bar's
+  HGrMaterial        material = nullptr;      // the bar's fill
+  HGrMaterial        frameMaterial = nullptr;  // the bar's frame
   HGrMaterial        markerMaterial = nullptr;
   HGrModel           modelPointer   = nullptr;  // the marker model
   AvCharView*        shared         = nullptr;
   bool               started        = false;
   bool               noBarLogged    = false;
+  float              markerPhase    = 0;  // the target marker's bobbing
 };
 Module s_m;
 
@@ -71,12 +73,17 @@ HGrTexture LoadById(uint32_t id) {
   return FileExistsName(nullptr, name) ? GrTextureLoad(name, 32) : nullptr;
 }
 
-HGrMaterial MaterialOf(HGrTexture texture) {
+// The bar and the marker blend into the frame by their texture's alpha
+// (operation 7), unlit like the other overlays in the world (flags 194).
+// The bar is two submodels of one geometry: its fill (texture set 0, its
+// colour times the constant argument, the model colour: the name colour)
+// and over it its frame (texture set 1).
+constexpr uint32_t OVERLAY_FLAGS = 194, LAYER_TIMES_CONSTANT = 0x2 | 0x8;
+HGrMaterial MaterialOf(HGrTexture texture, int32_t set, uint32_t flags) {
   if (!texture)
     return nullptr;
-  const unsigned op    = 0;
-  const uint32_t flags = 0;
-  return GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0, 0);
+  const unsigned op = 7;
+  return GrMaterialCreate(1, &texture, &op, &flags, &set, nullptr, OVERLAY_FLAGS, 0);
 }
 
 }  // namespace
@@ -151,6 +158,8 @@ void AvCharDataFreeAll() {
 void AvCharDataTick(float seconds) {
   if (!std::isfinite(seconds) || seconds < 0)
     return;
+  constexpr float TWO_PI = 6.28318530718f;
+  s_m.markerPhase        = std::fmod(s_m.markerPhase + 8 * std::fmod(seconds, TWO_PI), TWO_PI);
   for (CCharData* d : s_m.records)
     if (d)
       for (CharStat& s : d->m_stats)
@@ -273,11 +282,11 @@ uint32_t AvGetCharFlags(uint32_t agent) {
   return d ? d->m_status : 0;
 }
 uint32_t AvGetPlayerId(uint32_t agent) {
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(agent);
   return v ? v->PlayerId() : 0;
 }
 uint32_t AvGetCharViewFlags(uint32_t agent) {
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(agent);
   return v ? v->ViewFlags() : 0;
 }
 
@@ -309,7 +318,8 @@ bool AvHealthBarNeedsRebuild(float shown, float barValue) {
 AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, uint32_t playerId)
     : AvAgentView(agent, AV_KIND_CHAR), m_classId(classId), m_playerId(playerId), m_allegiance((uint8_t)allegiance) {
   m_dataVisible.m_level = 255;
-  if (s_m.material && s_m.modelPointer) {
+  AvHealthBarQuads(m_healthBar.value, false, m_healthBar.quads);
+  if (s_m.material && s_m.frameMaterial && s_m.modelPointer) {
     m_healthBar.present = true;
   } else if (!s_m.noBarLogged) {
     s_m.noBarLogged = true;
@@ -338,6 +348,8 @@ AvCharView::AvCharView(uint32_t agent, uint32_t classId, uint32_t allegiance, ui
 
 AvCharView::~AvCharView() {
   FreeActions();
+  FreeHealthBar();
+  FreeSounds();
   while (m_triggers.head)
     AvTriggerCancel(m_triggers.head);
   for (Link* l : m_links)
@@ -363,7 +375,9 @@ void AvCharView::BuildComposite() {
   UnlinkAllModels(true, LINK_KEEP_NONE);
   AvCharAnimRelease(m_animSet);
   m_animSet = nullptr;
-  if (m_model)
+  // A transformed character keeps showing its monster model.
+  bool transformed = m_compositeOverride != nullptr;
+  if (m_model && !transformed)
     DetachModel();
   if (m_composite)
     HandleClose(m_composite);
@@ -391,8 +405,10 @@ void AvCharView::BuildComposite() {
   }
   if (!model)
     return;  // the composite logged why
-  AttachModel(model);
-  SetScale(AvCharClampScale(scale), false);
+  if (!transformed) {
+    AttachModel(model);
+    SetScale(AvCharClampScale(scale), false);
+  }
   m_animSet = AvCharAnimAcquire(model, (ClassFlags() & 0x200) != 0);
   HandleClose(model);
 }
@@ -410,9 +426,10 @@ bool AvCharView::PlayAnimation(uint32_t animation) {
     ModelPlaySequenceByIndex(m_model, (uint32_t)index, AvCharAnimRow(animation).sequenceFlags);
   m_sequenceIndex  = index;
   m_sequenceLength = AvSeqLength(m_model, (uint32_t)index);
-  // Its end, on the agent view's clock.
+  // Its end, on the agent view's clock, and its steps.
   CancelTriggers(TRIGGER_ANIMATION_END);
   AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, animation);
+  ScheduleFootsteps();
   return true;
 }
 
@@ -538,8 +555,7 @@ void AvCharView::Transform(uint32_t monsterModelId) {
   m_sequenceIndex = -1;
   if (!PlayAnimation(15))
     PlayAnimation(ChooseLocomotionOrIdle());
-  ApplyHeldObject();
-  ApplyWeaponReplacement();
+  ReapplyStatus(true);
 }
 
 void AvCharView::RevertTransform() {
@@ -564,8 +580,7 @@ void AvCharView::RevertTransform() {
   m_monsterModelId = 0;
   m_sequenceIndex  = -1;
   PlayAnimation(ChooseLocomotionOrIdle());
-  ApplyHeldObject();
-  ApplyWeaponReplacement();
+  ReapplyStatus(true);
 }
 
 void AvCharView::ApplyHeldObject() {
@@ -841,7 +856,10 @@ void AvCharView::OnTrigger(IAgentView::CTrigger* trigger) {
       PlayAnimation(ended);
       break;
     case AV_END_REPEAT_SEQUENCE:
-    case AV_END_RESTART: AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, ended); break;
+    case AV_END_RESTART:
+      AddTrigger(TRIGGER_ANIMATION_END, m_sequenceLength / m_timeScale, ended);
+      ScheduleFootsteps();
+      break;
     case AV_END_IDLE:
       PlayAnimation(AvCharChooseIdle((m_dataVisible.m_status & CHAR_STATUS_DEAD) != 0, m_dataVisible.m_status, combat,
                                      ClassFlags(), Random));
@@ -947,8 +965,11 @@ void AvCharView::SetStatFraction(uint32_t stat, float value) {
 
 void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
+  // The focus view: the one the camera follows (picking leaves it out).
+  SetViewFlags(AV_CHAR_VIEW_FOCUS, Agent() && Agent() == ManagerGetFocusAgent());
   PumpActions();
   PumpEffects();
+  UpdateSounds();
   if (!std::isfinite(seconds) || seconds < 0)
     seconds = 0;
   // Locomotion: a new choice plays when its priority is not lower; when
@@ -984,8 +1005,10 @@ void AvCharView::Update(float seconds) {
   float health = m_dataVisible.m_stats[AV_CHAR_STAT_HEALTH].Shown();
   if (!(Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET)) && health == 1)
     return;
-  m_healthBar.highlighted = Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET);
-  if (m_healthBar.present && AvHealthBarNeedsRebuild(health, m_healthBar.value)) {
+  bool highlighted        = Flags() & (AV_VIEW_HOVER | AV_VIEW_TARGET | AV_VIEW_HIDDEN_AUTO_TARGET);
+  bool changed            = highlighted != m_healthBar.highlighted;
+  m_healthBar.highlighted = highlighted;
+  if (m_healthBar.present && (changed || AvHealthBarNeedsRebuild(health, m_healthBar.value))) {
     m_healthBar.value = health;
     AvHealthBarQuads(health, m_healthBar.highlighted, m_healthBar.quads);
     ++m_healthBar.builds;
@@ -1009,6 +1032,7 @@ bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* render
   if (!m_model)
     return false;
   float step = AvCharAnimStep(m_timeScale, seconds);
+  m_healthBar.drawn = m_healthBar.markerDrawn = false;
   if (notVisible || !Alpha()) {
     if (m_shadow)
       HandleClose(m_shadow);
@@ -1030,8 +1054,11 @@ bool AvCharView::Render(bool notVisible, float seconds, CArray<HGrModel>* render
   }
   uint32_t before = renderList->Count();
   ModelAnimate(m_model, frozen ? 0 : step, renderList, 0);
-  if (!(Flags() & AV_VIEW_PRECISE))
+  DrawHealthBar(distance, renderList);
+  if (!(Flags() & AV_VIEW_PRECISE)) {
     SetFlag(AV_VIEW_PRECISE, true);
+    Recolor();  // the colours once the view has been drawn
+  }
   return renderList->Count() != before;
 }
 
@@ -1069,6 +1096,7 @@ bool AvCharView::MatchKind(uint32_t mask, float* weight) {
 }
 
 AvCharView* AvCharGetShared() { return s_m.shared; }
+AvCharView* AvCharViewFind(uint32_t agent) { return dynamic_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
 
 void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   if (!agent || !s_m.started) {
@@ -1086,6 +1114,11 @@ void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId) {
   uint32_t status = v->Visible().m_status;
   if ((status & CHAR_STATUS_LOOK3) && v->Model())
     ModelAddId(v->Model(), 3);
+  if (status & 0x200) {
+    wchar_t name[3];
+    FileIdToName(195371, name);
+    v->LinkModel(6, 0, name, 1, 0);
+  }
   if (status & 0x1000)
     v->StartStance();
   else
@@ -1108,8 +1141,10 @@ void AvCharInit() {
   s_m.noBarLogged   = false;
   s_m.barTexture    = LoadById(BAR_TEXTURE);
   s_m.markerTexture = LoadById(MARKER_TEXTURE);
-  s_m.material      = MaterialOf(s_m.barTexture);
-  s_m.markerMaterial = MaterialOf(s_m.markerTexture);
+  s_m.material      = MaterialOf(s_m.barTexture, 0, LAYER_TIMES_CONSTANT);
+  s_m.frameMaterial  = MaterialOf(s_m.barTexture, 1, 0);
+  s_m.markerMaterial = MaterialOf(s_m.markerTexture, 0, 0);
+  s_m.markerPhase    = 0;
   if (s_m.markerMaterial)
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
   s_m.shared = new AvCharView(0, 0, 1, 0);
@@ -1131,11 +1166,12 @@ void AvCharShutdown() {
   AvCharOpsRestore();
   HandleRelease(s_m.modelPointer);
   HandleRelease(s_m.markerMaterial);
+  HandleRelease(s_m.frameMaterial);
   HandleRelease(s_m.material);
   HandleRelease(s_m.markerTexture);
   HandleRelease(s_m.barTexture);
   s_m.modelPointer = nullptr;
-  s_m.markerMaterial = s_m.material = nullptr;
+  s_m.markerMaterial = s_m.material = s_m.frameMaterial = nullptr;
   s_m.markerTexture = s_m.barTexture = nullptr;
   AvCharDataFreeAll();
   if (AvCharRowsGet().advanceCharData == AvCharDataTick)
@@ -1163,4 +1199,11 @@ void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]) {
     o.v1[0]      = (row1 * 32 + 2) / 128;
     o.v1[1]      = o.v1[0] + 0.21875f;
   }
+}
+
+float AvCharMarkerPhase() { return s_m.markerPhase; }
+void  AvCharBarArt(HGrMaterial* fill, HGrMaterial* frame, HGrMaterial* marker) {
+  *fill   = s_m.material;
+  *frame  = s_m.frameMaterial;
+  *marker = s_m.markerMaterial;
 }

@@ -5,6 +5,7 @@
 // module's start-up and shut-down and its parts of the frame.
 #include <cstdint>
 
+#include "engine/sound/snd.h"
 #include "ov/agentview/avanimdata.h"
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avshadow.h"
@@ -132,6 +133,25 @@ void AvHealthBarQuads(float value, bool highlighted, AvBarQuad out[4]);
 // reaches 0.
 bool AvHealthBarNeedsRebuild(float shown, float barValue);
 
+// The bar's and the marker's vertices (format 769: position, two texture
+// sets) in the world: the bar's four quads 16 units above the head
+// (scaled 2.25 highlighted), the marker's quad 29 units above it bobbing
+// by 2.5 x sin(phase) (scaled 1.5), both turned to face the camera's
+// horizontal direction (dx, dy). z runs down.
+struct AvBarVertex {
+  float x, y, z;
+  float u0, v0, u1, v1;
+};
+void AvHealthBarVertices(const AvBarQuad quads[4], const GrPoint3& head, float dx, float dy, bool highlighted,
+                         AvBarVertex out[16]);
+void AvMarkerVertices(const GrPoint3& head, float dx, float dy, float phase, AvBarVertex out[4]);
+// The marker's bobbing phase (advanced by 8 x seconds modulo 2 pi once per
+// agent-view update).
+float AvCharMarkerPhase();
+// The module's bar art: the fill's, the frame's and the marker's materials
+// (null without the art).
+void  AvCharBarArt(HGrMaterial* fill, HGrMaterial* frame, HGrMaterial* marker);
+
 // Character view bits.
 enum : uint32_t {
   AV_CHAR_VIEW_COMBAT        = 0x1,
@@ -141,6 +161,9 @@ enum : uint32_t {
   AV_CHAR_VIEW_INSTRUMENT    = 0x40,
   AV_CHAR_VIEW_DANCER        = 0x80,
   AV_CHAR_VIEW_APPEARANCE6   = 0x200,
+  AV_CHAR_VIEW_TEAM_COLOR    = 0x400,   // model id 10 carries the team colour
+  AV_CHAR_VIEW_GLOW          = 0x800,
+  AV_CHAR_VIEW_TEAM_HIDDEN   = 0x1000,  // SetTeamColorShown(false)
   AV_CHAR_VIEW_IN_WATER      = 0x4000,
   AV_CHAR_VIEW_DEEP_WATER    = 0x8000,
   AV_CHAR_VIEW_PARTY         = 0x20000,
@@ -180,6 +203,9 @@ class AvCharView : public AvAgentView {
   float                        HealthBarValue() const { return m_healthBar.value; }
   uint32_t                     HealthBarBuilds() const { return m_healthBar.builds; }
   const AvBarQuad*             HealthBarQuads() const { return m_healthBar.quads; }
+  // Whether the last drawing pass drew the bar, and the target marker.
+  bool                         HealthBarDrawn() const { return m_healthBar.drawn; }
+  bool                         MarkerDrawn() const { return m_healthBar.markerDrawn; }
   uint32_t                     Style() const { return m_style; }
   HShadow                      Shadow() const { return m_shadow; }
   int32_t                      SequenceIndex() const { return m_sequenceIndex; }
@@ -209,6 +235,24 @@ class AvCharView : public AvAgentView {
   // A glow colour of the glow table on the model (model id 10, material
   // parameter 0); an id past the table attaches nothing, logged.
   void     SetGlow(uint32_t glowId);
+  // The colours (once the view has been drawn): a non-player's team
+  // colour as model id 10's material parameter, a player's guild tabard or
+  // team colour on its composite.
+  void     Recolor();
+  void     SetGuild(uint32_t guild);
+  void     SetTeamColor(uint32_t color);
+  void     SetTeamColorShown(bool shown);
+  // A new composite keeping the nine item slots, the colours and what the
+  // status shows on the model; animation 6.
+  void     RebuildAppearance();
+  // What the status shows after a rebuild or transformation: on a new
+  // model model id 3 and the colours; the kind-6 link, the held object or
+  // weapon replacement.
+  void     ReapplyStatus(bool newModel);
+  // A carried bundle of the bundle table as link kind 3 (an id past the
+  // table attaches nothing, logged).
+  void     AttachBundle(uint32_t bundleId);
+  void     DetachBundle();
   // Status bits 16..30 (held object) and 0x8000 (weapon replacement).
   void     ApplyHeldObject();
   void     ApplyWeaponReplacement();
@@ -227,6 +271,30 @@ class AvCharView : public AvAgentView {
   void     UnlinkModel(uint32_t kind, uint32_t key);
   void     UnlinkAllModels(bool now, uint32_t keepKind);
   uint32_t LinkCount(uint32_t kind, bool withReleasing) const;
+  // The footstep triggers (10) at the current sequence's foot events: on a
+  // game map for party members, elsewhere for the own character.
+  void     ScheduleFootsteps();
+  // A step of the foot (0 or 1): the splash, the footstep and armour
+  // sounds and the footprint.
+  void     Footstep(uint32_t foot);
+  // Scripted actions: the action key's sequence (variant 0 random, else
+  // variant - 1 modulo the count) as animation 60 looping, else 59; not over
+  // an animation of a priority above 768. The end plays the locomotion or
+  // idle while 60 plays.
+  void     PlayScriptedAction(uint32_t actionKey, bool looping, uint32_t variant);
+  void     EndScriptedAction();
+  // Face actions of the model (weight 1; flags 4 once, else 12).
+  void     PlayFaceAction(uint32_t key, bool once);
+  void     StopFaceAction(uint32_t key);
+  void     SetFaceActionWeight(uint32_t key, float weight);
+  // The mouth follows the sound's level while it plays.
+  void     StartLipSync(HSound sound);
+  void     StopLipSync();
+  // A voice at the character (dropped while the last one still plays);
+  // flags 0x10000: it drives the mouth.
+  void     PlayVoice(const wchar_t* fileName, uint32_t flags);
+  HSound   VoiceSound() const { return m_voiceSound; }
+  HSound   LipSyncSound() const { return m_lipSyncSound; }
   // The next fidget after its delay (trigger 9).
   void     ScheduleFidget();
   // The end of an animation (trigger 3) and the fidget (trigger 9).
@@ -249,7 +317,14 @@ class AvCharView : public AvAgentView {
     bool     highlighted = false;
     uint32_t builds      = 0;
     AvBarQuad quads[4]   = {};
+    // Made at the first drawing: the bar's and the marker's geometry (world
+    // positions, rewritten each frame they are drawn) and models.
+    HGrDynaset geometry = nullptr, markerGeometry = nullptr;
+    HGrModel   model = nullptr, marker = nullptr;
+    bool       drawn = false, markerDrawn = false;
   } m_healthBar;
+  void DrawHealthBar(float distance, CArray<HGrModel>* renderList);
+  void FreeHealthBar();
   uint32_t m_playerId;
   int32_t  m_sequenceIndex = -1;
   uint8_t  m_allegiance;
@@ -265,6 +340,9 @@ class AvCharView : public AvAgentView {
   uint32_t      m_monsterModelId    = 0;
   CharAnimData* AnimSet() const { return m_animSetOverride ? m_animSetOverride : m_animSet; }
   HShadow       m_shadow    = nullptr;
+  HSound        m_lipSyncSound = nullptr, m_voiceSound = nullptr;
+  void          UpdateSounds();
+  void          FreeSounds();
   float         m_sequenceLength = 1;
   struct Link {
     uint32_t kind, key;
@@ -381,6 +459,20 @@ class AvCharView : public AvAgentView {
 // calls (AvCreateMonsterView, AvCreatePlayerView) reach it.
 void AvCharCreateView(uint32_t agent, uint32_t classId, uint32_t playerId);
 
+// The view forms of the colours, the rebuild and the bundle by agent (no
+// view: the records take the guild and team colour; the rest nothing).
+void AvCharSetGuild(uint32_t agent, uint32_t guild);
+void AvCharSetTeamColor(uint32_t agent, uint32_t color);
+void AvCharSetTeamColorShown(uint32_t agent, bool shown);
+void AvCharRebuildAppearance(uint32_t agent);
+void AvCharPlayScriptedAction(uint32_t agent, uint32_t actionKey, bool looping, uint32_t variant);
+void AvCharEndScriptedAction(uint32_t agent);
+void AvCharAttachBundle(uint32_t agent, uint32_t bundleId);
+void AvCharDetachBundle(uint32_t agent);
+
 // The shared character view (no agent, no model), while the module runs.
 AvCharView* AvCharGetShared();
+// The agent's character view; null without one, or when the agent's view
+// of the character kind is not a character view (checked, not assumed).
+AvCharView* AvCharViewFind(uint32_t agent);
 

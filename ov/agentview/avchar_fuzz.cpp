@@ -168,16 +168,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 21: AvUpdate(r.F()); break;
       case 22: AvRemoveCharView(agent); break;
       case 25:
-        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+        if (auto* v = AvCharViewFind(agent)) {
           switch (r.U8() % 3) {
             case 0: v->Transform(r.U8() % 6); break;
             case 1: v->RevertTransform(); break;
             default: v->SetGlow(r.U32() % 16); break;
           }
         }
+        // The looks by agent (with or without a view).
+        avdouble::g_missionFlags = r.U8() & 1 ? 0x40000 : 0;
+        switch (r.U8() % 6) {
+          case 0: AvCharSetGuild(agent, r.U32()); break;
+          case 1: AvCharSetTeamColor(agent, r.U8()); break;
+          case 2: AvCharSetTeamColorShown(agent, r.U8() & 1); break;
+          case 3: AvCharRebuildAppearance(agent); break;
+          case 4: AvCharAttachBundle(agent, r.U8() % 12); break;
+          default: AvCharDetachBundle(agent); break;
+        }
+        // Voices, the mouth and scripted actions.
+        if (auto* v = AvCharViewFind(agent)) {
+          avdouble::g_soundLevel = r.F();
+          switch (r.U8() % 4) {
+            case 0: v->PlayVoice(L"voice", r.U32()); break;
+            case 1: v->PlayScriptedAction(r.U32(), r.U8() & 1, r.U32()); break;
+            case 2: v->EndScriptedAction(); break;
+            default: v->SetFaceActionWeight(r.U32(), r.F()); break;
+          }
+        }
         break;
       case 24:
-        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+        if (auto* v = AvCharViewFind(agent)) {
           avdouble::NextModel().ending = r.F();
           avdouble::Preloaded()        = r.U8() & 1;
           switch (r.U8() % 3) {
@@ -190,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 23:
-        if (auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR))) {
+        if (auto* v = AvCharViewFind(agent)) {
           avdouble::g_itemTypes[r.U8()] = r.U8();
           if (r.U8() & 1)
             v->Equip(r.U8() % 12, r.U8());

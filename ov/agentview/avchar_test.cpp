@@ -9,6 +9,10 @@
 #include "ov/agentview/testing/avtestview.h"
 
 #include <array>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include <cmath>
 
 using namespace avdouble;
 using IAgentView::CCharData;
@@ -230,7 +234,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   // A class without a record or model file: a view without a model.
   g_agents[59].position = {90, 0, 0, 0};
   AvCharCreateView(59, 0x20000009, 0);
-  auto* bare = static_cast<AvCharView*>(ManagerFindKind(59, AV_KIND_CHAR));
+  auto* bare = AvCharViewFind(59);
   ASSERT_TRUE(bare);
   EXPECT_FALSE(bare->Model());
   AvRemoveCharView(59);
@@ -238,7 +242,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   g_agents[60].position   = {100, 0, 0, 0};
   NextModel().sequenceIds = {0x8985FC28u};
   AvCreateMonsterView(60, 0x20000001);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(60, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(60);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 2u);
   EXPECT_EQ(v->SequenceIndex(), 0);
@@ -256,7 +260,7 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   // A player: its composite from the appearance, the own one controlled.
   g_agents[61].position = {120, 0, 0, 0};
   AvCreatePlayerView(61, 0x30000004, 1);
-  auto* p = static_cast<AvCharView*>(ManagerFindKind(61, AV_KIND_CHAR));
+  auto* p = AvCharViewFind(61);
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->ViewFlags() & AV_CHAR_VIEW_OWN);
   bool player = false, controlled = false;
@@ -272,6 +276,168 @@ TEST_F(AvCharTest, CreatedFromTheAgents) {
   EXPECT_FALSE(ManagerFindAgent(61));
 }
 
+// The health bar is drawn on a game map for a living character other than
+// the own one, 100 to 3,000 units away, while hovered, targeted, the hidden
+// automatic target or hurt; the marker only while targeted.
+// The bar's and the marker's art (archive files 95099 and 104587): small
+// uncompressed 32-bit TGAs of one colour, gone again with the fixture.
+struct BarArt {
+  BarArt() {
+    for (uint32_t id : {95099u, 104587u}) {
+      std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
+      tga.resize(tga.size() + 64, 0xFF);
+      HFile f = FileOpenIdStream(nullptr, id, 0, FILE_OPEN_WRITE, nullptr);
+      EXPECT_TRUE(f && FileWriteAll(f, tga.data(), (uint32_t)tga.size()));
+      if (f)
+        FileClose(f);
+    }
+    AvShutdown();
+    AvInit();
+  }
+  ~BarArt() {
+    for (uint32_t id : {95099u, 104587u})
+      FileDelete(nullptr, id);
+  }
+};
+
+TEST_F(AvCharTest, HealthBarAndMarkerDrawn) {
+  BarArt art;
+  g_classFlags[0x20000001] = 0;
+  g_classFlags[0x30000004] = 0;
+  struct Case {
+    const char* what;
+    float       x;
+    uint32_t    flags;
+    float       health;
+    bool        dead, own, gameMap, bar, marker;
+  } cases[] = {
+      {"full health", 500, 0, 1, false, false, true, false, false},
+      {"hovered", 500, AV_VIEW_HOVER, 1, false, false, true, true, false},
+      {"hidden target", 500, AV_VIEW_HIDDEN_AUTO_TARGET, 1, false, false, true, true, false},
+      {"hurt", 500, 0, 0.5f, false, false, true, true, false},
+      {"targeted", 500, AV_VIEW_TARGET, 1, false, false, true, true, true},
+      {"dead", 500, AV_VIEW_TARGET, 0.5f, true, false, true, false, false},
+      {"own", 500, AV_VIEW_TARGET, 0.5f, false, true, true, false, false},
+      {"outpost", 500, AV_VIEW_TARGET, 0.5f, false, false, false, false, false},
+      {"too near", 60, AV_VIEW_HOVER, 0.5f, false, false, true, false, false},
+      {"near enough", 150, AV_VIEW_HOVER, 0.5f, false, false, true, true, false},
+      {"too far", 3400, AV_VIEW_HOVER, 0.5f, false, false, true, false, false},
+  };
+  uint32_t agent = 200;
+  for (const Case& c : cases) {
+    ++agent;
+    g_map = c.gameMap ? 1 : 0;
+    AvMapInit();
+    g_agents[agent].position = {c.x, 0, 0, 0};
+    if (c.dead)
+      AvCharIndexSetStatus(agent, CHAR_STATUS_DEAD, 2, false);
+    if (c.own)
+      AvCreatePlayerView(agent, 0x30000004, 1);
+    else
+      AvCreateMonsterView(agent, 0x20000001);
+    AvCharView* v = AvCharViewFind(agent);
+    ASSERT_TRUE(v && v->Model()) << c.what;
+    v->SetStatFraction(AV_CHAR_STAT_HEALTH, c.health);
+    v->SetFlag(c.flags, true);
+    AvSetCamera({0, 0, -50}, {100, 0, -50});  // 78 units from x = 60
+    AvUpdate(0.01f);
+    Draw({0, 0, -50});
+    EXPECT_EQ(v->HealthBarDrawn(), c.bar) << c.what;
+    EXPECT_EQ(v->MarkerDrawn(), c.marker) << c.what;
+    AvRemoveCharView(agent);
+  }
+}
+
+// The bar's and the marker's vertices in the world, worked out by hand: a
+// head at (100, 200, -50) seen along +x has the bar's x along -y (along +x
+// seen along +y), 16 units above the head (z runs down), 2.25 times as
+// large highlighted; the marker 29 units above the head, 2.5 higher at
+// phase pi / 2, its square of 12 units.
+TEST_F(AvCharTest, HealthBarAndMarkerVertices) {
+  AvBarQuad quads[4];
+  AvHealthBarQuads(1, false, quads);
+  struct Case {
+    float dx, dy;
+    bool  highlighted;
+    int   vertex;
+    float x, y, z;
+  } cases[] = {
+      {1, 0, false, 0, 100, 213.5f, -67.5f},
+      {1, 0, false, 3, 100, 213.071429f, -64.5f},
+      {1, 0, false, 13, 100, 186.5f, -67.5f},
+      {1, 0, true, 0, 100, 230.375f, -69.375f},
+      {0, 1, false, 0, 86.5f, 200, -67.5f},
+  };
+  for (const Case& c : cases) {
+    AvBarVertex v[16];
+    AvHealthBarQuads(1, c.highlighted, quads);
+    AvHealthBarVertices(quads, {100, 200, -50}, c.dx, c.dy, c.highlighted, v);
+    EXPECT_NEAR(v[c.vertex].x, c.x, 1e-4) << c.vertex;
+    EXPECT_NEAR(v[c.vertex].y, c.y, 1e-4) << c.vertex;
+    EXPECT_NEAR(v[c.vertex].z, c.z, 1e-4) << c.vertex;
+    // Each quad's corners take its texture rectangle's corners.
+    const AvBarQuad& q = quads[c.vertex / 4];
+    int              k = c.vertex % 4;
+    EXPECT_EQ(v[c.vertex].u0, q.u0[k & 1]);
+    EXPECT_EQ(v[c.vertex].v1, q.v1[k >> 1]);
+  }
+  AvBarVertex m[4];
+  AvMarkerVertices({0, 0, -50}, 1, 0, 1.57079633f, m);
+  EXPECT_NEAR(m[0].y, 6, 1e-4);
+  EXPECT_NEAR(m[0].z, -87.5f, 1e-4);
+  EXPECT_NEAR(m[3].y, -6, 1e-4);
+  EXPECT_NEAR(m[3].z, -75.5f, 1e-4);
+  EXPECT_EQ(m[0].v0, 0.0f);  // the texture's top row up
+  EXPECT_EQ(m[3].v0, 1.0f);
+  // The phase: 8 x seconds, modulo 2 pi, once per update.
+  float before = AvCharMarkerPhase();
+  AvUpdate(0.1f);
+  EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 0.8f, 6.28318531f), 1e-5);
+  AvUpdate(1.0f);
+  EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 8.8f, 6.28318531f), 1e-4);
+}
+
+// The focus view (the agent the camera follows) is marked as such at its
+// update, and a pick that leaves the focus out (mask 0x2000000, as the game
+// view's clicks) does not take it; another agent's view is not marked.
+TEST_F(AvCharTest, FocusViewIsMarkedAndLeftOutOfPicks) {
+  g_classFlags[0x20000001] = 0;
+  g_agents[45].position = {100, 0, 0, 0};
+  g_agents[46].position = {100, 40, 0, 0};
+  AvCreateMonsterView(45, 0x20000001);
+  AvCreateMonsterView(46, 0x20000001);
+  AvCharView* v = AvCharViewFind(45);
+  AvCharView* w = AvCharViewFind(46);
+  ASSERT_TRUE(v && w);
+  AvSetFocusAgent(45);
+  AvUpdate(0.01f);
+  EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+  EXPECT_FALSE(w->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+  float weight;
+  EXPECT_FALSE(v->MatchKind(0x60026DB, &weight));
+  EXPECT_TRUE(w->MatchKind(0x60026DB, &weight));
+  AvSetFocusAgent(46);
+  AvUpdate(0.01f);
+  EXPECT_FALSE(v->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+  EXPECT_TRUE(w->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+}
+
+// A view of the character kind that is not a character view (the agent
+// view's own test views, or any other maker of kind 219) is not taken for
+// one: the character queries answer as for an agent without a view.
+TEST_F(AvCharTest, ViewsOfTheCharacterKindAreCheckedBeforeUse) {
+  Add(40, 50, 0, AV_KIND_CHAR);
+  EXPECT_TRUE(ManagerFindKind(40, AV_KIND_CHAR));
+  EXPECT_FALSE(AvCharViewFind(40));
+  EXPECT_EQ(AvGetPlayerId(40), 0u);
+  EXPECT_EQ(AvGetCharViewFlags(40), 0u);
+  g_agents[41].position = {60, 0, 0, 0};
+  AvCharCreateView(41, 0x20000009, 0);
+  EXPECT_TRUE(AvCharViewFind(41));
+  EXPECT_FALSE(AvCharViewFind(0));
+  EXPECT_FALSE(AvCharViewFind(42));
+}
+
 // The idle's end (trigger 3, after the sequence's 1.5 s) starts a new
 // variant; the fidget (trigger 9, within 15 s for a monster) plays 6, whose
 // end returns to the idle. Keys of style d from
@@ -281,7 +447,7 @@ TEST_F(AvCharTest, IdleEndsAndFidgets) {
   g_agents[70].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985E66Au, 0x8985FC28u};  // fidget 6 (index 0), idle 2 (index 1)
   AvCharCreateView(70, 0x20000002, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(70, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(70);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 2u);
   auto plays = [] {
@@ -317,7 +483,7 @@ TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
   g_agents[80].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC38u, 0x8985FC39u, 0xC2416C88u};  // idle u, idle w, walk u
   AvCharCreateView(80, 0x20000003, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(80, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(80);
   ASSERT_TRUE(v);
   // {slot, item (0 unequips), style, animation, sequence index}
   struct Step {
@@ -402,7 +568,7 @@ TEST_F(AvCharTest, MadeInTheStance) {
   AvCharIndexSetStatus(90, 0x1000 | CHAR_STATUS_LOOK3, 2, false);
   NextModel().sequenceIds = {0x8985FC28u, 0xD5AA4667u, 0xD5AA4667u};
   AvCharCreateView(90, 0x20000004, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(90, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(90);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->Animation(), 16u);
   EXPECT_TRUE(v->SequenceIndex() == 1 || v->SequenceIndex() == 2) << v->SequenceIndex();
@@ -421,7 +587,7 @@ TEST_F(AvCharTest, MadeInTheStance) {
   g_agents[91].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC28u};
   AvCharCreateView(91, 0x20000005, 0);
-  auto* w = static_cast<AvCharView*>(ManagerFindKind(91, AV_KIND_CHAR));
+  auto* w = AvCharViewFind(91);
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->ViewFlags() & AV_CHAR_VIEW_STANCE_START);
   EXPECT_EQ(w->Animation(), 63u);
@@ -436,7 +602,7 @@ TEST_F(AvCharTest, LinkedModels) {
   g_agents[95].position    = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC28u};
   AvCharCreateView(95, 0x20000006, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(95, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(95);
   ASSERT_TRUE(v);
   EXPECT_TRUE(v->LinkModel(3, 7, L"bundle", 1, 3));
   EXPECT_FALSE(v->LinkModel(3, 7, L"bundle", 1, 3));
@@ -493,7 +659,7 @@ TEST_F(AvCharTest, HeldObjectsAndReplacements) {
     AvCharIndexSetStatus(agent, c.status, 2, false);
     NextModel().sequenceIds = {0x8985FC28u};
     AvCharCreateView(agent, agent, 0);
-    auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+    auto* v = AvCharViewFind(agent);
     ASSERT_TRUE(v);
     ModelLog().clear();
     v->Equip(0, c.item);
@@ -521,7 +687,7 @@ TEST_F(AvCharTest, TransformAndBack) {
   g_agents[300].position   = {100, 0, 0, 0};
   NextModel().sequenceIds  = {0x8985FC28u};
   AvCharCreateView(300, 0x20000010, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(300, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(300);
   ASSERT_TRUE(v);
   Model* own = Find(v->Model());
   AvLogCapture log;
@@ -539,7 +705,7 @@ TEST_F(AvCharTest, TransformAndBack) {
   // No composite of its own (a class without a model file).
   g_agents[301].position = {100, 0, 0, 0};
   AvCharCreateView(301, 0x20000077, 0);
-  auto* w = static_cast<AvCharView*>(ManagerFindKind(301, AV_KIND_CHAR));
+  auto* w = AvCharViewFind(301);
   ASSERT_TRUE(w);
   w->Transform(0x20000050);
   ASSERT_TRUE(w->Model());
@@ -556,7 +722,7 @@ TEST_F(AvCharTest, Glows) {
   g_classFlags[0x20000011] = 0;
   g_agents[310].position   = {100, 0, 0, 0};
   AvCharCreateView(310, 0x20000011, 0);
-  auto* v = static_cast<AvCharView*>(ManagerFindKind(310, AV_KIND_CHAR));
+  auto* v = AvCharViewFind(310);
   ASSERT_TRUE(v);
   AvLogCapture log;
   v->SetGlow(11);

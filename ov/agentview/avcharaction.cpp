@@ -782,6 +782,7 @@ bool AvCharView::ActOnTrigger(CTrigger* t) {
       }
       break;
     case CT_PICK_UP: AvItemCompletePickUps(Agent()); break;
+    case CT_FOOTSTEP: Footstep((uint32_t)t->value); break;
     case CT_WEAPON_SOUND:
       if (Alpha())
         AvSoundWeapon(Agent(), m_mainItem);

@@ -78,7 +78,7 @@ struct AvActionTest : AvFixture {
         NextModel().events[i] = {{1u, hit}};
     AvCharCreateView(agent, 0x30000100, player);
     NextModel() = Model{};
-    return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+    return AvCharViewFind(agent);
   }
   void Frames(int n, float seconds) {
     for (int i = 0; i < n; ++i)

@@ -78,6 +78,14 @@ TEST_F(AvCharAnimTest, WorldPackAnimationSet) {
       EXPECT_FALSE(AvCharLookupSequence(d, style, animation, &key, &index, Random)) << animation;
     }
   }
+  // The class fidgets (the six keys) are listed, and the five stances have
+  // their sequences, all of the idle sway.
+  EXPECT_EQ(d->fidgets.Count(), 6u);
+  for (uint32_t key : {0xB0C99972u, 0xD5AA4667u, 0x592F606Eu, 0x3597DD74u, 0x34EEBC0Bu, 0x3036F616u, 0xBEC590C6u}) {
+    int32_t e = AvCharAnimFindEntry(d, key);
+    ASSERT_GE(e, 0) << std::hex << key;
+    EXPECT_EQ(kAnimSetSequences[d->entries[(uint32_t)e].firstSequence][1], 0u) << std::hex << key;
+  }
 }
 
 // Lookups fall back through the style's list, then every other style; an

@@ -170,6 +170,7 @@ void AvCharView::PlayIndexed(uint32_t animation, int32_t index, float seconds) {
   m_sequenceLength = length;
   CancelTriggers(CT_ANIMATION_END);
   AddTrigger(CT_ANIMATION_END, length / m_timeScale, animation);
+  ScheduleFootsteps();
 }
 
 bool AvCharView::AttackTiming(uint32_t animation, uint32_t key, int32_t index, bool marked, float duration,
@@ -257,7 +258,7 @@ void AvCharView::PlayAttack(ActionChar* a) {
   float length, hit;
   AttackTiming(animation, key, index, marked, duration, streak, ranged, &slot, &length, &hit);
   m_streakClass = slot;
-  if (AvCharView* t = target ? static_cast<AvCharView*>(ManagerFindKind(target, AV_KIND_CHAR)) : nullptr)
+  if (AvCharView* t = target ? AvCharViewFind(target) : nullptr)
     t->EnterCombat();
   AvActFreeAction(a);
 }
@@ -319,7 +320,7 @@ void AvCharView::PlaySkillUse(ActionChar* a) {
     uint32_t streak = s->useKind, slot = 0;
     AttackTiming(45, key, index, marked, duration, streak, streak ? streak : 2, &slot, &length, &hit);
     m_streakClass = slot;
-    if (AvCharView* t = target ? static_cast<AvCharView*>(ManagerFindKind(target, AV_KIND_CHAR)) : nullptr)
+    if (AvCharView* t = target ? AvCharViewFind(target) : nullptr)
       t->EnterCombat();
   }
   const uint32_t w[4] = {Agent(), skill, U(hit), U(length)};

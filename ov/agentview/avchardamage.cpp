@@ -36,7 +36,7 @@ constexpr uint32_t KILLING = 0x10000, REACTION_SHOWN = 0x20000, NO_HIT_SOUND = 0
 constexpr uint32_t REACTION_TEXTS[6] = {471, 473, 475, 476, 478, 480};
 
 AvCharView* View(uint32_t agent) {
-  return agent ? static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)) : nullptr;
+  return agent ? AvCharViewFind(agent) : nullptr;
 }
 
 void Broadcast(uint32_t id, uint32_t a, uint32_t b) {

@@ -54,7 +54,7 @@ void Broadcast(uint32_t id, uint32_t a, uint32_t b) {
 AvCharView* ViewOf(uint32_t agent) {
   if (!agent)
     return AvCharGetShared();
-  return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  return AvCharViewFind(agent);
 }
 
 bool Finite(float f) { return std::isfinite(f); }
@@ -217,7 +217,7 @@ EffectChar* AvCharView::NewEffect(uint32_t code) {
   m_effectQueue.Append(&e->queueLink, e);
   uint32_t sourceCode, sourceAgent;
   AvActSource(&sourceCode, &sourceAgent);
-  AvCharView* source = sourceAgent ? static_cast<AvCharView*>(ManagerFindKind(sourceAgent, AV_KIND_CHAR)) : nullptr;
+  AvCharView* source = sourceAgent ? AvCharViewFind(sourceAgent) : nullptr;
   if (source)
     for (ActLink* l = source->m_actionQueue.tail; l; l = l->prev) {
       auto* a = static_cast<ActionChar*>(l->item);
@@ -441,7 +441,7 @@ bool StatOk(uint32_t agent, uint32_t stat) {
 }
 
 EffectChar* New(uint32_t agent, uint32_t code) {
-  AvCharView* v = agent ? static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)) : nullptr;
+  AvCharView* v = agent ? AvCharViewFind(agent) : nullptr;
   return v ? v->NewEffect(code) : nullptr;
 }
 
@@ -489,7 +489,7 @@ void AvCharQueueDamage(uint32_t agent, uint32_t source, float amount, uint32_t v
 }
 
 void AvCharQueueMarker(uint32_t agent, uint32_t value) {
-  AvCharView* v = agent ? static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)) : nullptr;
+  AvCharView* v = agent ? AvCharViewFind(agent) : nullptr;
   if (!v)
     return;
   for (ActLink* l = v->m_effectQueue.tail; l; l = l->prev) {
@@ -618,7 +618,7 @@ void AvCharQueueStatMaximum(uint32_t agent, uint32_t stat, uint32_t maximum) {
     if (AvMapGetKind() != AV_MAP_GAME)
       s.localValue = 1;
   }
-  AvCharView* v = agent ? static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)) : nullptr;
+  AvCharView* v = agent ? AvCharViewFind(agent) : nullptr;
   if (!v)
     return;
   if (v->m_dataVisible.m_stats[stat].maximum == 0)
@@ -661,7 +661,7 @@ void AvCharQueueStatus(uint32_t agent, uint32_t status, bool second) {
       for (CharStat& s : d->m_stats)
         s.localValue = s.localRate = 0;
   }
-  AvCharView* v = agent ? static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)) : nullptr;
+  AvCharView* v = agent ? AvCharViewFind(agent) : nullptr;
   if (!v)
     return;
   if (!second) {

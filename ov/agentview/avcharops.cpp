@@ -5,13 +5,15 @@
 
 #include <cmath>
 
+#include "base/rtl/exe/file.h"
+
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avint.h"
 
 namespace {
 
-AvCharView* View(uint32_t agent) { return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
+AvCharView* View(uint32_t agent) { return AvCharViewFind(agent); }
 
 // Agent value 4: an attack on the source agent.
 void Attack(uint32_t agent, uint32_t source, uint32_t) {
@@ -68,6 +70,16 @@ void Unequip(uint32_t agent, uint32_t slot) {
   if (AvCharView* v = View(agent))
     v->QueueUnequip(slot);
 }
+void RebuildAppearance(uint32_t agent) { AvCharRebuildAppearance(agent); }
+// Speech (kind 4) moves the mouth; other kinds only sound.
+void PlayVoice(uint32_t agent, uint32_t fileId, uint32_t kind) {
+  AvCharView* v = View(agent);
+  if (!v || !fileId)
+    return;
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  v->PlayVoice(name, kind == 4 ? 0x10000u : 0u);
+}
 
 }  // namespace
 
@@ -93,6 +105,8 @@ void AvCharOpsFill() {
   ops->WaitForArrival  = WaitForArrival;
   ops->Equip           = Equip;
   ops->Unequip         = Unequip;
+  ops->RebuildAppearance = RebuildAppearance;
+  ops->PlayVoice         = PlayVoice;
 }
 
 void AvCharOpsRestore() {
@@ -118,4 +132,6 @@ void AvCharOpsRestore() {
   ops->WaitForArrival       = absent->WaitForArrival;
   ops->Equip                = absent->Equip;
   ops->Unequip              = absent->Unequip;
+  ops->RebuildAppearance    = absent->RebuildAppearance;
+  ops->PlayVoice            = absent->PlayVoice;
 }

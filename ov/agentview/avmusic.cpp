@@ -35,7 +35,7 @@ float Recompute(bool* strong) {
   ManagerEnumAgents(MASK_PARTY, &s_agents);
   bool any = false;
   for (uint32_t a : s_agents) {
-    auto* v = dynamic_cast<AvCharView*>(ManagerFindKind(a, AV_KIND_CHAR));
+    auto* v = AvCharViewFind(a);
     if (v && (v->ViewFlags() & AV_CHAR_VIEW_PARTY)) {
       party += v->Visible().m_level;
       any = true;
@@ -46,7 +46,7 @@ float Recompute(bool* strong) {
   s_agents.SetCount(0);
   ManagerEnumAgents(MASK_FOES, &s_agents);
   for (uint32_t a : s_agents) {
-    auto* v = dynamic_cast<AvCharView*>(ManagerFindKind(a, AV_KIND_CHAR));
+    auto* v = AvCharViewFind(a);
     if (!v)
       continue;
     float d = AvCameraDistance(v->Position());

@@ -160,7 +160,7 @@ TEST_F(AvMusicTest, Callback) {
   ASSERT_TRUE(AvMusicInBattle());
   ASSERT_TRUE(SndDouble::InvokeHandler(MUSIC_HANDLER));
   EXPECT_TRUE(AvMusicInBattle());  // intensity 1
-  static_cast<AvCharView*>(ManagerFindKind(10, AV_KIND_CHAR))->VisibleMut().m_level = 4;  // 0.2
+  AvCharViewFind(10)->VisibleMut().m_level = 4;  // 0.2
   Frames(4);
   EXPECT_TRUE(AvMusicInBattle());
   ASSERT_TRUE(SndDouble::InvokeHandler(MUSIC_HANDLER));

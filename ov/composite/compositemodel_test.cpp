@@ -229,6 +229,25 @@ TEST_F(CompositeModelTest, TheRealmsMonsterIsItsGeneratedModel) {
   ModelGetSequences(model, &sequences);
   EXPECT_GT(sequences.Count(), 1u);
   EXPECT_TRUE(std::find(sequences.begin(), sequences.end(), 0x51u) != sequences.end());
+  // The walk's (animation 17) and the run's (18) sequences in the unarmed
+  // style (letter index 19: id 19 + 23 x key - 0x20000000) carry the feet's
+  // events, 2 and 6, where the legs swing furthest: a quarter and three
+  // quarters into the 1 s walk and the 0.6 s run.
+  struct Feet {
+    uint32_t key;
+    float    first, second;
+  } feet[] = {{0x365BE353u, 0.25f, 0.75f}, {0x337428C9u, 0.15f, 0.45f}};
+  for (const Feet& f : feet) {
+    const uint32_t id = 19u + 23u * f.key - 0x20000000u;
+    auto           at = std::find(sequences.begin(), sequences.end(), id);
+    ASSERT_TRUE(at != sequences.end()) << std::hex << id;
+    CArray<ModelSequenceKey> keys;
+    ASSERT_EQ(2u, ModelGetSequenceInfo(model, (uint32_t)(at - sequences.begin()), &keys));
+    EXPECT_EQ(2u, keys[0].value);
+    EXPECT_NEAR(f.first, keys[0].time, 1e-5);
+    EXPECT_EQ(6u, keys[1].value);
+    EXPECT_NEAR(f.second, keys[1].time, 1e-5);
+  }
   HGrTexture skin = ModelGetBlitTexture(model, 0);
   ASSERT_TRUE(skin);
   const CIGrTexture2dData* d = IGrTexture2dGet(skin);
@@ -238,6 +257,9 @@ TEST_F(CompositeModelTest, TheRealmsMonsterIsItsGeneratedModel) {
   HGrTexture cached = CompositeMonsterSkinFind(0x20000001);
   EXPECT_TRUE(cached);
   EXPECT_FALSE(log.Has("could not be created"));
+  // Its parts are opaque: drawn with the opaque sort order the part asks
+  // for, not blended into what is behind.
+  EXPECT_FALSE(log.Has("not valid for translucent material"));
   for (HGrTexture t : {skin, cached})
     if (t)
       HandleClose(t);

@@ -12,6 +12,7 @@
 #include "engine/frame/frame.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "engine/sound/snd.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
@@ -21,6 +22,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/pref/pref.h"
 #include "ov/composite/composite.h"
+#include "ov/guild/guildcli.h"
 #include "ov/item/itemcli.h"
 #include "ov/agentview/testing/avgadgetdoubles.h"
 
@@ -38,6 +40,9 @@ uint32_t g_surface = 0;
 std::vector<Broadcast>                    g_broadcasts;
 std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
+uint32_t                                  g_missionFlags = 0;
+std::map<uint32_t, ConstTabard>           g_tabards;
+float                                     g_soundLevel = 0;
 uint32_t                                  g_playerAgent;
 int32_t                                   g_shadowPref;
 std::map<uint32_t, uint32_t>              g_classFlags;
@@ -138,6 +143,9 @@ void                      Reset() {
   g_broadcasts.clear();
   g_sent191.clear();
   g_map         = 1;
+  g_missionFlags = 0;
+  g_tabards.clear();
+  g_soundLevel   = 0;
   g_playerAgent = 0;
   g_shadowPref  = 0;
   g_classFlags.clear();
@@ -363,6 +371,12 @@ uint32_t CompositeGetItemClassFlags(HandleRec*, uint32_t) { return 0; }
 void CompositeSetSlotItem(HandleRec*, uint32_t slot, uint32_t item, uint32_t) {
   s_log.push_back("slot " + std::to_string(slot) + " " + std::to_string(item));
 }
+uint32_t CompositeGetSlotItem(HandleRec*, uint32_t slot) { return slot + 100; }
+void CompositeSetTabard(HandleRec*, const uint32_t* tabard, uint32_t color) {
+  s_log.push_back("tabard " + std::to_string(tabard ? tabard[0] : 0) + " " + std::to_string(color));
+}
+void CompositeSetTeamColor(HandleRec*, uint32_t color) { s_log.push_back("team colour " + std::to_string(color)); }
+void CompositeRemoveEmblem(HandleRec*) { s_log.push_back("emblem removed"); }
 
 // Composites: a model of the next model's record each ("composite"), the
 // calls logged.
@@ -402,7 +416,17 @@ bool     MissionCliIsObserver() { return false; }
 bool     MissionCliIsAltContentTerritory() { return false; }
 uint32_t MissionCliGetMap() { return g_map; }
 uint32_t MissionCliGetMissionId() { return 0; }
-const ConstMission* ConstMissionFind(uint32_t) { return nullptr; }
+const ConstMission* ConstMissionFind(uint32_t) {
+  static ConstMission s_mission;
+  s_mission.flags = g_missionFlags;
+  return g_missionFlags ? &s_mission : nullptr;
+}
+bool  SndIsPlaying(HSound sound) { return SndGetTimeLeft(sound) > 0; }
+float SndGetLevel(HSound sound) { return SndIsPlaying(sound) ? g_soundLevel : 0.0f; }
+const ConstTabard* GuildCliGetGuildTabard(uint32_t guild) {
+  auto it = g_tabards.find(guild);
+  return it == g_tabards.end() ? nullptr : &it->second;
+}
 const ConstSkill*   ConstSkillFind(uint32_t skill) {
   static ConstSkill s_skill{};
   s_skill.name = 77;
@@ -556,6 +580,19 @@ float    ModelGetSoundTime(HModel model, uint32_t index) { return index == 1 ? G
 void     ModelPlaySequenceByIndex(HModel model, uint32_t index, uint32_t flags) {
   (void)Get(model);
   Log("play %g %g", index, flags);
+}
+void ModelPlayAction(HModel model, uint32_t id, float ratio, uint32_t flags) {
+  (void)Get(model);
+  Log("faceaction %g %g %g", id, ratio, flags);
+}
+uint32_t ModelRemoveAction(HModel model, uint32_t id) {
+  (void)Get(model);
+  Log("removeaction %g", id);
+  return 1;
+}
+void ModelSetSequenceWeight(HModel model, uint32_t id, float weight) {
+  (void)Get(model);
+  Log("weight %g %g", id, weight);
 }
 void ModelPlaySequenceById(HModel model, uint32_t id, uint32_t flags) {
   (void)Get(model);

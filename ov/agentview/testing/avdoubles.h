@@ -13,6 +13,7 @@
 #include "base/rtl/math.h"
 #include "engine/map/path.h"
 #include "engine/model/model.h"
+#include "ov/const/const.h"
 
 namespace avdouble {
 
@@ -47,6 +48,11 @@ extern std::vector<Broadcast> g_broadcasts;
 // Message 191's fields, in order.
 extern std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 extern uint32_t                                   g_map;  // MissionCliGetMap
+extern uint32_t                                   g_missionFlags;  // the mission row's flags (none: no row)
+extern std::map<uint32_t, ConstTabard>            g_tabards;       // GuildCliGetGuildTabard by guild
+// The sound layer beyond the recording double: a sound plays while it has
+// time left (SndDouble::SetTimeLeft), at this output level.
+extern float                                      g_soundLevel;
 extern uint32_t                                   g_playerAgent;
 extern int32_t                                    g_shadowPref;  // enum preference 4
 // Character classes known to the character client: flags by class id

@@ -414,6 +414,25 @@ TEST_F(CharModel, PackedAppearanceOfAgents) {
   EXPECT_EQ(CharCliGetAgentPackedAppearance(11), 0x12345678u);
 }
 
+// Class ids come from the server: a character of another class base, and
+// an agent that is no character, have no appearance (logged), the caller
+// going on with its class record's.
+TEST_F(CharModel, PackedAppearanceOfNoCharacterBaseIsNone) {
+  const uint32_t words[8] = {0, 0, 0x12345678, 0, 0, 0, 0, 0};
+  CharCliOnMonsterClass(2, words, L"Wolf");
+  struct Case {
+    uint32_t agent, classId;
+    bool     create;
+  } cases[] = {{12, 0x40000002, true}, {13, 0x10000002, true}, {14, 0, true}, {15, Monster(2), false}};
+  for (const Case& c : cases) {
+    if (c.create)
+      agentdouble::Create(c.agent, c.classId);
+    s_log.clear();
+    EXPECT_EQ(CharCliGetAgentPackedAppearance(c.agent), 0u) << c.agent;
+    EXPECT_EQ(s_log.size(), 1u) << c.agent;
+  }
+}
+
 TEST_F(CharModel, MonsterClassesAndTheirComposites) {
   const uint32_t words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const uint32_t ids[3]   = {100, 200, 300};

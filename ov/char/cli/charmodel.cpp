@@ -181,16 +181,22 @@ uint32_t CharCliIsPvpCharacter() {
 }
 
 uint32_t CharCliGetAgentPackedAppearance(uint32_t agent) {
+  // The class ids come from the server: an agent that is no character, or
+  // a character of another class base, has no appearance (logged).
   const CharCliChar* c = CharCliCharFind(agent);
-  ASSERTMSG(c, "agentDef == OV_AGENTDEF_CHAR");
+  if (!c) {
+    LogMsg(2, "CharCli: agent %u is no character; no appearance", agent);
+    return 0;
+  }
   const uint32_t classId = c->displayClassId ? c->displayClassId : c->classId;
   const uint32_t base    = classId & CHAR_CLASS_BASE_MASK;
   if (base == CHAR_CLASS_MONSTER_BASE) {
     const CharCliContext* context = CharCliGetContext();
     if (agent < context->displays.Count() && (context->displays[agent].packedAppearance >> 24))
       return context->displays[agent].packedAppearance;
-  } else {
-    ASSERTMSG(base == CHAR_CLASS_PLAYER_BASE, "baseClass == CHAR_CLASS_PLAYER_BASE");
+  } else if (base != CHAR_CLASS_PLAYER_BASE) {
+    LogMsg(2, "CharCli: agent %u has class %#x of no character base; no appearance", agent, classId);
+    return 0;
   }
   const uint32_t* data = CharCliClassDataFind(classId);
   return data ? data[2] : 0;

@@ -8,7 +8,8 @@
 //   monster view model M      once both character views are there (M: 1
 //                             when the NPC's view has a model)
 // and the picture "monster-fight" 5 s later (the player raised, both
-// standing); it ends a second after.
+// standing; the NPC shown hurt a second before, so that its health bar
+// shows over its head); it ends a second after.
 #include <cstring>
 
 #include "base/rtl/log.h"
@@ -34,7 +35,7 @@ FrameId View() {
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 
-AvCharView* CharView(uint32_t agent) { return static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR)); }
+AvCharView* CharView(uint32_t agent) { return AvCharViewFind(agent); }
 
 }  // namespace
 
@@ -61,7 +62,9 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
     return UIHOST_CASE_GOES_ON;
   }
   const unsigned t = tick - s_viewAt;
-  if (t == 10) {
+  if (t == 8) {
+    CharView(NPC)->SetStatFraction(AV_CHAR_STAT_HEALTH, 0.6f);
+  } else if (t == 10) {
     UiHostPicture("monster-fight", nullptr, 4);
   } else if (t == 12) {
     LogMsg(1, "uihost: monster case done");

@@ -45,7 +45,7 @@ FrameId View() {
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 
-AvCharView* CharView() { return static_cast<AvCharView*>(ManagerFindKind(PLAYER, AV_KIND_CHAR)); }
+AvCharView* CharView() { return AvCharViewFind(PLAYER); }
 
 void LogAnimation() {
   AvCharView* v = CharView();

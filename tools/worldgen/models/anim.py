@@ -13,7 +13,11 @@ a walk (7..8 s: legs 20 and arms 15 degrees) and a run (5..5.6 s: legs 35
 and arms 30 degrees), the limbs turning about the x axis at their
 shoulders and hips, left and right in opposite phase. Walking and the
 turns play the walk; the runs, sprints, swims and side steps the run;
-every other animation the idle sway.
+every other animation the idle sway, as do the class fidgets (their six
+keys) and the five stances (their keys). The walk's and the run's sequences
+carry the feet's event keys (2 for foot 0, 6 for foot 1, in ticks from the
+sequence's start) where each leg's swing is at its peak: the character
+views' footsteps.
 
 The bar texture is 256 x 128, four rows of 32 texels; the bar's quads take
 texels 2..254 across and 28 texels down from a row's texel 2. Its layer 0
@@ -139,20 +143,37 @@ def limb_tracks(limbs):
     return out
 
 
+# The class fidgets' and the stances' sequences: their keys are the ids.
+FIDGET_KEYS = (0x3036F616, 0x313AC9D1, 0x358F8A7B, 0x48A1B171, 0x5E4178FF, 0xBEC590C6)
+STANCE_KEYS = (0xB0C99972, 0xD5AA4667, 0x592F606E, 0x3597DD74, 0x34EEBC0B)
+
+# The skeleton's sequence keys [(ticks from the sequence's start, value)]:
+# the still pose's two, then the walk's and the run's foot events.
+FOOT_EVENTS = {WALK: ((TICKS // 4, 2), (3 * TICKS // 4, 6)),
+               RUN: ((3 * TICKS // 20, 2), (9 * TICKS // 20, 6))}
+KEY_TIMES = [(0, 0), (TICKS, 0)] + list(FOOT_EVENTS[WALK]) + list(FOOT_EVENTS[RUN])
+_KEY_RANGE = {STILL: (0, 0), IDLE: (0, 0), WALK: (2, 4), RUN: (4, 6)}
+
+
 def sequences():
     """The skeleton's sequences sorted by id: the still one, then one per
-    name key of the animations (a key several animations name once)."""
+    name key of the animations (a key several animations name once), the
+    walk's and the run's with their foot events (KEY_TIMES)."""
     stretch = {}
     for animation, keys in enumerate(ANIMATION_KEYS):
         kind = WALK if animation in WALK_ANIMATIONS else RUN if animation in RUN_ANIMATIONS else IDLE
         for key in keys:
             if key:
                 stretch.setdefault(search_key(key), kind)
+    for key in FIDGET_KEYS + STANCE_KEYS:
+        assert key not in stretch
+        stretch[key] = IDLE
     out = [{'id': STILL_SEQUENCE, 'start': STILL[0], 'end': STILL[1], 'first': 0, 'last': 1, 'loop': 0,
             'value': 1.0}]
     for sid in sorted(stretch):
         start, end = stretch[sid][:2]
-        out.append({'id': sid, 'start': start, 'end': end, 'first': 0, 'last': 0, 'loop': 0, 'value': 1.0})
+        first, last = _KEY_RANGE[stretch[sid]]
+        out.append({'id': sid, 'start': start, 'end': end, 'first': first, 'last': last, 'loop': 0, 'value': 1.0})
     assert out[1]['id'] > STILL_SEQUENCE
     return out
 

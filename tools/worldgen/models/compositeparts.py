@@ -54,7 +54,7 @@ def skeleton_file():
     bones = [{'pivot': p, 'flags': 0 if i == 0 else 1 | (len(HEAD_POINTS) << 8 if i == HEAD else 0),
               't': [], 'r': tracks.get(i, []), 's': []} for i, p in enumerate(BONES)]
     d = {'flags_low': 1, 'sig': SIG, 'vis': VIS, 'cylinders': [(0, 18.0, 72.0, 0.0)], 'points': HEAD_POINTS,
-         'bones': bones, 'bone_word': 0, 'key_times': [(0, 0), (100000, 0)], 'sequences': anim.sequences()}
+         'bones': bones, 'bone_word': 0, 'key_times': anim.KEY_TIMES, 'sequences': anim.sequences()}
     return storedskel.stored_file(d)
 
 
@@ -128,8 +128,10 @@ def geoset_bytes(boxes, material=0):
 
 def geometry_file(boxes, blit):
     """A stored part file: its texture name list and its geometry (one
-    material of one slot drawing blit texture `blit`, one geoset)."""
-    slot = {'stage': 0x3, 'texture': 0, 'op': 1, 'coord': 0, 'address': blit}
+    material of one slot drawing blit texture `blit`, one geoset). The slot
+    loads its texture (operation 0): the part is opaque, as its sort order
+    (shader 1) asks; a blending operation would draw it see-through."""
+    slot = {'stage': 0x3, 'texture': 0, 'op': 0, 'coord': 0, 'address': blit}
     desc = {'plain': [{'flags': 0, 'shader': 1, 'slots': [slot]}], 'slot_mode': 1, 'header_flags': 0x100}
     marks = []
     g = bytearray(expanded.geometry(desc, marks))
