@@ -435,7 +435,7 @@ bool AvCharView::PlayAnimation(uint32_t animation) {
 
 namespace {
 uint32_t ItemType(uint32_t item) {
-  const ItemCliData* d = item ? ItemCliGetData(item) : nullptr;
+  const ItemCliData* d = AvItemData(item);
   return d ? d->type : AV_ITEM_TYPE_NONE;
 }
 }  // namespace
@@ -464,7 +464,7 @@ wchar_t* FileName(uint32_t id, wchar_t name[3]) {
 }  // namespace
 
 void AvCharView::Equip(uint32_t slot, uint32_t item) {
-  if (!ItemCliGetData(item)) {
+  if (!AvItemData(item)) {
     LogMsg(2, "(AgentId=%d) equipped unreported item #%d", (int)Agent(), (int)item);
     return;
   }

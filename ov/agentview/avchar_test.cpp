@@ -518,6 +518,7 @@ TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
   AvLogCapture log;
   v->Equip(0, 999);
   EXPECT_TRUE(log.Has(L"(AgentId=80) equipped unreported item #999"));
+  EXPECT_EQ(avdouble::g_unknownItemQueries, 0u);  // the item client is not asked about it
   EXPECT_EQ(v->Style(), 7u);
   AvRemoveCharView(80);
 }

@@ -169,6 +169,7 @@ TEST_F(AvActionTest, DeferredCalls) {
   AvUpdate(0.001f);  // both earlier actions play, then the call runs
   EXPECT_EQ(s_calls, 2);
   EXPECT_TRUE(log.Has(L"equipped unreported item #777"));
+  EXPECT_EQ(avdouble::g_unknownItemQueries, 0u);  // the item client is not asked about it
 }
 
 // A flush cancels the fidget (9) and footstep (10) triggers, fires the
@@ -561,6 +562,7 @@ TEST_F(AvActionTest, DeathAndResurrection) {
   EXPECT_EQ(m->Animation(), 34u);
   EXPECT_FALSE(m->ViewFlags() & AV_CHAR_VIEW_DEAD);
   EXPECT_TRUE(log.Has(L"(AgentId=59) equipped unreported item #62"));
+  EXPECT_EQ(avdouble::g_unknownItemQueries, 0u);  // the item client is not asked about it
   EXPECT_TRUE(log.Has(L"Health non-zero on resurrect") == false);
 }
 

@@ -415,7 +415,7 @@ void AvCharView::LaunchProjectile(ActionChar* a) {
   UnlinkModel(0, 0);
   uint32_t file = 0;
   if (m_mainType == 36 && effect == 143) {
-    const ItemCliData* d = ItemCliGetData(m_mainItem);
+    const ItemCliData* d = AvItemData(m_mainItem);
     file                 = d ? d->modelFileId : 0;
   } else if (effect < CONST_EFFECTS) {
     file = EffectFile(effect);

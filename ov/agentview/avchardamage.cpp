@@ -314,7 +314,7 @@ void AvCharView::SetDead(uint32_t status) {
     if (mainItem)
       Equip(0, mainItem);
     if (offItem) {
-      if (ItemCliGetData(offItem)) {
+      if (AvItemData(offItem)) {
         SetWeapons(m_mainItem, offItem);
         if (m_composite)
           CompositeSetSlotItem(m_composite, 1, offItem, 0);

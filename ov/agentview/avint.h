@@ -17,6 +17,11 @@ enum : uint32_t {
   AV_STATE_NO_PICKING    = 2,
   AV_STATE_FOREIGN_FOCUS = 4,
 };
+// The item client's data of an item it knows; null for 0 or an item it does
+// not (server ids: asking the item client about those would stop it).
+struct ItemCliData;
+const ItemCliData* AvItemData(uint32_t item);
+
 void         ManagerInit();
 void         ManagerShutdown();
 AvAgentView* ManagerFindAgent(uint32_t agent);

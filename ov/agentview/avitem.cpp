@@ -53,10 +53,9 @@ SoundRow Sounds(uint32_t type) {
 
 // The item client's data of an item it knows (items of agents come from the
 // server: an unknown one has none).
-const ItemCliData* DataOf(uint32_t item) { return ItemCliValidate(item) ? ItemCliGetData(item) : nullptr; }
 
 uint32_t TypeOf(uint32_t item) {
-  const ItemCliData* d = DataOf(item);
+  const ItemCliData* d = AvItemData(item);
   return d ? d->type : 0xFFFFFFFF;
 }
 
@@ -103,7 +102,7 @@ AvItemView::~AvItemView() {
 }
 
 void AvItemView::BuildModel() {
-  const ItemCliData* d = DataOf(m_item);
+  const ItemCliData* d = AvItemData(m_item);
   if (!d) {
     // Drawn without a model until the item client knows the item.
     LogMsg(2, "Item view: agent %u: item %u is not known; no model", Agent(), m_item);
@@ -134,7 +133,7 @@ void AvItemView::BuildModel() {
 }
 
 void AvItemView::Appear() {
-  const ItemCliData* d = DataOf(m_item);
+  const ItemCliData* d = AvItemData(m_item);
   if (!m_marker && !(d && (d->flags & ITEM_NO_MARKER))) {
     m_marker = Make(AV_ITEM_MARKER_FILE, m_position);
     if (m_marker)
@@ -174,7 +173,7 @@ void AvItemView::OnTrigger(IAgentView::CTrigger* trigger) {
 }
 
 void AvItemView::RefreshSuppression() {
-  const ItemCliData* d     = DataOf(m_item);
+  const ItemCliData* d     = AvItemData(m_item);
   uint32_t           focus = ManagerGetFocusAgent();
   bool suppressed = (d && (d->flags & ITEM_UNAVAILABLE)) || (m_reservedFor && m_reservedFor != focus);
   SetFlag(AV_VIEW_NAME_SUPPRESSED, suppressed);
@@ -431,3 +430,5 @@ void AvAttachToAgent(uint32_t itemAgent, uint32_t agent) {
            agent);
   }
 }
+
+const ItemCliData* AvItemData(uint32_t item) { return item && ItemCliValidate(item) ? ItemCliGetData(item) : nullptr; }

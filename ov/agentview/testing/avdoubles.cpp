@@ -48,6 +48,7 @@ int32_t                                   g_shadowPref;
 std::map<uint32_t, uint32_t>              g_classFlags;
 std::map<uint32_t, uint32_t>              g_itemTypes;
 std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
+uint32_t                                    g_unknownItemQueries;
 std::vector<std::wstring>                 g_missingModels;
 std::map<uint32_t, uint32_t>              g_classProfessions;
 int                                       g_overlays;
@@ -151,6 +152,7 @@ void                      Reset() {
   g_classFlags.clear();
   g_itemTypes.clear();
   g_agentWeapons.clear();
+  g_unknownItemQueries = 0;
   g_missingModels.clear();
   g_classProfessions.clear();
   g_overlayCalls.clear();
@@ -345,7 +347,9 @@ uint32_t       CharCliGetAgentValue(uint32_t agent, uint32_t kind) {
   return i != avdouble::g_agentWeapons.end() && kind < 2 ? i->second[kind] : 0;
 }
 bool           AvIsCinematic() { return false; }
-const ItemCliData* ItemCliGetData(uint32_t item) {
+// The items the doubles know (the real item client stops on any other).
+namespace {
+const ItemCliData* KnownItem(uint32_t item) {
   static ItemCliData s_item;
   auto               full = avgdouble::g_items.find(item);
   if (full != avgdouble::g_items.end())
@@ -356,6 +360,14 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   s_item      = {};
   s_item.type = (uint8_t)it->second;
   return &s_item;
+}
+}  // namespace
+bool ItemCliValidate(uint32_t item) { return KnownItem(item) != nullptr; }
+const ItemCliData* ItemCliGetData(uint32_t item) {
+  const ItemCliData* d = KnownItem(item);
+  if (!d)
+    ++avdouble::g_unknownItemQueries;
+  return d;
 }
 // The character client's table of the agent view's operations: the rows
 // the character views fill, none without them.

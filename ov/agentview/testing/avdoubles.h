@@ -60,6 +60,9 @@ extern int32_t                                    g_shadowPref;  // enum prefere
 extern std::map<uint32_t, uint32_t>               g_classFlags;
 // Items known to the item client: types by item id.
 extern std::map<uint32_t, uint32_t>               g_itemTypes;
+// Queries of items the item client does not know (the real one stops on
+// them): a test's code under test should make none.
+extern uint32_t                                   g_unknownItemQueries;
 // The weapons of character agents (main hand, off hand).
 extern std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
 // Model files that cannot be made (ModelCreate answers null).

@@ -76,7 +76,6 @@ const wchar_t* GadgetCliGetName(uint32_t agent) {
 }
 
 // ---- item client and texts ----
-bool ItemCliValidate(uint32_t item) { return ItemCliGetData(item) != nullptr; }
 bool ItemCliIsDetailed(uint32_t item) { return ItemCliValidate(item) && !g_undetailed.count(item); }
 const wchar_t* ItemCliComposeName(uint32_t item, uint32_t flags, uint32_t) {
   Texts().push_back(L"item " + std::to_wstring(item) + L" form " + std::to_wstring(flags));
