@@ -308,6 +308,13 @@ TEST_F(AvGadgetTest, LaunchFaults) {
 // restored only). The team's tabard is painted on texture 2 when its party
 // has one; a team without a party gets no party's colour, logged.
 TEST_F(AvGadgetTest, TeamColours) {
+  // The fill of a team colour: its shift from the colour table.
+  auto Fill = [](uint32_t colorId) {
+    ConstColorShift shift;
+    ConstColorGetFillParams(colorId, &shift);
+    const float params[5] = {shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness};
+    return avgdouble::FillCall(params);
+  };
   struct Case {
     std::set<uint32_t>       blits;
     uint32_t                 team;
@@ -315,8 +322,8 @@ TEST_F(AvGadgetTest, TeamColours) {
     bool                     logged;
   } cases[] = {
       {{1, 2}, 0x54454D31, {"blit 2", "blit clear 2", "tabard 9 colour 5"}, false},
-      {{1, 2}, 0x54454D32, {"blit 2", "blit clear 2", "blit 2", "blit clear 2", "fill colour 6"}, false},
-      {{1}, 0x54454D31, {"blit 1", "blit clear 1", "fill colour 5"}, false},
+      {{1, 2}, 0x54454D32, {"blit 2", "blit clear 2", "blit 2", "blit clear 2", Fill(6)}, false},
+      {{1}, 0x54454D31, {"blit 1", "blit clear 1", Fill(5)}, false},
       {{}, 0x54454D31, {}, false},
       {{1, 2}, 0x54454D33, {"blit 2", "blit clear 2", "blit 2", "blit clear 2"}, true},
   };

@@ -270,7 +270,8 @@ TEST_F(AvItemTest, Models) {
   Item(602, 2, 0, 0x12);
   avgdouble::Calls().clear();
   Make(32, 602);
-  EXPECT_EQ(avgdouble::Calls(), (std::vector<std::string>{"blit 1", "item colour 18 3"}));
+  // The dye's shift (the double's {0, 1, 0, 1, 1}) fills blit texture 1.
+  EXPECT_EQ(avgdouble::Calls(), (std::vector<std::string>{"blit 1", "item colour 18 3", "fill 0 1 0 1 1"}));
   Item(603, 2, 0x2000);
   avgdouble::Calls().clear();
   EXPECT_FALSE(Make(33, 603)->MarkerModel());

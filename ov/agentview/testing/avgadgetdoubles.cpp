@@ -43,6 +43,12 @@ void Reset() {
   g_blitIds.clear();
   Calls().clear();
 }
+std::string FillCall(const float params[5]) {
+  char line[128];
+  std::snprintf(line, sizeof(line), "fill %g %g %g %g %g", (double)params[0], (double)params[1], (double)params[2],
+                (double)params[3], (double)params[4]);
+  return line;
+}
 }  // namespace avgdouble
 
 using namespace avgdouble;
@@ -110,10 +116,8 @@ const uint32_t* MissionCliPartyGetTabard(uint32_t partyId) {
 }
 
 // ---- colours ----
-void ConstColorGetFillParams(uint32_t colorId, ConstColorShift* shift) {
-  Log("fill colour %u", colorId);
-  *shift = {0, 1, 0, 1, 1};
-}
+// The colour table is the real one; the fill of a blit texture is recorded.
+void GrTextureFill(HGrTexture, const float params[5]) { Calls().push_back(avgdouble::FillCall(params)); }
 bool ConstItemColorIsIdentity(uint32_t packed, uint32_t) { return packed == 0; }
 void ConstItemColorGetShift(uint32_t packed, uint32_t, unsigned material, ConstColorShift* shift) {
   Log("item colour %u %u", packed, material);

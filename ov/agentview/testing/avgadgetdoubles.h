@@ -28,6 +28,8 @@ extern std::map<uint32_t, std::vector<uint32_t>> g_partyTabards;
 extern std::set<uint32_t>              g_blitIds;
 // Calls as text, in order.
 std::vector<std::string>& Calls();
+// The call a blit texture's fill with these parameters records.
+std::string FillCall(const float params[5]);
 bool Called(const std::string& call);
 void Reset();
 
