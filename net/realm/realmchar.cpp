@@ -10,6 +10,7 @@
 //                             recharging is only released)
 // On a game map the bar starts with one skill on hot key 0 (217).
 //   94 (creation)          -> 182 the profession asked for
+//   49, 55 (talk) on the merchant -> its services (realmprogress.h)
 //   19, 20 (AI mode, target) -> 97, 98; 28 (add) -> 114 once, then 113;
 //   29 (kick)              -> 116 for the hero (every hero for HEROES)
 //   86, 87 (display a title, none) -> 243 {player, the title's tier or 0}
@@ -26,6 +27,7 @@
 #include "base/rtl/log.h"
 #include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
+#include "net/realm/realmprogress.h"
 #include "ov/char/chardata.h"
 
 namespace {
@@ -240,6 +242,9 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
   if (id == 33 || id == 36 || id == 49 || id == 55 || id == 61 || id == 79) {
     // Announcements and world actions on an agent: {agent or kind, ...}.
     LogMsg(1, "Realm: character message %u: %u %u", id, Field(msg, 4), id == 49 ? 0u : Field(msg, 8));
+    // Talking to the merchant (world actions 1 and 2) opens its services.
+    if (conn && (id == 49 || id == 55) && Field(msg, 4) == kRealmMerchant)
+      RealmProgressRunMerchant(conn);
     return;
   }
   if (id == 44) {

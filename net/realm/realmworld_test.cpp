@@ -682,3 +682,39 @@ TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
   send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)one, 4, 0, 0, 0, 0});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 }
+
+// Talking to the merchant (the character client's world actions 1 and 2,
+// messages 49 and 55) opens its services; talking to another agent only
+// logs the request.
+TEST_F(RealmWorld, TalkToTheMerchantOpensItsServices) {
+  Connect();
+  Pump();
+  struct Case {
+    std::vector<uintptr_t> message;
+    bool                   services;
+  };
+  const Case cases[] = {
+      {{49, kRealmMerchant}, true},
+      {{55, kRealmMerchant, 0}, true},
+      {{49, 100}, false},
+      {{55, 100, 1}, false},
+      {{61, kRealmMerchant, 0}, false},
+  };
+  for (const Case& c : cases) {
+    s_got.clear();
+    std::vector<uintptr_t> m = c.message;
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+    bool partner = false, buy = false, sell = false;
+    for (const Got& g : s_got) {
+      partner |= g.id == 195 && At(g, 4) == kRealmMerchant;
+      buy |= g.id == 201;
+      sell |= g.id == 194;
+    }
+    EXPECT_EQ(partner && buy && sell, c.services) << c.message[0];
+    if (!c.services) {
+      EXPECT_TRUE(s_got.empty()) << c.message[0];
+    }
+  }
+}

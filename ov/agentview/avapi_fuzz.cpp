@@ -73,12 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)s_device;
   avdouble::Reset();
   AvCharRowsReset();
+  AvInit();
+  // The fuzz views of the character kind are no character views: the rows
+  // the character views filled at start-up are replaced.
   AvCharRowsGet().allegiance = [](uint32_t agent) -> uint32_t { return agent % 8; };
+  AvCharRowsGet().classFlag  = nullptr;
   AvCharRowsGet().markerFind = [](uint32_t marker, PathPoint* p) {
     *p = {(float)marker, 0, 0, 0};
     return marker % 2 == 0;
   };
-  AvInit();
   AvSelectSetModes(true, true);
   Reader   r{{data, size}};
   CGhost*  ghosts[4] = {};

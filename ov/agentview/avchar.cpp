@@ -285,6 +285,18 @@ uint32_t AvGetPlayerId(uint32_t agent) {
   auto* v = AvCharViewFind(agent);
   return v ? v->PlayerId() : 0;
 }
+// The character rows the agent view's queries and the selection read.
+namespace {
+uint32_t RowAllegiance(uint32_t agent) {
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  return v ? v->Allegiance() : 7;
+}
+bool RowClassFlag(uint32_t agent, uint32_t flag) {
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  const CharCliClassRecord* c = v ? CharCliGetClassRecordById(v->ClassId()) : nullptr;
+  return c && (c->flags & flag) != 0;
+}
+}  // namespace
 uint32_t AvGetCharViewFlags(uint32_t agent) {
   auto* v = AvCharViewFind(agent);
   return v ? v->ViewFlags() : 0;
@@ -1149,6 +1161,8 @@ void AvCharInit() {
     s_m.modelPointer = GrBuildQuad(MathRect{-0.5f, -0.5f, 0.5f, 0.5f}, 0, 0, s_m.markerMaterial);
   s_m.shared = new AvCharView(0, 0, 1, 0);
   AvCharRowsGet().advanceCharData = AvCharDataTick;
+  AvCharRowsGet().allegiance      = RowAllegiance;
+  AvCharRowsGet().classFlag       = RowClassFlag;
   AvCharEffectsInit();
   AvCharOpsFill();
 }
@@ -1176,6 +1190,10 @@ void AvCharShutdown() {
   AvCharDataFreeAll();
   if (AvCharRowsGet().advanceCharData == AvCharDataTick)
     AvCharRowsGet().advanceCharData = nullptr;
+  if (AvCharRowsGet().allegiance == RowAllegiance)
+    AvCharRowsGet().allegiance = nullptr;
+  if (AvCharRowsGet().classFlag == RowClassFlag)
+    AvCharRowsGet().classFlag = nullptr;
   s_m.started = false;
 }
 

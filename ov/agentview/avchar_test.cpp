@@ -438,6 +438,38 @@ TEST_F(AvCharTest, ViewsOfTheCharacterKindAreCheckedBeforeUse) {
   EXPECT_FALSE(AvCharViewFind(42));
 }
 
+// The agent view's queries read the character views: the player id given at
+// creation, the allegiance (an ally at creation, then the server's
+// allegiance effect once played), the class flags; 7 and 0 without a view.
+TEST_F(AvCharTest, QueriesReadTheViews) {
+  g_agents[62].position = {130, 0, 0, 0};
+  g_agents[63].position = {140, 0, 0, 0};
+  g_classFlags[0x20000001] = 0x10000;
+  AvCreatePlayerView(62, 0x30000005, 5);
+  AvCreateMonsterView(63, 0x20000001);
+  EXPECT_EQ(AvGetPlayerId(62), 5u);
+  EXPECT_EQ(AvGetPlayerId(63), 0u);
+  EXPECT_EQ(AvGetAllegiance(62), 1u);
+  EXPECT_EQ(AvGetAllegiance(63), 1u);
+  AvCharQueueAllegiance(63, 6);
+  EXPECT_EQ(AvGetAllegiance(63), 1u);  // shown when played
+  AvUpdate(0.001f);
+  EXPECT_EQ(AvGetAllegiance(63), 6u);
+  AvCharQueueAllegiance(63, 3);
+  AvUpdate(0.001f);
+  EXPECT_EQ(AvGetAllegiance(63), 3u);
+  AvCharQueueAllegiance(63, 9);  // outside 1..6: refused
+  AvUpdate(0.001f);
+  EXPECT_EQ(AvGetAllegiance(63), 3u);
+  EXPECT_TRUE(AvCharRowsGet().classFlag(63, 0x10000));
+  EXPECT_FALSE(AvCharRowsGet().classFlag(63, 0x10));
+  AvRemoveCharView(62);
+  AvRemoveCharView(63);
+  EXPECT_EQ(AvGetAllegiance(63), 7u);
+  EXPECT_EQ(AvGetPlayerId(62), 0u);
+  EXPECT_FALSE(AvCharRowsGet().classFlag(63, 0x10000));
+}
+
 // The idle's end (trigger 3, after the sequence's 1.5 s) starts a new
 // variant; the fidget (trigger 9, within 15 s for a monster) plays 6, whose
 // end returns to the idle. Keys of style d from

@@ -12,7 +12,9 @@ namespace {
 struct AvSelectTest : AvFixture {
   void SetUp() override {
     AvFixture::SetUp();
+    // The test views of the character kind are no character views.
     AvCharRowsGet().allegiance = [](uint32_t agent) -> uint32_t { return agent >= 100 ? 3 : 1; };
+    AvCharRowsGet().classFlag  = nullptr;
   }
   // The search runs on every second update.
   void Search(float seconds) {

@@ -12,6 +12,14 @@ enum : uint32_t {
   GM_CHAR_ACTION_NAME  = 20,  // wide characters with the terminator
 };
 
+// The creation record of the character action button (GmCharActionProc):
+// the actions shown (bits 0 to 5) and the character's name, read while the
+// button is made.
+struct GmCharActionCreate {
+  uint32_t       actions;
+  const wchar_t* name;
+};
+
 // The listed actions in bit order; returns their count.
 uint32_t GmCharActionList(uint32_t mask, uint32_t out[GM_CHAR_ACTIONS]);
 // An action's text (443, 439, 440, 441, 442, 445); 0 for none.

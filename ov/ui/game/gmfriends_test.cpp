@@ -13,6 +13,7 @@
 #include "ov/const/const.h"
 #include "ov/friend/friendcli.h"
 #include "ov/ui/controls/uictltest.h"
+#include "ov/ui/game/gmcharaction.h"
 #include "ov/ui/game/gmfriends.h"
 #include "ov/ui/game/gmwindows.h"
 #include "engine/controls/controls.h"
@@ -60,7 +61,15 @@ uint32_t FriendGetStatus() { return g_ownStatus; }
 bool     GcApiIsAuthReady() { return g_authReady; }
 uint32_t MissionCliGetPlayerId() { return 1; }
 const wchar_t* CharCliGetPlayerName(uint32_t) { return nullptr; }
-int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+// The action buttons' creation records: {actions, name} as made.
+std::vector<std::pair<uint32_t, std::wstring>> g_actionButtons;
+int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE && data) {
+    const auto* create = reinterpret_cast<const GmCharActionCreate*>(static_cast<const FrameCreateRecord*>(data)->createParam);
+    g_actionButtons.emplace_back(create ? create->actions : 0xFFFFFFFF, create && create->name ? create->name : L"");
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
 int UiReauthProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 // The name rules and the chat filter: '_' breaks the rules (and becomes a
 // space), "bad" is filtered to "***".
@@ -220,6 +229,7 @@ class GmFriendsWndTest : public GmFriendsTest {
  protected:
   void SetUp() override {
     GmFriendsTest::SetUp();
+    g_actionButtons.clear();
     g_authReady = true;
     g_friends   = {{1, Friend(1, 1, 1, L"Online")}, {2, Friend(2, 1, 0, L"Offline")}, {3, Friend(3, 2, 0, L"Pest")},
                    {4, Friend(4, 0, 0, L"Nobody")}};
@@ -310,6 +320,18 @@ TEST_F(GmFriendsWndTest, AddBoxesCapsAndTypedNames) {
   FrameSendMessage(GroupItem(0, 1), CTL_EDIT_MSG_SET_TEXT, (void*)L"x", nullptr);
   FrameNotify(GroupItem(0, 1), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"Add New Friend 1"}));
+}
+
+// Each entry's action button is made with its group's actions and the
+// friend's character name.
+TEST_F(GmFriendsWndTest, ActionButtonsGetActionsAndName) {
+  std::map<std::wstring, uint32_t> made;
+  for (const auto& [actions, name] : g_actionButtons)
+    made[name] = actions;
+  EXPECT_EQ(made.size(), 3u);  // category 0 shows no entry
+  EXPECT_EQ(made[L"Online"], GmFriendsGroupFlags(0) & 0x3F);
+  EXPECT_EQ(made[L"Offline"], GmFriendsGroupFlags(1) & 0x3F);
+  EXPECT_EQ(made[L"Pest"], GmFriendsGroupFlags(2) & 0x3F);
 }
 
 TEST_F(GmFriendsWndTest, EntriesWhisperAndAct) {

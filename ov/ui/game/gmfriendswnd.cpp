@@ -12,6 +12,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/net/cli/gcsocial.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmcharaction.h"
 #include "ov/ui/game/gmfriends.h"
 #include "ov/ui/game/gmwindows.h"
 
@@ -70,7 +71,8 @@ void EntryCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create) {
     return;
   }
   const uint32_t flags = GmFriendsGroupFlags(group);
-  if (FrameId action = FrameCreate(hdr->frameId, 0, 0, GmCharActionProc, (uintptr_t)(flags & 0x3F), nullptr))
+  const GmCharActionCreate actions = {flags & 0x3F, f->characterName};
+  if (FrameId action = FrameCreate(hdr->frameId, 0, 0, GmCharActionProc, (uintptr_t)&actions, nullptr))
     FrameSetUserData(action, flags & 0x3F);
   const wchar_t* text = GmFriendsEntryText(group, f->friendName, f->characterName, f->location);
   if (FrameId name = FrameCreate(hdr->frameId, (flags & 1) ? 0xA0000 : 0xA0002, 1, CtlTextProc, (uintptr_t)text, nullptr)) {

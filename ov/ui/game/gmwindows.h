@@ -298,8 +298,8 @@ uint32_t AvGetItemAgentItem(uint32_t agent);
 // equipment (messages in gmagentdoll.h).
 int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The character action button of a friend entry ("Agent action menus and
-// combat feedback"; create parameter the action mask) and the UI shell's
-// re-authentication panel.
+// combat feedback"; create parameter a GmCharActionCreate, gmcharaction.h)
+// and the UI shell's re-authentication panel.
 int GmCharActionProc(const FrameMsgHdr* hdr, void* data, void* result);
 int UiReauthProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The agent doll's neighbours not built yet: the panel border of the UI

@@ -1,8 +1,8 @@
 // The core action menu under Wine in the program's own start-up (uihost_run's
 // "gmcoreaction-menu" case, testing/uihost_gmcoreaction_run.cpp) against the
 // realm's outpost world with its agents: on an agent status bar of the
-// walking agent beside the player (a living character of no player id and
-// unknown allegiance to the agent view), a click on the menu with the
+// walking agent beside the player (a living character of no player id, an
+// ally to the agent view), a click on the menu with the
 // system's mouse lists go to (25) and announce (3); a click on go to sends
 // its request (49) to the realm, and the list closes.
 #include <algorithm>
