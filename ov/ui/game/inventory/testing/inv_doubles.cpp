@@ -1,0 +1,140 @@
+// Doubles of the inventory windows' neighbours (inv_doubles.h).
+#include "ov/ui/game/inventory/testing/inv_doubles.h"
+
+#include <cstdio>
+
+#include "base/rtl/array.h"
+#include "ov/composite/composite.h"
+#include "ov/item/itemcli.h"
+#include "ov/trade/tradecli.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/game.h"
+
+namespace InvDoubles {
+std::map<uint32_t, Item>                 g_items;
+std::map<int32_t, std::vector<uint32_t>> g_bags;
+std::map<int32_t, uint32_t>              g_bagItems;
+std::vector<std::string>                 g_requests;
+std::vector<std::string>                 g_logs;
+std::map<FrameId, Image>                 g_images;
+void Reset() {
+  g_items.clear();
+  g_bags.clear();
+  g_bagItems.clear();
+  g_requests.clear();
+  g_logs.clear();
+  g_images.clear();
+}
+}  // namespace InvDoubles
+
+using namespace InvDoubles;
+
+namespace {
+void Req(const char* fmt, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
+  char line[96];
+  std::snprintf(line, sizeof line, fmt, a, b, c);
+  g_requests.push_back(line);
+}
+const Item* Find(uint32_t item) {
+  auto it = g_items.find(item);
+  return it == g_items.end() ? nullptr : &it->second;
+}
+ItemCliData s_data;
+}  // namespace
+
+bool               ItemCliValidate(uint32_t item) { return Find(item) != nullptr; }
+const ItemCliData* ItemCliGetData(uint32_t item) {
+  const Item* p = Find(item);
+  if (!p)
+    return nullptr;
+  s_data = ItemCliData{};
+  s_data.type = (uint8_t)p->type;
+  s_data.flags = p->flags;
+  return &s_data;
+}
+uint32_t ItemCliGetQuantity(uint32_t item) { return Find(item) ? Find(item)->quantity : 0; }
+uint32_t ItemCliGetFormula(uint32_t item) { return Find(item) ? Find(item)->formula : 1498; }
+uint32_t ItemCliGetEquipSetMask(uint32_t) { return 0; }
+uint32_t ItemCliGetComponentKind(uint32_t item) { return Find(item) ? Find(item)->componentKind : 46; }
+uint32_t ItemCliGetDyeColor(uint32_t, uint32_t* out) {
+  *out = 0;
+  return 0;
+}
+uint32_t ItemCliGetToolKind(uint32_t item) { return Find(item) ? Find(item)->toolKind : 10; }
+uint32_t ItemCliGetTypeEquipSlot(uint32_t type) { return type == 5 ? 0 : 9; }
+uint32_t ItemCliGetEquipSlotMask(uint32_t item) { return Find(item) ? Find(item)->equipMask : 0; }
+bool     ItemCliIsEquippable(uint32_t item) { return Find(item) && Find(item)->equippable; }
+bool     ItemCliCanApplyComponent(uint32_t, uint32_t) { return true; }
+uint32_t ItemCliGetEquippedSlot(uint32_t item) { return Find(item) ? Find(item)->equipSlot : 9; }
+uint32_t ItemCliGetOwnerAgent(uint32_t item) { return Find(item) ? Find(item)->owner : 0; }
+void     ItemCliGetOwnedBagInfo(uint32_t item, uint32_t* bagSlot, uint32_t* count) {
+  const Item* p = Find(item);
+  *bagSlot = p ? p->ownBagSlot : 21;
+  *count = p ? p->bagCount : 0;
+}
+uint32_t ItemCliGetBagId(int32_t slot) { return g_bagItems.count(slot) ? g_bagItems[slot] : 0; }
+uint32_t ItemCliGetBagSize(int32_t slot) { return g_bags.count(slot) ? (uint32_t)g_bags[slot].size() : 0; }
+void     ItemCliGetBagItems(int32_t slot, CArray<uint32_t>* out) {
+  if (g_bags.count(slot))
+    for (uint32_t item : g_bags[slot])
+      out->Add(item);
+}
+const wchar_t* ItemCliComposeName(uint32_t, uint32_t, uint32_t) { return L"bag"; }
+
+void ItemCliMovePageToBag(uint32_t item, uint32_t page, int32_t bag, uint32_t) {
+  Req("101 page %u %u bag %u", item, page, (uint32_t)bag);
+}
+void ItemCliDestroyItem(uint32_t item) { Req("103 destroy %u", item); }
+void ItemCliDyeMix(uint32_t item, uint32_t, const uint32_t* dyes) { Req("104 dye %u with %u", item, dyes[0]); }
+void ItemCliEquipBag(uint32_t item, int32_t slot) { Req("105 equip bag %u at %u", item, (uint32_t)(slot + 1)); }
+void ItemCliMergeItems(uint32_t a, uint32_t b) { Req("106 tool %u on %u", a, b); }
+void ItemCliMoveItemToInventory(uint32_t kit, uint32_t inv, uint32_t target) {
+  Req("117 salvage %u with %u in %u", target, kit, inv);
+}
+void ItemCliUseToolItem(uint32_t item) { Req("124 use %u", item); }
+void ItemCliBagSlotRequest(int32_t a, int32_t b) { Req("114 move bag %u to %u", (uint32_t)a, (uint32_t)b); }
+void ItemCliMoveBagItem(uint32_t item, int32_t slot, int32_t pos) {
+  Req("123 bag %u into %u at %u", item, (uint32_t)slot, (uint32_t)(pos + 1));
+}
+void ItemCliAcceptAuxItems(uint32_t slot) { Req("113 accept %u", slot); }
+
+uint32_t CharCliAgentGetControlled() { return kPlayer; }
+uint32_t CharCliAppearanceUnpack(uint32_t, uint32_t) { return 0; }
+bool     CompositeGetSummary(HandleRec*, CompositeSummary* out) {
+  *out = CompositeSummary{};
+  return false;
+}
+uint32_t  GmItemGetAgentBag(uint32_t agent) { return agent ? 900 + agent : 0; }
+uintptr_t UiPlaySound(const wchar_t* name, bool) {
+  g_requests.push_back("sound");
+  (void)name;
+  return 0;
+}
+void TradeCliGetPlayerOffer(uint32_t* gold, uint32_t* count, const TradeItem** items) {
+  *gold = 0;
+  *count = 0;
+  *items = nullptr;
+}
+int UiCtlPanelProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case 73:
+      g_images[hdr->frameId].style = (uint32_t)(uintptr_t)data;
+      break;
+    case 74:
+      g_images[hdr->frameId].key = (uint32_t)(uintptr_t)data;
+      break;
+    case 75:
+      if (data)
+        g_images[hdr->frameId].item = static_cast<const uint32_t*>(data)[1];
+      break;
+    case FRAME_MSG_DESTROY:
+      g_images.erase(hdr->frameId);
+      break;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
