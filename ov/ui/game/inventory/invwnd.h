@@ -76,5 +76,8 @@ enum : uint32_t {
 };
 int InvBagsProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvTrashProc(const FrameMsgHdr* hdr, void* data, void* result);
-// The equipment panel, group panel and posse roster the window holds.
+// The equipment panel ("Inventory-Equipment"): message 70 {agent} shows a
+// character; notification 6 opens the weapon-set dialog. Its visibility
+// toggles take their index (0 cape, 1 helm, 2 and 3 costumes).
 int InvEquipmentProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InvVisibilityStatusProc(const FrameMsgHdr* hdr, void* data, void* result);

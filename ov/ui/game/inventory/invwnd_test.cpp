@@ -10,6 +10,8 @@
 #include "base/rtl/log.h"
 #include "engine/frame/frameint.h"
 #include "ov/item/itemcli.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/game/inventory/testing/inv_doubles.h"
 #include "ov/ui/game/testing/gmframes.h"
@@ -29,7 +31,8 @@ int ParentProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && data) {
     const auto*     n = static_cast<const FrameNotifyRecord*>(data);
     const uint32_t* w = static_cast<const uint32_t*>(n->data);
-    g_notes.push_back({n->childCode, n->notifyId, n->value, w ? w[0] : 0u, w ? w[1] : 0u});
+    const bool      pair = w && n->notifyId == INV_SLOT_NOTIFY_MOVE;
+    g_notes.push_back({n->childCode, n->notifyId, n->value, pair ? w[0] : 0u, pair ? w[1] : 0u});
   }
   return FrameCallNextProc(hdr, data, result);
 }
@@ -350,6 +353,204 @@ TEST_F(InvFrameTest, PaneGoesWithItsBag) {
   uint32_t removed[2] = {kPlayer, 2};
   FrameBroadcastMessage(UI_MSG_ITEM_BAG_REMOVED, removed, nullptr);
   EXPECT_FALSE(FrameIsValid(p));
+}
+
+// ---- the inventory window ----
+
+class InvWindowTest : public InvFrameTest {
+ protected:
+  void SetUp() override {
+    InvFrameTest::SetUp();
+    for (int32_t b = 0; b < 5; ++b) {
+      g_bags[b] = {0, 0};
+      g_bagItems[b] = 100 + (uint32_t)b;
+      g_items[100 + (uint32_t)b] = Item{};
+      g_items[100 + (uint32_t)b].type = 3;
+      g_items[100 + (uint32_t)b].ownBagSlot = (uint32_t)b;
+    }
+  }
+  FrameId Window() {
+    FrameId w = FrameCreate(parent, 0, 5, InventoryProc, 0, nullptr);
+    g_notes.clear();
+    return w;
+  }
+  static uint32_t Open(FrameId w) {
+    for (int32_t b = 0; b < 5; ++b)
+      if (FrameId p = FrameGetChild(w, b))
+        if (FrameIsShown(p))
+          return (uint32_t)b;
+    return 21;
+  }
+  static FrameId Button(FrameId w, int32_t n) { return FrameGetChild(FrameGetChild(w, INV_WND_CHILD_BAGS), n); }
+};
+
+TEST_F(InvWindowTest, LastOpenBagPreferenceOnlyOpensBasicBags) {
+  const struct {
+    uint32_t pref, open;
+  } cases[] = {{0, 21}, {1, 0}, {3, 2}, {5, 4}, {6, 21}, {9, 21}, {10, 21}, {21, 21}, {22, 21}, {400, 21}};
+  for (const auto& c : cases) {
+    g_prefs[INV_PREF_OPEN_BAG] = c.pref;
+    FrameId w = Window();
+    EXPECT_EQ(Open(w), c.open) << c.pref;
+    // Children 6 to 9 are the window's own, never a bag pane.
+    EXPECT_EQ(FrameGetChild(w, INV_WND_CHILD_BAGS) != 0, true);
+    FrameDestroy(w);
+  }
+  EXPECT_TRUE(Logged("not a basic bag"));
+}
+
+TEST_F(InvWindowTest, OpenToggleAndRefusedBagSlots) {
+  FrameId w = Window();
+  FrameSendMessage(w, INV_WND_MSG_OPEN, (void*)2, nullptr);
+  EXPECT_EQ(Open(w), 2u);
+  EXPECT_EQ(g_prefs[INV_PREF_OPEN_BAG], 3u);
+  EXPECT_EQ(g_images[Button(w, 2)].style & 0x3, 0x3u);  // the selected button's look
+  FrameSendMessage(w, INV_WND_MSG_OPEN, (void*)2, nullptr);  // open stays open
+  EXPECT_EQ(Open(w), 2u);
+  FrameSendMessage(w, INV_WND_MSG_TOGGLE, (void*)2, nullptr);
+  EXPECT_EQ(Open(w), 21u);
+  for (uint32_t bad : {5u, 7u, 9u, 20u, 21u, 0xFFFFFFFFu}) {
+    FrameSendMessage(w, INV_WND_MSG_TOGGLE, (void*)(uintptr_t)bad, nullptr);
+    EXPECT_EQ(Open(w), 21u) << bad;
+    EXPECT_NE(FrameGetChild(w, INV_WND_CHILD_BAGS), 0u);
+  }
+  // Clicking the open bag's button leaves it open.
+  FrameSendMessage(w, INV_WND_MSG_OPEN, (void*)1, nullptr);
+  FrameNotify(Button(w, 1), INV_SLOT_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(Open(w), 1u);
+  FrameNotify(Button(w, 3), INV_SLOT_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(Open(w), 3u);
+  // A removed bag closes its pane.
+  uint32_t removed[2] = {kPlayer, 3};
+  FrameBroadcastMessage(UI_MSG_ITEM_BAG_REMOVED, removed, nullptr);
+  EXPECT_EQ(Open(w), 21u);
+}
+
+TEST_F(InvWindowTest, HoveringAButtonWithADragOpensItsBag) {
+  FrameId w = Window();
+  FrameNotify(Button(w, 2), INV_SLOT_NOTIFY_HOVER, 0, nullptr);
+  EXPECT_EQ(Open(w), 2u);
+  g_bagItems.erase(3);
+  FrameNotify(Button(w, 3), INV_SLOT_NOTIFY_HOVER, 0, nullptr);
+  EXPECT_EQ(Open(w), 2u);
+}
+
+TEST_F(InvWindowTest, BagButtonDrops) {
+  g_bagItems.erase(2);  // button 2 empty
+  g_items[50] = Item{};  // a free empty bag
+  g_items[50].type = 3;
+  g_items[51] = Item{};  // a free bag holding items: server state
+  g_items[51].type = 3;
+  g_items[51].bagCount = 4;
+  g_items[52] = Item{};  // a worn helm
+  g_items[52].equipSlot = 4;
+  g_items[53] = Item{};
+  g_items[53].quantity = 7;
+  FrameId w = Window();
+  FrameId bar = FrameGetChild(w, INV_WND_CHILD_BAGS);
+  FrameSendMessage(bar, FRAME_MSG_EX, (void*)21, nullptr);
+  uint32_t rec[2];
+  auto drop = [&](int32_t n, uint32_t item, uint32_t split) {
+    rec[0] = item;
+    rec[1] = split;
+    FrameNotify(Button(w, n), INV_SLOT_NOTIFY_MOVE, 0, rec);
+  };
+  drop(2, 50, 0);  // equips it there
+  drop(1, 50, 0);  // into that bag
+  drop(2, 51, 0);  // was an assertion: refused
+  drop(3, 52, 0);  // unequipped into bag 3
+  drop(1, 53, 1);  // a stack with Shift asks
+  g_items[102].bagCount = 2;
+  drop(1, 102, 0);  // an equipped bag holding items onto another button: bags swap
+  drop(1, 103, 0);  // an empty equipped bag onto another bag: into it
+  const std::vector<std::string> want = {"105 equip bag 50 at 3", "unequip 20 slot 4 into 3", "114 move bag 2 to 1",
+                                         "123 bag 103 into 1 at 256"};
+  EXPECT_EQ(g_requests, want);
+  EXPECT_TRUE(Logged("holding 4 items"));
+  ASSERT_EQ(g_broadcasts.size(), 2u);
+  EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_MOVE_ITEM, 50, 1, 255, 0}));
+  EXPECT_EQ(g_broadcasts[1], (std::vector<uint32_t>{UI_MSG_INV_MOVE_ITEM, 53, 1, 255, 1}));
+}
+
+TEST_F(InvWindowTest, TrashAsksFirstAndRefusesFullBagsAndTheBackpack) {
+  g_items[60] = Item{};
+  g_items[61] = Item{};
+  g_items[61].type = 3;
+  g_items[61].ownBagSlot = 2;
+  g_items[61].bagCount = 1;
+  FrameId w = Window();
+  FrameId trash = FrameGetChild(FrameGetChild(w, INV_WND_CHILD_BAGS), 5);
+  ASSERT_NE(trash, 0u);
+  EXPECT_EQ(Query(trash, INV_DRAG_ITEM, 60), INV_DROP_DESTROY);
+  EXPECT_EQ(Query(trash, INV_DRAG_BAG, 61), INV_DROP_REFUSED);
+  EXPECT_EQ(Query(trash, INV_DRAG_BAG, 100), INV_DROP_REFUSED);  // the backpack
+  EXPECT_EQ(Query(trash, INV_DRAG_BAG, 101), INV_DROP_DESTROY);
+  Drop(trash, INV_DRAG_ITEM, 60);
+  EXPECT_TRUE(g_requests.empty());  // asks first
+  FrameId box = FrameGetChild(trash, 0);
+  ASSERT_NE(box, 0u);
+  FrameNotify(box, 9, 0, nullptr);  // dismissed
+  EXPECT_TRUE(g_requests.empty());
+  FrameNotify(box, 10, 0, nullptr);  // confirmed
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"103 destroy 60"}));
+}
+
+TEST_F(InvWindowTest, OutsideDragIsOnlyAccepted) {
+  FrameId w = Window();
+  EXPECT_EQ(Query(w, INV_DRAG_OUTSIDE, 1), INV_DROP_ACCEPT);
+  EXPECT_EQ(Query(w, INV_DRAG_ITEM, 1), INV_DROP_REFUSED);
+}
+
+// ---- the equipment panel ----
+
+TEST_F(InvWindowTest, HeroPanelHidesPlayerPartsAndLocksArmour) {
+  g_items[70] = Item{};
+  g_items[70].flags = 0x80000000u;  // inactive in the double
+  g_items[71] = Item{};
+  g_worn[0] = 71;
+  g_worn[4] = 70;
+  FrameId panel = FrameCreate(parent, 0, 7, InvEquipmentProc, 0, nullptr);
+  FrameSendMessage(panel, FRAME_MSG_EX, (void*)(uintptr_t)kPlayer, nullptr);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(panel, 13)));  // gold
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(panel, 10)));  // first costume
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, 17)));  // the cape toggle without a guild cape
+  EXPECT_EQ(g_images[FrameGetChild(panel, 7)].style & 0x6, 0x6u);  // the inactive helm dimmed
+  FrameSendMessage(panel, FRAME_MSG_EX, (void*)33, nullptr);  // a hero
+  for (int32_t hidden : {1, 10, 11, 13, 15, 17, 18, 19, 20})
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, hidden))) << hidden;
+  // The hero's armour is locked, its weapons still take drops.
+  g_items[72] = Item{};
+  g_items[72].equippable = true;
+  g_items[72].equipMask = 1u << 4;
+  g_items[73] = Item{};
+  g_items[73].equippable = true;
+  g_items[73].equipMask = 1u;
+  EXPECT_EQ(Query(FrameGetChild(panel, 7), INV_DRAG_ITEM, 72), INV_DROP_REFUSED);
+  EXPECT_EQ(Query(FrameGetChild(panel, 3), INV_DRAG_ITEM, 73), INV_DROP_EQUIP);
+  Drop(FrameGetChild(panel, 3), INV_DRAG_ITEM, 73);
+  ASSERT_EQ(g_broadcasts.size(), 1u);
+  EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_EQUIP_ITEM, 73, 33}));
+  uint32_t agent = 0;
+  FrameBroadcastMessage(UI_MSG_INV_EQUIP_AGENT, nullptr, &agent);
+  EXPECT_EQ(agent, 33u);
+}
+
+TEST_F(InvWindowTest, ToggleSendsOnlyOnAChange) {
+  g_displayFlags = 0x3 << 2;  // helm field 3: state 0
+  FrameId toggle = FrameCreate(parent, 0, 18, InvVisibilityStatusProc, 1, nullptr);
+  FrameId menu = FrameGetChild(toggle, 0);
+  EXPECT_EQ(g_menuValues[menu], 0u);
+  FrameNotify(menu, UI_DROPMENU_NOTIFY_CHOSEN, 0, nullptr);  // the current state
+  EXPECT_TRUE(g_requests.empty());
+  FrameNotify(menu, UI_DROPMENU_NOTIFY_CHOSEN, 4, nullptr);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"85 display 8 mask 12"}));
+  g_displayFlags = 0x2 << 2;
+  uint32_t other[2] = {0x3, g_displayFlags};  // another toggle's bits
+  FrameBroadcastMessage(0x1000006B, other, nullptr);
+  EXPECT_EQ(g_menuValues[menu], 0u);
+  uint32_t mine[2] = {0xC, g_displayFlags};
+  FrameBroadcastMessage(0x1000006B, mine, nullptr);
+  EXPECT_EQ(g_menuValues[menu], 4u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmposseroster.h"
+#include "engine/text/text.h"
 
 namespace InvDoubles {
 std::map<uint32_t, Item>                 g_items;
@@ -18,7 +20,17 @@ std::map<int32_t, uint32_t>              g_bagItems;
 std::vector<std::string>                 g_requests;
 std::vector<std::string>                 g_logs;
 std::map<FrameId, Image>                 g_images;
+std::map<uint32_t, uint32_t>             g_prefs;
+std::map<uint32_t, uint32_t>             g_worn;
+uint32_t                                 g_displayFlags, g_guildStatus, g_rosterSelected;
+std::map<FrameId, uint32_t>              g_menuValues;
 void Reset() {
+  g_prefs.clear();
+  g_worn.clear();
+  g_displayFlags = 0;
+  g_guildStatus = 0;
+  g_rosterSelected = kPlayer;
+  g_menuValues.clear();
   g_items.clear();
   g_bags.clear();
   g_bagItems.clear();
@@ -80,7 +92,7 @@ void     ItemCliGetBagItems(int32_t slot, CArray<uint32_t>* out) {
     for (uint32_t item : g_bags[slot])
       out->Add(item);
 }
-const wchar_t* ItemCliComposeName(uint32_t, uint32_t, uint32_t) { return L"bag"; }
+const wchar_t* ItemCliComposeName(uint32_t item, uint32_t, uint32_t) { return TextEncode(40000 + item); }
 
 void ItemCliMovePageToBag(uint32_t item, uint32_t page, int32_t bag, uint32_t) {
   Req("101 page %u %u bag %u", item, page, (uint32_t)bag);
@@ -136,5 +148,47 @@ int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
     default:
       break;
   }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// ---- the window's neighbours ----
+uint32_t PrefGetValue(uint32_t pref) { return g_prefs.count(pref) ? g_prefs[pref] : 0; }
+void     PrefSetValue(uint32_t pref, uint32_t value) { g_prefs[pref] = value; }
+uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* active) {
+  *active = 1;
+  if (!agent || !g_worn.count(slot))
+    return 0;
+  const uint32_t item = g_worn[slot];
+  *active = Find(item) && !(Find(item)->flags & 0x80000000u);
+  return item;
+}
+bool GmItemUnequip(uint32_t agent, uint32_t slot, int32_t bag, uint32_t pos) {
+  Req("unequip %u slot %u into %u", agent, slot, (uint32_t)bag);
+  (void)pos;
+  return true;
+}
+const wchar_t* CharCliGetCharacterName(uint32_t agent) { return agent == kPlayer ? TextEncode(5555) : nullptr; }
+uint32_t       CharCliGetDisplayFlags() { return g_displayFlags; }
+void CharCliAttribTipRequest(uint32_t value, uint32_t mask) { Req("85 display %u mask %u", value, mask); }
+uint32_t GuildCliGetOwnStatus() { return g_guildStatus; }
+uint32_t GuildCliGetOwnGuildIndex() { return 1; }
+int Plain(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == POSSE_MSG_GET_SELECTED && result) {
+    *static_cast<uint32_t*>(result) = g_rosterSelected;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlMsgDlgProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlDropMenuButtonProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlDropMenuProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == UI_DROPMENU_MSG_SET_VALUE)
+    g_menuValues[hdr->frameId] = (uint32_t)(uintptr_t)data;
   return FrameCallNextProc(hdr, data, result);
 }
