@@ -81,3 +81,10 @@ int InvTrashProc(const FrameMsgHdr* hdr, void* data, void* result);
 // toggles take their index (0 cape, 1 helm, 2 and 3 costumes).
 int InvEquipmentProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvVisibilityStatusProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the salvage window's parts ----
+// The option list (notification 8 {option} when an option is pressed), the
+// materials icon and an option (create parameter: its item, 0 none).
+int InvSalvageListProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InvSalvageIconProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InvSalvageOptionProc(const FrameMsgHdr* hdr, void* data, void* result);

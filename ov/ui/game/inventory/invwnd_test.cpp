@@ -10,6 +10,8 @@
 #include "base/rtl/log.h"
 #include "engine/frame/frameint.h"
 #include "ov/item/itemcli.h"
+#include "engine/controls/controls.h"
+#include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/inventory/invwnd.h"
@@ -551,6 +553,140 @@ TEST_F(InvWindowTest, ToggleSendsOnlyOnAChange) {
   uint32_t mine[2] = {0xC, g_displayFlags};
   FrameBroadcastMessage(0x1000006B, mine, nullptr);
   EXPECT_EQ(g_menuValues[menu], 4u);
+}
+
+// ---- salvage and upgrade ----
+
+class InvSalvageTest : public InvFrameTest {
+ protected:
+  void SetUp() override {
+    InvFrameTest::SetUp();
+    g_items[30] = Item{};  // the target
+    g_items[30].formula = 7;
+    g_items[31] = Item{};  // components
+    g_items[33] = Item{};
+    g_items[40] = Item{};  // the kit
+    g_items[40].type = 29;
+    g_items[40].toolKind = 2;
+  }
+  FrameId Window(uint32_t c1, uint32_t c2, uint32_t c3) {
+    const uint32_t rec[6] = {30, c1, c2, c3, 30, 40};
+    FrameId        w = FrameCreate(parent, 0, 58, GmSalvageProc, (uintptr_t)rec, nullptr);
+    g_requests.clear();
+    g_broadcasts.clear();
+    return w;
+  }
+  static FrameId Option(FrameId w, int32_t i) { return FrameGetChild(FrameGetChild(w, 5), i); }
+  static void Click(FrameId w, int32_t button) { FrameNotify(FrameGetChild(w, button), CTL_BTN_NOTIFY_CLICK, 0, nullptr); }
+  static std::wstring Percent(uint32_t pct) {
+    return TextEncodeF(38528, TEXT_PARAM_NUM1, pct, TEXT_PARAM_SEG1, TextEncode(40030), 0);
+  }
+};
+
+TEST_F(InvSalvageTest, OptionsAndPercentages) {
+  FrameId w = Window(31, 0, 33);
+  EXPECT_NE(Option(w, 0), 0u);
+  EXPECT_EQ(Option(w, 1), 0u);
+  EXPECT_NE(Option(w, 2), 0u);
+  EXPECT_NE(Option(w, 3), 0u);  // the materials
+  EXPECT_EQ(g_texts[FrameGetChild(w, 3)], Percent(50));
+  EXPECT_EQ(g_texts[FrameGetChild(w, 4)], std::wstring(TextEncodeF(38527, TEXT_PARAM_SEG1, TextEncode(40030), 0)));
+  g_titleTiers[45] = 1;
+  FrameNotify(Option(w, 2), 7, 0, nullptr);
+  EXPECT_EQ(g_texts[FrameGetChild(w, 3)], Percent(47));
+  g_titleTiers[45] = 5;
+  g_titleTiers[46] = 3;
+  FrameNotify(Option(w, 0), 7, 0, nullptr);
+  EXPECT_EQ(g_texts[FrameGetChild(w, 3)], Percent(26));
+  g_titleTiers[45] = 9;
+  g_titleTiers[46] = 8;  // was a negative percentage
+  FrameNotify(Option(w, 0), 7, 0, nullptr);
+  EXPECT_EQ(g_texts[FrameGetChild(w, 3)], Percent(0));
+  FrameNotify(Option(w, 3), 7, 0, nullptr);
+  EXPECT_EQ(g_texts[FrameGetChild(w, 3)], std::wstring(TextEncode(52136)));
+  FrameDestroy(w);
+  // A kit of tool kind 6: no materials option, 0 %.
+  g_items[40].toolKind = 6;
+  g_titleTiers.clear();
+  w = Window(31, 0, 0);
+  EXPECT_EQ(Option(w, 3), 0u);
+  EXPECT_EQ(g_texts[FrameGetChild(w, 3)], Percent(0));
+}
+
+TEST_F(InvSalvageTest, ComponentAndMaterialsAnswers) {
+  FrameId w = Window(31, 0, 33);
+  FrameNotify(Option(w, 2), 7, 0, nullptr);
+  Click(w, 2);
+  EXPECT_FALSE(FrameIsValid(w));
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"121 salvage component 2"}));
+  ASSERT_EQ(g_broadcasts.size(), 1u);
+  EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_SALVAGE_TARGET, 0, 0}));
+  // Materials with components ask first.
+  w = Window(31, 0, 0);
+  FrameNotify(Option(w, 3), 7, 0, nullptr);
+  Click(w, 2);
+  EXPECT_TRUE(g_requests.empty());
+  EXPECT_FALSE(FrameIsEnabled(w));
+  FrameNotify(FrameGetChild(w, 0), 9, 0, nullptr);  // dismissed
+  EXPECT_TRUE(FrameIsEnabled(w));
+  Click(w, 2);
+  FrameNotify(FrameGetChild(w, 0), 11, 0, nullptr);  // confirmed
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"120 salvage materials"}));
+  EXPECT_FALSE(FrameIsValid(w));
+}
+
+TEST_F(InvSalvageTest, StackKeepsTheWindowUntilTheNextOffer) {
+  g_items[30].quantity = 3;
+  FrameId w = Window(0, 0, 0);
+  Click(w, 2);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"120 salvage materials"}));
+  EXPECT_TRUE(FrameIsValid(w));
+  EXPECT_FALSE(FrameIsEnabled(w));
+  FrameDestroy(w);  // the next offer replaces it
+  EXPECT_EQ(g_requests.size(), 1u);
+  EXPECT_TRUE(g_broadcasts.empty());  // a stack's target is kept
+}
+
+TEST_F(InvSalvageTest, ClosedWithoutAnswerCancelsOnce) {
+  FrameId w = Window(31, 0, 0);
+  FrameDestroy(w);  // the game view closing its dialogs on travel
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"118 salvage cancel"}));
+  w = Window(31, 0, 0);
+  Click(w, 1);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"118 salvage cancel"}));
+  EXPECT_FALSE(FrameIsValid(w));
+}
+
+TEST_F(InvSalvageTest, NoOptionsOnlyCancelActsAndTheKitGoingCloses) {
+  g_items[30].formula = 1498;
+  FrameId w = Window(0, 0, 0);
+  EXPECT_EQ(Option(w, 3), 0u);
+  Click(w, 2);
+  EXPECT_TRUE(g_requests.empty());
+  EXPECT_TRUE(FrameIsEnabled(w));
+  FrameDestroy(w);
+  g_requests.clear();
+  g_items[30].formula = 7;
+  w = Window(31, 0, 0);
+  Click(w, 2);  // component 0 answered
+  w = Window(31, 0, 0);
+  Removed(40, 0, 3);  // the last kit used up
+  EXPECT_FALSE(FrameIsValid(w));
+}
+
+TEST_F(InvSalvageTest, UpgradeConfirmsOrCancelsOnce) {
+  const uint32_t rec[4] = {30, 1, 30, 31};
+  FrameId        u = FrameCreate(parent, 0, 40, GmInvUpgradeProc, (uintptr_t)rec, nullptr);
+  FrameNotify(FrameGetChild(u, 1), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_FALSE(FrameIsValid(u));
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"128 upgrade confirm"}));
+  g_requests.clear();
+  u = FrameCreate(parent, 0, 40, GmInvUpgradeProc, (uintptr_t)rec, nullptr);
+  FrameNotify(FrameGetChild(u, 0), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_FALSE(FrameIsValid(u));
+  u = FrameCreate(parent, 0, 40, GmInvUpgradeProc, (uintptr_t)rec, nullptr);
+  FrameDestroy(u);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"127 upgrade cancel", "127 upgrade cancel"}));
 }
 
 }  // namespace

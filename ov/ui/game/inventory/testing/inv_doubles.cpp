@@ -12,6 +12,8 @@
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmposseroster.h"
 #include "engine/text/text.h"
+#include "engine/controls/ctltextml.h"
+#include "ov/char/cli/charstat.h"
 
 namespace InvDoubles {
 std::map<uint32_t, Item>                 g_items;
@@ -24,7 +26,11 @@ std::map<uint32_t, uint32_t>             g_prefs;
 std::map<uint32_t, uint32_t>             g_worn;
 uint32_t                                 g_displayFlags, g_guildStatus, g_rosterSelected;
 std::map<FrameId, uint32_t>              g_menuValues;
+std::map<FrameId, std::wstring>          g_texts;
+std::map<uint32_t, uint32_t>             g_titleTiers;
 void Reset() {
+  g_texts.clear();
+  g_titleTiers.clear();
   g_prefs.clear();
   g_worn.clear();
   g_displayFlags = 0;
@@ -191,4 +197,36 @@ int UiCtlDropMenuProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == UI_DROPMENU_MSG_SET_VALUE)
     g_menuValues[hdr->frameId] = (uint32_t)(uintptr_t)data;
   return FrameCallNextProc(hdr, data, result);
+}
+
+// ---- the salvage window's neighbours ----
+void ItemCliNotify118() { Req("118 salvage cancel"); }
+void ItemCliNotify120() { Req("120 salvage materials"); }
+void ItemCliNotify121(uint32_t option) { Req("121 salvage component %u", option); }
+void ItemCliNotify127() { Req("127 upgrade cancel"); }
+void ItemCliNotify128() { Req("128 upgrade confirm"); }
+void ItemCliGetNameText(uint32_t item, uint32_t, uint32_t, const wchar_t** name, const wchar_t** desc) {
+  *name = TextEncode(40000 + item);
+  *desc = TextEncode(30000 + item);
+}
+int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int CtlTextMlProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_DESTROY)
+    g_texts.erase(hdr->frameId);
+  return FrameCallNextProc(hdr, data, result);
+}
+void CtlTextMlSetCodedText(FrameId frame, const wchar_t* coded) { g_texts[frame] = coded ? coded : L""; }
+const uint32_t* CharCliGetTitle(uint32_t id) {
+  static uint32_t words[CHAR_TITLE_WORDS];
+  for (uint32_t& w : words)
+    w = 0;
+  if (g_titleTiers.count(id)) {
+    words[1] = 1;
+    words[2] = id;  // the tier index is the title's id here
+  }
+  return words;
+}
+bool CharCliGetTitleTier(uint32_t index, CharCliTitleTier* out) {
+  *out = {0, g_titleTiers.count(index) ? g_titleTiers[index] : 0, L""};
+  return g_titleTiers.count(index) != 0;
 }

@@ -31,5 +31,7 @@ extern std::map<uint32_t, uint32_t> g_prefs;
 extern std::map<uint32_t, uint32_t> g_worn;  // equipment slot -> item (of any agent shown)
 extern uint32_t                     g_displayFlags, g_guildStatus, g_rosterSelected;
 extern std::map<FrameId, uint32_t>  g_menuValues;  // the toggles' drop menus
+extern std::map<FrameId, std::wstring> g_texts;     // the text controls' coded texts
+extern std::map<uint32_t, uint32_t>    g_titleTiers;  // title -> its current tier's value
 void Reset();
 }  // namespace InvDoubles
