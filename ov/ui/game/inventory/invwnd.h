@@ -88,3 +88,5 @@ int InvVisibilityStatusProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvSalvageListProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvSalvageIconProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvSalvageOptionProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The aggregate window's page: the basic bags' panes stacked.
+int InvAggregateListProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -357,6 +357,65 @@ TEST_F(InvFrameTest, PaneGoesWithItsBag) {
   EXPECT_FALSE(FrameIsValid(p));
 }
 
+// ---- the auxiliary bag, the weapon sets and the aggregate ----
+
+TEST_F(InvFrameTest, AuxiliaryAcceptsAllAndClosesAtZero) {
+  g_bags[6] = {81, 0, 82};
+  g_items[81] = Item{};
+  g_items[82] = Item{};
+  FrameId aux = FrameCreate(parent, 0, 31, GmInvAuxiliaryProc, 0, nullptr);
+  ASSERT_NE(FrameGetChild(aux, 3), 0u);
+  EXPECT_EQ(g_images[FrameGetChild(aux, 3)].item, 82u);
+  FrameNotify(FrameGetChild(aux, 0), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"113 accept 6"}));
+  Removed(81, 6, 0);
+  EXPECT_TRUE(FrameIsValid(aux));
+  Removed(82, 0, 2);  // another bag's
+  EXPECT_TRUE(FrameIsValid(aux));
+  Removed(82, 6, 2);
+  EXPECT_FALSE(FrameIsValid(aux));
+}
+
+TEST_F(InvFrameTest, EquipSetBoxesFollowTheirPreferences) {
+  g_prefs[1000 + 14] = 1;
+  FrameId dlg = FrameCreate(parent, 0, 32, GmInvEquipSetProc, 0, nullptr);
+  FrameNotify(FrameGetChild(dlg, 1), CTL_BTN_NOTIFY_CHECKED, 0, nullptr);
+  FrameNotify(FrameGetChild(dlg, 2), CTL_BTN_NOTIFY_UNCHECKED, 0, nullptr);
+  EXPECT_EQ(g_prefs[1000 + 13], 1u);
+  EXPECT_EQ(g_prefs[1000 + 14], 0u);
+}
+
+TEST_F(InvFrameTest, AggregateRebuildsWithCollapse) {
+  g_bags[0] = std::vector<uint32_t>(20, 0);
+  g_bags[1] = std::vector<uint32_t>(5, 0);
+  g_bags[3] = std::vector<uint32_t>(10, 0);
+  g_bagItems[0] = 100;
+  g_bagItems[1] = 101;
+  g_bagItems[3] = 103;
+  FrameId agg = FrameCreate(parent, 0, 33, GmInvAggregateProc, 0, nullptr);
+  FrameId list = FrameGetChild(FrameGetChild(agg, 0), 0);
+  ASSERT_NE(list, 0u);
+  EXPECT_NE(FrameGetChild(list, 0), 0u);
+  EXPECT_NE(FrameGetChild(list, 1), 0u);
+  EXPECT_EQ(FrameGetChild(list, 2), 0u);  // no bag
+  EXPECT_EQ(FrameTestStyles(FrameGetChild(list, 1), INV_BAG_STYLE_CONTINUOUS), 0u);
+  float              size[2] = {};
+  FrameMeasureRecord m = {211, 1000, size};
+  Raw(list, FRAME_MSG_MEASURE, &m, nullptr);
+  EXPECT_EQ(size[1], 206.0f + 4 + 56 + 4 + 106);
+  g_prefs[1000 + 87] = 1;
+  uint32_t flag[2] = {87, 1};
+  FrameBroadcastMessage(0x1000013F, flag, nullptr);
+  EXPECT_NE(FrameTestStyles(FrameGetChild(list, 1), INV_BAG_STYLE_CONTINUOUS), 0u);
+  Raw(list, FRAME_MSG_MEASURE, &m, nullptr);
+  // 20 positions: 4 rows; then 5 from column 0: 1 row; then 10 from column 0: 2 rows.
+  EXPECT_EQ(size[1], 200.0f + 50 + 100);
+  g_bagItems.erase(1);
+  uint32_t removed[2] = {kPlayer, 1};
+  FrameBroadcastMessage(UI_MSG_ITEM_BAG_REMOVED, removed, nullptr);
+  EXPECT_EQ(FrameGetChild(list, 1), 0u);
+}
+
 // ---- the inventory window ----
 
 class InvWindowTest : public InvFrameTest {

@@ -12,6 +12,7 @@
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmposseroster.h"
 #include "engine/text/text.h"
+#include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
 #include "ov/char/cli/charstat.h"
 
@@ -229,4 +230,17 @@ const uint32_t* CharCliGetTitle(uint32_t id) {
 bool CharCliGetTitleTier(uint32_t index, CharCliTitleTier* out) {
   *out = {0, g_titleTiers.count(index) ? g_titleTiers[index] : 0, L""};
   return g_titleTiers.count(index) != 0;
+}
+
+// ---- the other dialogs' neighbours ----
+uint32_t PrefGetFlag(uint32_t pref) { return g_prefs.count(1000 + pref) ? g_prefs[1000 + pref] : 0; }
+void     PrefSetFlag(uint32_t pref, uint32_t value) { g_prefs[1000 + pref] = value; }
+int UiCtlViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  // The page the view makes: child 0 of the double.
+  if (hdr->msgId == FRAME_MSG_CREATE && data) {
+    const auto* page = reinterpret_cast<const CtlViewChildParam*>(static_cast<const FrameCreateRecord*>(data)->createParam);
+    if (page)
+      FrameCreate(hdr->frameId, page->style, 0, page->proc, page->createParam, nullptr);
+  }
+  return FrameCallNextProc(hdr, data, result);
 }

@@ -27,7 +27,7 @@ struct Image {
   uint32_t style = 0, item = 0, key = 0;
 };
 extern std::map<FrameId, Image> g_images;
-extern std::map<uint32_t, uint32_t> g_prefs;
+extern std::map<uint32_t, uint32_t> g_prefs;  // value preferences; flags at 1000 + id
 extern std::map<uint32_t, uint32_t> g_worn;  // equipment slot -> item (of any agent shown)
 extern uint32_t                     g_displayFlags, g_guildStatus, g_rosterSelected;
 extern std::map<FrameId, uint32_t>  g_menuValues;  // the toggles' drop menus
