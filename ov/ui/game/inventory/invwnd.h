@@ -90,3 +90,9 @@ int InvSalvageIconProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvSalvageOptionProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The aggregate window's page: the basic bags' panes stacked.
 int InvAggregateListProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the account storage window's parts ----
+// The page control (create parameter: the extra tab) and its tabs: a drop
+// on a tab moves the item into that tab's page.
+int InvAccountPagesProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InvAccountTabProc(const FrameMsgHdr* hdr, void* data, void* result);

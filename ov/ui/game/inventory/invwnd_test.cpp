@@ -748,4 +748,92 @@ TEST_F(InvSalvageTest, UpgradeConfirmsOrCancelsOnce) {
   EXPECT_EQ(g_requests, (std::vector<std::string>{"127 upgrade cancel", "127 upgrade cancel"}));
 }
 
+// ---- account storage ----
+
+class InvAccountTest : public InvFrameTest {
+ protected:
+  FrameId Window(uint32_t panes, uint32_t extra = 0) {
+    g_storagePanes = panes;
+    for (uint32_t i = 0; i < 14; ++i) {
+      g_bags[7 + (int32_t)i] = {0, 0};
+      g_bagItems[7 + (int32_t)i] = 200 + i;
+    }
+    const uint32_t rec[3] = {0, 0, extra};
+    FrameId        w = FrameCreate(parent, 0, 36, GmInvAccountProc, (uintptr_t)rec, nullptr);
+    g_requests.clear();
+    return w;
+  }
+};
+
+TEST_F(InvAccountTest, UsablePanesAndTheServersCount) {
+  g_chapterMask = 0x7;      // two chapters beyond the first: 3
+  g_storageFeature = 3;     // A = 6
+  FrameId w = Window(14);
+  ASSERT_EQ(g_pages.size(), 14u);
+  for (int32_t i = 0; i < 14; ++i) {
+    EXPECT_NE(g_pages[i], 0u) << i;
+    EXPECT_EQ(g_pageDisabled.count(i) != 0, i >= 6) << i;
+  }
+  FrameDestroy(w);
+  g_pages.clear();
+  g_pageDisabled.clear();
+  // No pane: no page (was an assertion); more than 14: 14.
+  w = Window(0);
+  EXPECT_EQ(g_pages.size(), 0u);
+  FrameDestroy(w);
+  w = Window(40);
+  EXPECT_EQ(g_pages.size(), 14u);
+  EXPECT_TRUE(Logged("storage panes, 14 shown"));
+  FrameDestroy(w);
+  g_pages.clear();
+  // One pane: no tabs, its page titled 18434.
+  w = Window(1);
+  EXPECT_EQ(g_pages.size(), 1u);
+  EXPECT_NE(FrameTestStyles(FrameGetChild(w, 0), CTL_PAGE_STYLE_AUTO_HIDE_TABS), 0u);
+}
+
+TEST_F(InvAccountTest, GoldTransfersClampedAtConfirmation) {
+  g_gold = 1;
+  g_storageGold = 0;
+  FrameId w = Window(1);
+  FrameNotify(FrameGetChild(w, 2), CTL_BTN_NOTIFY_CLICK, 0, nullptr);  // exactly 1: at once
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"122 gold 0 storage 1"}));
+  EXPECT_EQ(FrameGetChild(w, 4), 0u);
+  g_requests.clear();
+  g_gold = 99990;
+  g_storageGold = 50;
+  FrameBroadcastMessage(0x100000EA, nullptr, nullptr);
+  FrameNotify(FrameGetChild(w, 3), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  ASSERT_NE(FrameGetChild(w, 5), 0u);  // the amount dialog (maximum 10)
+  // The purses changed while it was open: the request follows them.
+  g_gold = 99995;
+  FrameNotify(FrameGetChild(w, 5), 6, 10, nullptr);
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"122 gold 100000 storage 45"}));
+  g_requests.clear();
+  g_gold = 100000;
+  FrameNotify(FrameGetChild(w, 5), 6, 10, nullptr);  // nothing can move: nothing sent
+  EXPECT_TRUE(g_requests.empty());
+  FrameBroadcastMessage(0x100000EA, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(w, 3)));  // withdraw off at 100,000
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(w, 2)));
+}
+
+TEST_F(InvAccountTest, PageSelectionIsRememberedAndTabDropsMove) {
+  g_chapterMask = 0xF;
+  g_prefs[20] = 2;
+  FrameId w = Window(5);
+  EXPECT_EQ(g_pageSelected, 2);
+  FrameNotify(FrameGetChild(w, 0), CTL_PAGE_NOTIFY_SELECTED, 3, nullptr);
+  EXPECT_EQ(g_prefs[20], 3u);
+  g_items[90] = Item{};
+  g_items[90].quantity = 5;
+  FrameId tab = FrameCreate(FrameGetChild(w, 0), 0, ~1, InvAccountTabProc, 0, nullptr);
+  EXPECT_EQ(Query(tab, INV_DRAG_ITEM, 90), INV_DROP_ACCEPT);
+  EXPECT_EQ(Query(tab, INV_DRAG_BAG, 90), INV_DROP_REFUSED);
+  Drop(tab, INV_DRAG_ITEM, 90, 4);
+  EXPECT_EQ(g_pageSelected, 1);
+  ASSERT_EQ(g_broadcasts.size(), 1u);
+  EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_MOVE_ITEM, 90, 8, 255, 1}));
+}
+
 }  // namespace

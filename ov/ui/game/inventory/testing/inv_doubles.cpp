@@ -29,7 +29,15 @@ uint32_t                                 g_displayFlags, g_guildStatus, g_roster
 std::map<FrameId, uint32_t>              g_menuValues;
 std::map<FrameId, std::wstring>          g_texts;
 std::map<uint32_t, uint32_t>             g_titleTiers;
+uint32_t g_gold, g_storageGold, g_storagePanes, g_chapterMask, g_storageFeature;
+std::map<int32_t, FrameId> g_pages;
+std::map<int32_t, bool>    g_pageDisabled;
+int32_t                    g_pageSelected;
 void Reset() {
+  g_gold = g_storageGold = g_storagePanes = g_chapterMask = g_storageFeature = 0;
+  g_pages.clear();
+  g_pageDisabled.clear();
+  g_pageSelected = -1;
   g_texts.clear();
   g_titleTiers.clear();
   g_prefs.clear();
@@ -244,3 +252,29 @@ int UiCtlViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
   return FrameCallNextProc(hdr, data, result);
 }
+
+// ---- the account storage window's neighbours ----
+uint32_t ItemCliGetGold() { return g_gold; }
+uint32_t ItemCliGetStorageGold() { return g_storageGold; }
+uint32_t ItemCliGetStorageBagCount() { return g_storagePanes; }
+uint32_t ItemCliGetElement(uint32_t) { return 41; }
+void     ItemCliTransferGold(uint32_t gold, uint32_t storage) { Req("122 gold %u storage %u", gold, storage); }
+uint32_t MissionCliGetChapterMask() { return g_chapterMask; }
+uint32_t AccountCliGetFeatureCount(uint32_t feature) { return feature == 100 ? g_storageFeature : 0; }
+int      GmGoldSplitProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int      UiCtlPageTabProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int      UiCtlPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_PAGE_MSG_DISABLE_PAGE)
+    g_pageDisabled[(int32_t)(intptr_t)data] = true;
+  if (hdr->msgId == CTL_PAGE_MSG_SELECT)
+    g_pageSelected = (int32_t)(intptr_t)data;
+  return FrameCallNextProc(hdr, data, result);
+}
+FrameId CtlPageAddPage(FrameId pages, const wchar_t*, uint32_t style, int32_t code, FrameProc proc, uintptr_t param) {
+  const FrameId page = proc ? FrameCreate(pages, style, 100 + code, proc, param, nullptr) : 0;
+  g_pages[code] = page;
+  return page;
+}
+FrameId CtlPageGetPageFrame(FrameId pages, int32_t code) { return FrameGetChild(pages, 100 + code); }
+int32_t CtlPageBtnCodeToPageCode(FrameId, int32_t btn) { return ~btn; }
+bool    CtlPageIsPageEnabled(FrameId, int32_t code) { return !g_pageDisabled.count(code); }

@@ -33,5 +33,11 @@ extern uint32_t                     g_displayFlags, g_guildStatus, g_rosterSelec
 extern std::map<FrameId, uint32_t>  g_menuValues;  // the toggles' drop menus
 extern std::map<FrameId, std::wstring> g_texts;     // the text controls' coded texts
 extern std::map<uint32_t, uint32_t>    g_titleTiers;  // title -> its current tier's value
+extern uint32_t g_gold, g_storageGold, g_storagePanes, g_chapterMask, g_storageFeature;
+// The page control double: pages (code -> frame, 0 for a placeholder), the
+// disabled ones and the selection.
+extern std::map<int32_t, FrameId> g_pages;
+extern std::map<int32_t, bool>    g_pageDisabled;
+extern int32_t                    g_pageSelected;
 void Reset();
 }  // namespace InvDoubles
