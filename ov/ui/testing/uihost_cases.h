@@ -73,6 +73,10 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 // ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
 // against the realm's outpost merchant, bought from and sold to.
 UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
+// The inventory's case ("inventory-items",
+// ov/ui/game/inventory/testing/uihost_inventory_run.cpp): a move, the trash,
+// a deposit and a salvage with the system's mouse.
+UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);

@@ -53,8 +53,9 @@ struct Account {
 Account* Get(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Account*>(*hdr->param) : nullptr; }
 
 void Purses(uint32_t* gold, uint32_t* storage) {
-  *gold = ItemCliGetGold();
-  *storage = ItemCliGetStorageGold();
+  const bool own = ItemCliHasInventory() != 0;
+  *gold = own ? ItemCliGetGold() : 0;
+  *storage = own ? ItemCliGetStorageGold() : 0;
 }
 
 void UpdateButtons(const Account* a) {
@@ -105,7 +106,7 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
   if (rec && rec[1])
     LogMsg(1, "Account storage: the material storage page is not shown");
   a->usable = InvStorageUsable(MissionCliGetChapterMask(), AccountCliGetFeatureCount(FEATURE_STORAGE), a->extraTab);
-  const uint32_t panes = InvStoragePanes(ItemCliGetStorageBagCount());
+  const uint32_t panes = ItemCliHasInventory() ? InvStoragePanes(ItemCliGetStorageBagCount()) : 0;
   const bool     tabbed = panes > 1;
   const FrameId  pages = FrameCreate(a->frame, tabbed ? 0 : (uint32_t)CTL_PAGE_STYLE_AUTO_HIDE_TABS, CHILD_PAGES,
                                      InvAccountPagesProc, a->extraTab ? 1 : 0, nullptr);

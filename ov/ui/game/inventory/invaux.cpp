@@ -42,7 +42,7 @@ void Rebuild(FrameId list) {
       FrameDestroy(pane);
   const uint32_t style = Collapsed() ? AGG_STYLE_COLLAPSED : (uint32_t)INV_BAG_STYLE_WIDE;
   for (uint32_t b = 0; b < 4; ++b)
-    if (ItemCliGetBagId((int32_t)b))
+    if (ItemCliHasInventory() && ItemCliGetBagId((int32_t)b))
       FrameCreate(list, style, (int32_t)b, InvBagProc, b, nullptr);
   FrameInvalidateSize(list);
 }
@@ -149,7 +149,8 @@ int GmInvAuxiliaryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       a->frame = hdr->frameId;
       *hdr->param = reinterpret_cast<uintptr_t>(a);
       CArray<uint32_t> items;
-      ItemCliGetBagItems((int32_t)AUX_BAG, &items);
+      if (ItemCliHasInventory())
+        ItemCliGetBagItems((int32_t)AUX_BAG, &items);
       const uint32_t n = items.Count() < AUX_POSITIONS_MAX ? items.Count() : (uint32_t)AUX_POSITIONS_MAX;
       a->slotItem.assign(n, 0);
       for (uint32_t i = 0; i < n; ++i) {

@@ -49,7 +49,8 @@ void Play(uint32_t file) {
 
 void ReadItems(Pane* p) {
   CArray<uint32_t> items;
-  ItemCliGetBagItems((int32_t)p->bagSlot, &items);
+  if (ItemCliHasInventory())
+    ItemCliGetBagItems((int32_t)p->bagSlot, &items);
   uint32_t n = items.Count();
   if (n > BAG_POSITIONS_MAX) {
     LogMsg(2, "Bag pane: bag slot %u of %u positions, %u shown", p->bagSlot, n, BAG_POSITIONS_MAX);
@@ -68,7 +69,7 @@ void UpdateCell(const Pane* p, uint32_t index) {
     return;
   const uint32_t item = p->slotItem[index];
   uint32_t       flags = CELL_FLAGS;
-  if (item && ItemCliGetEquipSetMask(item))
+  if (item && ItemCliValidate(item) && ItemCliGetEquipSetMask(item))
     flags |= INV_SLOT_OVERLAY1;
   FrameSendMessage(cell, INV_SLOT_MSG_ITEM, (void*)(uintptr_t)item, nullptr);
   FrameSendMessage(cell, INV_SLOT_MSG_FLAGS, (void*)(uintptr_t)flags, nullptr);
@@ -97,7 +98,7 @@ void MarkTraded(const Pane* p) {
 }
 
 void RefreshTitle(const Pane* p) {
-  if (p->bagSlot > INV_BAG_EQUIP_PACK)
+  if (p->bagSlot > INV_BAG_EQUIP_PACK || !ItemCliHasInventory())
     return;
   const uint32_t bag = ItemCliGetBagId((int32_t)p->bagSlot);
   if (const wchar_t* name = bag ? ItemCliComposeName(bag, NAME_PARTS_BAG, 0) : nullptr)
@@ -122,7 +123,7 @@ InvBagLayout Layout(const Pane* p, float width) {
   const bool     continuous = FrameTestStyles(p->frame, INV_BAG_STYLE_CONTINUOUS) != 0;
   const uint32_t columns = InvBagColumns(FrameTestStyles(p->frame, INV_BAG_STYLE_WIDE) != 0, width);
   uint32_t       before = 0;
-  if (continuous)
+  if (continuous && ItemCliHasInventory())
     for (uint32_t b = 0; b < p->bagSlot && b < INV_BAG_NONE; ++b)
       before += ItemCliGetBagSize((int32_t)b);
   return InvBagMeasure((uint32_t)p->slotItem.size(), columns, continuous, before);
@@ -140,6 +141,10 @@ void Arrange(const Pane* p, float width) {
 }
 
 void BroadcastMove(const Pane* p, uint32_t item, uint32_t position, bool split) {
+  if (!item || !ItemCliValidate(item)) {
+    LogMsg(1, "Bag pane: the item %u to move is gone", item);
+    return;
+  }
   uint32_t words[4] = {item, p->bagSlot, position, InvAskQuantity(split, ItemCliGetQuantity(item)) ? 1u : 0u};
   FrameBroadcastMessage(UI_MSG_INV_MOVE_ITEM, words, nullptr);
 }
@@ -343,7 +348,8 @@ InvItemFacts InvItemFactsOf(uint32_t item) {
   f.toolKind = ITEM_TOOLS;
   f.componentKind = 46;
   f.formula = 1498;
-  const ItemCliData* data = item ? ItemCliGetData(item) : nullptr;
+  // Every query of the item client asserts an item it knows.
+  const ItemCliData* data = item && ItemCliValidate(item) ? ItemCliGetData(item) : nullptr;
   if (!data)
     return f;
   f.id = item;

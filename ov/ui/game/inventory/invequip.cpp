@@ -45,6 +45,7 @@ constexpr uint32_t kMessages[] = {UI_MSG_INV_EQUIP_AGENT, UI_MSG_GUILD_JOINED,  
 struct Panel {
   FrameId  frame = 0;
   uint32_t agent = 0;
+  uint32_t inventory = 0;  // the shown agent's inventory (0: none)
   uint32_t shown[INV_EQUIP_SLOTS] = {};
 };
 
@@ -58,7 +59,7 @@ void UpdateSlot(Panel* p, uint32_t s) {
   if (!slot)
     return;
   uint32_t       active = 0;
-  const uint32_t item = p->agent ? ItemCliGetEquippedItem(p->agent, s, &active) : 0;
+  const uint32_t item = p->inventory ? ItemCliGetEquippedItem(p->inventory, s, &active) : 0;
   p->shown[s] = item;
   const bool hero = p->agent != 0 && !IsPlayer(p);
   FrameSendMessage(slot, INV_SLOT_MSG_ITEM, W(item), nullptr);
@@ -85,6 +86,7 @@ void Show(Panel* p, uint32_t agent) {
   if (agent == p->agent)
     return;
   p->agent = agent;
+  p->inventory = GmItemGetAgentBag(agent);
   const bool player = IsPlayer(p);
   const int32_t playerOnly[] = {CHILD_CONFIG_SETS,      CHILD_SLOT_FIRST + 7,   CHILD_SLOT_FIRST + 8,
                                 CHILD_GOLD,             CHILD_CAPE,             CHILD_TOGGLE_FIRST,
@@ -142,7 +144,7 @@ void OnItemMessage(Panel* p, uint32_t item) {
     return;
   for (uint32_t s = 0; s < INV_EQUIP_SLOTS; ++s) {
     uint32_t active = 0;
-    if (p->shown[s] == item || (p->agent && ItemCliGetEquippedItem(p->agent, s, &active) == item))
+    if (p->shown[s] == item || (p->inventory && ItemCliGetEquippedItem(p->inventory, s, &active) == item))
       UpdateSlot(p, s);
   }
 }

@@ -84,8 +84,12 @@ void SetText(FrameId parent, int32_t code, const wchar_t* coded) {
     CtlTextMlSetCodedText(text, coded ? coded : TextEncode(1));
 }
 
+// Every query of the item client asserts an item it knows: the server's
+// ids are checked first.
+bool Known(uint32_t item) { return item && ItemCliValidate(item); }
+
 const wchar_t* Name(uint32_t item, uint32_t parts) {
-  const wchar_t* name = item ? ItemCliComposeName(item, parts, 0) : nullptr;
+  const wchar_t* name = Known(item) ? ItemCliComposeName(item, parts, 0) : nullptr;
   return name ? name : TextEncode(1);
 }
 
@@ -130,8 +134,8 @@ void Select(Salvage* s, uint32_t option) {
   if (option == INV_SALVAGE_MATERIALS) {
     SetText(s->frame, SV_CHILD_DESCRIPTION, TextEncode(TEXT_MATERIALS_DESCRIPTION));
   } else {
-    const uint32_t pct =
-        InvSalvagePercent(ItemCliGetToolKind(s->kit), TierValue(TITLE_SALVAGE_A), TierValue(TITLE_SALVAGE_B));
+    const uint32_t pct = InvSalvagePercent(s->kit ? ItemCliGetToolKind(s->kit) : 6u, TierValue(TITLE_SALVAGE_A),
+                                           TierValue(TITLE_SALVAGE_B));
     SetText(s->frame, SV_CHILD_DESCRIPTION,
             TextEncodeF(TEXT_COMPONENT_DESCRIPTION, TEXT_PARAM_NUM1, pct, TEXT_PARAM_SEG1,
                         Name(s->target, NAME_PARTS_NAME), 0));
@@ -146,19 +150,21 @@ void CreateSalvage(const FrameMsgHdr* hdr, const uint32_t* rec) {
     LogMsg(2, "Salvage: no offer, nothing to choose");
     return;
   }
-  s->salvaged = rec[0];
-  s->components[0] = rec[1];
-  s->components[1] = rec[2];
-  s->components[2] = rec[3];
-  s->target = rec[4];
-  s->kit = rec[5];
-  if (!s->kit)
-    LogMsg(2, "Salvage: an offer without a kit");
-  s->stack = ItemCliGetQuantity(s->target) > 1;
-  const ItemCliData* data = ItemCliGetData(s->target);
+  s->salvaged = Known(rec[0]) ? rec[0] : 0;
+  for (uint32_t i = 0; i < 3; ++i) {
+    s->components[i] = Known(rec[1 + i]) ? rec[1 + i] : 0;
+    if (rec[1 + i] && !s->components[i])
+      LogMsg(2, "Salvage: component %u of the offer is unknown, not offered", rec[1 + i]);
+  }
+  s->target = Known(rec[4]) ? rec[4] : 0;
+  s->kit = Known(rec[5]) ? rec[5] : 0;
+  if (!s->kit || !s->target || !s->salvaged)
+    LogMsg(2, "Salvage: an offer of item %u on %u with kit %u, not all known", rec[0], rec[4], rec[5]);
+  s->stack = s->target && ItemCliGetQuantity(s->target) > 1;
+  const ItemCliData* data = s->target ? ItemCliGetData(s->target) : nullptr;
   const bool         weapon = data && ItemCliGetTypeEquipSlot(data->type) <= 1;
-  const bool         worn = ItemCliGetEquippedSlot(s->target) != ITEM_EQUIP_SLOTS;
-  if (weapon || !worn || ItemCliGetOwnerAgent(s->target) == CharCliAgentGetControlled())
+  const bool         worn = s->target && ItemCliGetEquippedSlot(s->target) != ITEM_EQUIP_SLOTS;
+  if (weapon || !worn || (s->target && ItemCliGetOwnerAgent(s->target) == CharCliAgentGetControlled()))
     Text(s->frame, SV_CHILD_DESCRIPTION, nullptr);
   FrameCreate(s->frame, 0x20000, SV_CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), L"Cancel");
   FrameCreate(s->frame, 0x20000, SV_CHILD_SALVAGE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_SALVAGE), L"Salvage");
@@ -176,7 +182,8 @@ void CreateSalvage(const FrameMsgHdr* hdr, const uint32_t* rec) {
       any = true;
     }
   const uint32_t flags = data ? data->flags : 0;
-  if (data && InvSalvageMaterials(flags, ItemCliGetFormula(s->salvaged), ItemCliGetToolKind(s->kit))) {
+  if (data && s->salvaged && s->kit &&
+      InvSalvageMaterials(flags, ItemCliGetFormula(s->salvaged), ItemCliGetToolKind(s->kit))) {
     const uint32_t shown = (flags & FLAG_SHOWN_AS_TARGET) ? s->target : 0;
     FrameCreate(list, 0, INV_SALVAGE_MATERIALS, InvSalvageOptionProc, shown, nullptr);
     if (first > INV_SALVAGE_MATERIALS)
@@ -362,13 +369,13 @@ int InvSalvageOptionProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (FrameId img = FrameCreate(hdr->frameId, 0, OPTION_CHILD_IMAGE, GmCtlItemImageProc, (uintptr_t)&image,
                                     nullptr))
         FrameSetRectOrigin(img, FramePoint{0, 2}, FramePoint{39, 48});
-      const ItemCliData* d = item ? ItemCliGetData(item) : nullptr;
+      const ItemCliData* d = Known(item) ? ItemCliGetData(item) : nullptr;
       const bool         materials = FrameGetChildCode(hdr->frameId) == (int32_t)INV_SALVAGE_MATERIALS ||
                              (d && (d->flags & FLAG_SHOWN_AS_TARGET));
       const wchar_t* name = materials ? TextEncode(TEXT_MATERIALS_NAME) : Name(item, NAME_PARTS_NAME);
       if (FrameId t = Text(hdr->frameId, OPTION_CHILD_NAME, name))
         FrameSetRectOrigin(t, FramePoint{44, 4}, FramePoint{220, 20});
-      if (!materials && item) {
+      if (!materials && Known(item)) {
         const wchar_t* n = nullptr;
         const wchar_t* desc = nullptr;
         ItemCliGetNameText(item, 0, 0, &n, &desc);
@@ -482,7 +489,7 @@ int GmInvUpgradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameSetTextStyle(name, 7);
       const wchar_t* n = nullptr;
       const wchar_t* desc = nullptr;
-      if (shown && ItemCliValidate(shown))
+      if (Known(shown))
         ItemCliGetNameText(shown, 69, 0, &n, &desc);
       Text(u->frame, UP_CHILD_DESCRIPTION, desc);
       FrameCreate(u->frame, 0x20000, UP_CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), nullptr);

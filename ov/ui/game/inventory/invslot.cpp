@@ -146,7 +146,7 @@ void SetDropHover(Slot* s, bool on) {
 }
 
 void StartDrag(Slot* s) {
-  const ItemCliData* data = ItemCliGetData(s->item);
+  const ItemCliData* data = ItemCliValidate(s->item) ? ItemCliGetData(s->item) : nullptr;
   if (!data)
     return;
   const uint32_t kind = data->type == TYPE_BAG ? INV_DRAG_BAG : INV_DRAG_ITEM;
@@ -386,7 +386,7 @@ int InvSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
           return 1;
         case FRAME_MSG_TIMER:
           if (data && static_cast<const FrameTimerMsg*>(data)->timerId == TIMER_HOVER) {
-            if (SlotFacts(s).showsEquipPack && !ItemCliIsEquippable(s->hovered))
+            if (SlotFacts(s).showsEquipPack && !InvItemFactsOf(s->hovered).equippable)
               return 1;
             FrameNotify(s->frame, INV_SLOT_NOTIFY_HOVER, s->item, nullptr);
           }

@@ -69,7 +69,7 @@ void HideOpen(Window* w) {
 
 void OpenBag(Window* w, uint32_t n) {
   HideOpen(w);
-  if (n == w->open || n >= INV_BASIC_BAGS || !ItemCliGetBagId((int32_t)n)) {
+  if (n == w->open || n >= INV_BASIC_BAGS || !ItemCliHasInventory() || !ItemCliGetBagId((int32_t)n)) {
     w->open = INV_BAG_NONE;
   } else {
     w->open = n;
@@ -159,7 +159,8 @@ void OnWindowNotify(Window* w, const FrameNotifyRecord* n) {
         if (FrameIsValid(w->frame) && n->value != w->open)
           OpenBag(w, n->value);
       } else if (n->notifyId == 7 && n->value < INV_BASIC_BAGS) {
-        if (n->value != w->open && ItemCliGetBagId((int32_t)n->value) && !AggregateOpen(w)) {
+        if (n->value != w->open && ItemCliHasInventory() && ItemCliGetBagId((int32_t)n->value) &&
+            !AggregateOpen(w)) {
           CloseOpen(w);
           OpenBag(w, n->value);
         }
@@ -258,7 +259,7 @@ void CreateBar(const FrameMsgHdr* hdr) {
   if (FrameId trash = FrameCreate(b->frame, 0, BAGS_CHILD_TRASH, InvTrashProc, 0, L"Trash"))
     FrameSetRectOrigin(trash, FramePoint{4 + 5 * INV_PITCH_X + 4, 12}, FramePoint{32, 32});
   for (uint32_t n = 0; n < INV_BASIC_BAGS; ++n) {
-    b->bag[n] = ItemCliGetBagId((int32_t)n);
+    b->bag[n] = ItemCliHasInventory() ? ItemCliGetBagId((int32_t)n) : 0;
     ShowButton(b, n, INV_BAG_NONE);
   }
   KeyLabels(b);
@@ -272,7 +273,7 @@ uint32_t OpenOf(const Bar* b) { return FrameGetUserData(b->frame); }
 
 // A drop on button n: the bag-button rules, or a move into that bag.
 void DropOnButton(const Bar* b, uint32_t n, uint32_t item, bool split) {
-  const ItemCliData* data = ItemCliGetData(item);
+  const ItemCliData* data = item && ItemCliValidate(item) ? ItemCliGetData(item) : nullptr;
   if (!data) {
     LogMsg(1, "Bags bar: the dropped item %u is gone", item);
     return;
@@ -417,7 +418,7 @@ int InventoryProc(const FrameMsgHdr* hdr, void* data, void* result) {
             const uint32_t key = static_cast<const FrameKeyRecord*>(data)->key;
             if (key >= KEY_OPEN_BAG_FIRST && key < KEY_OPEN_BAG_FIRST + KEY_OPEN_BAGS) {
               const uint32_t bag = key - KEY_OPEN_BAG_FIRST;
-              if (ItemCliGetBagId((int32_t)bag)) {
+              if (ItemCliHasInventory() && ItemCliGetBagId((int32_t)bag)) {
                 FrameNotify(w->frame, INV_WND_NOTIFY_CLOSE_AGGREGATE, 0, nullptr);
                 if (FrameIsValid(hdr->frameId) && bag != w->open)
                   OpenBag(w, bag);

@@ -556,6 +556,20 @@ TEST_F(InvWindowTest, TrashAsksFirstAndRefusesFullBagsAndTheBackpack) {
   EXPECT_EQ(g_requests, (std::vector<std::string>{"103 destroy 60"}));
 }
 
+TEST_F(InvWindowTest, LaysOutItsPartsTopDown) {
+  g_prefs[INV_PREF_OPEN_BAG] = 1;
+  FrameId w = Window();
+  FrameSetRectOrigin(w, FramePoint{10, 10}, FramePoint{300, 480});
+  FrameLayoutPass();
+  FramePoint size = {};
+  FrameMeasureUnbounded(&size, w);
+  EXPECT_GT(size.y, 50.0f);
+  MathRect bar, pane;
+  FrameGetRect(&bar, FrameGetChild(w, INV_WND_CHILD_BAGS));
+  FrameGetRect(&pane, FrameGetChild(w, 0));
+  EXPECT_GT(pane.y1, 0.0f);
+}
+
 TEST_F(InvWindowTest, OutsideDragIsOnlyAccepted) {
   FrameId w = Window();
   EXPECT_EQ(Query(w, INV_DRAG_OUTSIDE, 1), INV_DROP_ACCEPT);
@@ -731,6 +745,18 @@ TEST_F(InvSalvageTest, NoOptionsOnlyCancelActsAndTheKitGoingCloses) {
   w = Window(31, 0, 0);
   Removed(40, 0, 3);  // the last kit used up
   EXPECT_FALSE(FrameIsValid(w));
+}
+
+TEST_F(InvSalvageTest, UnknownItemsOfTheOfferAreNotOffered) {
+  FrameId w = Window(31, 99, 0);  // 99: unknown to the item client
+  EXPECT_NE(Option(w, 0), 0u);
+  EXPECT_EQ(Option(w, 1), 0u);
+  EXPECT_TRUE(Logged("component 99 of the offer is unknown"));
+  FrameDestroy(w);
+  const uint32_t rec[6] = {98, 31, 0, 0, 97, 96};  // nothing known but a component
+  w = FrameCreate(parent, 0, 58, GmSalvageProc, (uintptr_t)rec, nullptr);
+  EXPECT_TRUE(Logged("not all known"));
+  FrameDestroy(w);
 }
 
 TEST_F(InvSalvageTest, UpgradeConfirmsOrCancelsOnce) {

@@ -71,6 +71,7 @@ ItemCliData s_data;
 }  // namespace
 
 bool               ItemCliValidate(uint32_t item) { return Find(item) != nullptr; }
+uint32_t           ItemCliHasInventory() { return 1; }
 const ItemCliData* ItemCliGetData(uint32_t item) {
   const Item* p = Find(item);
   if (!p)

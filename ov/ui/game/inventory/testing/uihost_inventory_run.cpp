@@ -1,0 +1,215 @@
+// uihost_run's inventory case ("inventory-items"), against the realm in the
+// test's process with its outpost world: the test account logs in and
+// character select plays Bram; in the outpost the game view opens the
+// inventory window on the backpack. Then, with the system's mouse: the
+// stack of potions dragged into an empty cell of the backpack; the bag of
+// bag slot 1 opened and its scroll dragged onto the trash, whose question
+// is answered OK; the account storage opened, gold deposited through the
+// amount dialog (its Max, then OK); the salvage kit of the first storage
+// pane double-clicked and its drag dropped on the item with components,
+// whose salvage offer opens the salvage window; Salvage with the first
+// component chosen. The log gets:
+//   inventory open N               the bag the window shows
+//   inventory confirm C            whether the trash asked first
+//   inventory salvage S            whether the salvage window opened
+// Pictures: "inventory-bag" (the window with its open bag and the
+// player's equipment), "inventory-storage" (the storage window),
+// "inventory-salvage" (the salvage window).
+#include <windows.h>
+
+#include <cstring>
+
+#include "base/rtl/log.h"
+#include "engine/agent/agent.h"
+#include "engine/controls/controls.h"
+#include "engine/frame/frame.h"
+#include "ov/char/charcli.h"
+#include "ov/item/itemcli.h"
+#include "ov/ui/game/gmviewint.h"
+#include "ov/ui/game/inventory/invwnd.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/uigame.h"
+
+namespace {
+
+enum : uint32_t { TICKS_MAX = 180, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
+enum : int32_t { TRASH = 5, TRASH_OK = 5, STORAGE_DEPOSIT = 2, STORAGE_DIALOG = 4, DIALOG_MAX = 2, DIALOG_OK = 3 };
+
+unsigned s_inGameAt, s_openAt;
+FrameId  s_window, s_storage;
+
+FrameId View() {
+  FrameId game = UiHostGameFrame();
+  return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+}
+FrameId Pane(uint32_t bag) { return FrameIsValid(s_window) ? FrameGetChild(s_window, (int32_t)bag) : 0; }
+FrameId Cell(FrameId pane, uint32_t position) { return pane ? FrameGetChild(pane, (int32_t)position + 2) : 0; }
+FrameId Trash() {
+  FrameId bar = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_BAGS) : 0;
+  return bar ? FrameGetChild(bar, TRASH) : 0;
+}
+FrameId StoragePane(int32_t page) {
+  FrameId pages = FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0;
+  return pages ? CtlPageGetPageFrame(pages, page) : 0;
+}
+FrameId Salvage() {
+  // The game view's child of the "Salvage" dialog.
+  return View() ? FrameGetChild(View(), 58) : 0;
+}
+
+bool Point(FrameId frame, POINT* p, float fx = 0.5f, float fy = 0.5f) {
+  if (!frame) {
+    LogMsg(1, "uihost: inventory nothing to point at");
+    return false;
+  }
+  *p = UiHostScreenPoint(frame, fx, fy);
+  return true;
+}
+
+void Click(FrameId frame) {
+  POINT p;
+  if (!Point(frame, &p))
+    return;
+  UiHostMouse(0, p);
+  UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+  UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+}
+
+// A drag in four ticks: pressed on the source, moved 8 pixels, moved onto
+// the target, released.
+POINT s_from;
+void DragStep(unsigned step, FrameId source, FrameId target) {
+  POINT p;
+  switch (step) {
+    case 0:
+      if (Point(source, &s_from)) {
+        UiHostMouse(0, s_from);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, s_from);
+      }
+      break;
+    case 1:
+      p = {s_from.x + 8, s_from.y};
+      UiHostMouse(0, p);
+      break;
+    case 2:
+      if (Point(target, &p))
+        UiHostMouse(0, p);
+      break;
+    case 3:
+      if (Point(target, &p))
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      break;
+    default: break;
+  }
+}
+
+void Picture(const char* name, FrameId frame) {
+  MathRect r;
+  FrameGetRect(&r, frame);
+  UiHostPicture(name, &r, 1);
+}
+
+uint32_t OpenBag() {
+  for (uint32_t b = 0; b < INV_BASIC_BAGS; ++b)
+    if (Pane(b) && FrameIsShown(Pane(b)))
+      return b;
+  return INV_BAG_NONE;
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
+  if (strcmp(name, "inventory-items"))
+    return UIHOST_CASE_NOT_MINE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostInventory");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostPlay(L"Bram", tick))
+    return UIHOST_CASE_GOES_ON;
+  if (!s_inGameAt) {
+    if (View() && ItemCliGetInventoryAgent() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER))
+      s_inGameAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick == s_inGameAt + 6) {
+    s_window = GmViewOpenDialog(View(), DLG_INVENTORY, true, 0);
+    if (s_window && OpenBag() != 0)
+      FrameSendMessage(s_window, INV_WND_MSG_OPEN, (void*)0, nullptr);
+    s_openAt = tick;
+    UiHostPointerKeep();
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_openAt)
+    return UIHOST_CASE_GOES_ON;
+  const unsigned t = tick - s_openAt;
+  switch (t) {
+    case 2:
+      LogMsg(1, "uihost: inventory open %u", OpenBag());
+      UiHostWhenArtReady([] { Picture("inventory-bag", s_window); });
+      break;
+    // The potions (position 0) into the empty position 10.
+    case 5: case 6: case 7: case 8: DragStep(t - 5, Cell(Pane(0), 0), Cell(Pane(0), 10)); break;
+    // Bag slot 1's scroll onto the trash, which asks first.
+    case 11: FrameSendMessage(s_window, INV_WND_MSG_OPEN, (void*)1, nullptr); break;
+    case 13: case 14: case 15: case 16: DragStep(t - 13, Cell(Pane(1), 0), Trash()); break;
+    case 18:
+      LogMsg(1, "uihost: inventory confirm %d", FrameGetChild(Trash(), 0) ? 1 : 0);
+      Click(FrameGetChild(FrameGetChild(Trash(), 0), TRASH_OK));
+      break;
+    // The storage: its picture, a deposit of the most through the amount dialog.
+    case 21: {
+      static const uint32_t record[3] = {0, 0, 0};
+      s_storage = GmViewOpenDialog(View(), DLG_INV_ACCOUNT, true, (uintptr_t)record);
+      break;
+    }
+    case 23: UiHostWhenArtReady([] { Picture("inventory-storage", s_storage); }); break;
+    case 26: Click(FrameGetChild(s_storage, STORAGE_DEPOSIT)); break;
+    case 28: Click(FrameGetChild(FrameGetChild(s_storage, STORAGE_DIALOG), DIALOG_MAX)); break;
+    case 29: Click(FrameGetChild(FrameGetChild(s_storage, STORAGE_DIALOG), DIALOG_OK)); break;
+    // The kit double-clicked, its drag dropped on the item with components.
+    case 32: {
+      POINT p;
+      if (Point(Cell(StoragePane(0), KIT_POSITION), &p)) {
+        UiHostMouse(0, p);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      }
+      break;
+    }
+    case 34: {
+      POINT p;
+      if (Point(Cell(StoragePane(0), TARGET_POSITION), &p))
+        UiHostMouse(0, p);
+      break;
+    }
+    case 35: {
+      POINT p;
+      if (Point(Cell(StoragePane(0), TARGET_POSITION), &p)) {
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      }
+      break;
+    }
+    case 39:
+      LogMsg(1, "uihost: inventory salvage %d", Salvage() ? 1 : 0);
+      if (Salvage())
+        UiHostWhenArtReady([] { Picture("inventory-salvage", Salvage()); });
+      break;
+    case 42: Click(FrameGetChild(Salvage(), 2)); break;
+    case 45:
+      UiHostPointerRestore();
+      LogMsg(1, "uihost: inventory case done");
+      return UIHOST_CASE_DONE;
+    default: break;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
