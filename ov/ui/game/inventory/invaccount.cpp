@@ -115,7 +115,7 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
   FrameSetUserData(pages, a->usable | (a->extraTab ? 0x100u : 0u));
   const uint32_t selected = PrefGetValue(PREF_PAGE);
   for (uint32_t i = 0; i < INV_STORAGE_PANES; ++i) {
-    const bool     exists = i < panes && ItemCliGetBagId((int32_t)(INV_BAG_STORAGE_FIRST + i));
+    const bool     exists = i < panes && InvBagExists(INV_BAG_STORAGE_FIRST + i);
     const wchar_t* caption = tabbed ? TextEncode(1) : TextEncode(TEXT_SINGLE_PAGE);
     if (exists) {
       CtlPageAddPage(pages, caption, tabbed ? PAGE_STYLE_TABBED : 0, (int32_t)i, InvBagProc,
@@ -161,8 +161,10 @@ void OnNotify(Account* a, const FrameNotifyRecord* n) {
   }
 }
 
+// Along the bottom the gold and the two buttons; the pages above them (the
+// frame system's y runs up).
 void Arrange(const Account* a, float width, float height) {
-  const float bottom = height - kButtonHeight - 4;
+  const float bottom = 4, pagesFrom = bottom + kButtonHeight + 8;
   if (FrameId g = FrameGetChild(a->frame, CHILD_GOLD))
     FrameSetRectOrigin(g, FramePoint{4, bottom}, FramePoint{width - 2 * kButtonWidth - 16, kButtonHeight});
   if (FrameId b = FrameGetChild(a->frame, CHILD_DEPOSIT))
@@ -170,7 +172,7 @@ void Arrange(const Account* a, float width, float height) {
   if (FrameId b = FrameGetChild(a->frame, CHILD_WITHDRAW))
     FrameSetRectOrigin(b, FramePoint{width - kButtonWidth - 4, bottom}, FramePoint{kButtonWidth, kButtonHeight});
   if (FrameId p = FrameGetChild(a->frame, CHILD_PAGES))
-    FrameSetRectOrigin(p, FramePoint{0, 0}, FramePoint{width, bottom - 8});
+    FrameSetRectOrigin(p, FramePoint{0, pagesFrom}, FramePoint{width, height > pagesFrom ? height - pagesFrom : 0});
 }
 
 // ---- the tabs ----
@@ -345,7 +347,8 @@ int GmInvAccountProc(const FrameMsgHdr* hdr, void* data, void* result) {
         case FRAME_MSG_MEASURE:
           if (data) {
             const auto* m = static_cast<const FrameMeasureRecord*>(data);
-            m->size[0] = 5 * INV_PITCH_X + 6 + 2 * kButtonWidth;
+            // Wide enough for the 14 tabs in one row.
+            m->size[0] = INV_STORAGE_PANES * kTabWidth + 8;
             m->size[1] = 8 * INV_PITCH_Y + kTabHeight + kButtonHeight + 24;
             return 1;
           }

@@ -42,7 +42,7 @@ void Rebuild(FrameId list) {
       FrameDestroy(pane);
   const uint32_t style = Collapsed() ? AGG_STYLE_COLLAPSED : (uint32_t)INV_BAG_STYLE_WIDE;
   for (uint32_t b = 0; b < 4; ++b)
-    if (ItemCliHasInventory() && ItemCliGetBagId((int32_t)b))
+    if (InvBagExists(b))
       FrameCreate(list, style, (int32_t)b, InvBagProc, b, nullptr);
   FrameInvalidateSize(list);
 }
@@ -104,8 +104,9 @@ int InvAggregateListProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameId        panes[4];
         const uint32_t n = Heights(hdr->frameId, width, heights, panes);
         InvAggregateArrange(heights, n, Collapsed(), tops);
-        for (uint32_t i = 0; i < n; ++i)
-          FrameSetRectOrigin(panes[i], FramePoint{0, tops[i]}, FramePoint{width, heights[i]});
+        const float height = static_cast<const FrameArrangeRecord*>(data)->clientHeight;
+        for (uint32_t i = 0; i < n; ++i)  // the frame system's y runs up
+          FrameSetRectOrigin(panes[i], FramePoint{0, height - tops[i] - heights[i]}, FramePoint{width, heights[i]});
       }
       break;
     case UI_MSG_ITEM_BAG_ADDED:
@@ -159,9 +160,6 @@ int GmInvAuxiliaryProc(const FrameMsgHdr* hdr, void* data, void* result) {
         if (FrameId slot = FrameCreate(a->frame, 0, (int32_t)i + 1, InvSlotProc, 0, nullptr)) {
           FrameSendMessage(slot, INV_SLOT_MSG_FLAGS, (void*)(uintptr_t)INV_SLOT_QUANTITY, nullptr);
           FrameSendMessage(slot, INV_SLOT_MSG_ITEM, (void*)(uintptr_t)items[i], nullptr);
-          float x, y;
-          InvAuxCellPos(i, &x, &y);
-          FrameSetRectOrigin(slot, FramePoint{x, y}, FramePoint{INV_CELL_W, INV_CELL_H});
         }
       }
       FrameCreate(a->frame, 0x20000, AUX_CHILD_ACCEPT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_ACCEPT_ALL),
@@ -175,6 +173,18 @@ int GmInvAuxiliaryProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameUnregisterMessage(hdr->frameId, UI_MSG_ITEM_REMOVED);
         delete a;
         *hdr->param = 0;
+      }
+      break;
+    case FRAME_MSG_ARRANGE:
+      if (a && data) {
+        // Four cells a row from the top (the frame system's y runs up).
+        const float height = static_cast<const FrameArrangeRecord*>(data)->clientHeight;
+        for (uint32_t i = 0; i < a->slotItem.size(); ++i)
+          if (FrameId slot = FrameGetChild(a->frame, (int32_t)i + 1)) {
+            float x, y;
+            InvAuxCellPos(i, &x, &y);
+            FrameSetRectOrigin(slot, FramePoint{x, height - y - INV_CELL_H}, FramePoint{INV_CELL_W, INV_CELL_H});
+          }
       }
       break;
     case FRAME_MSG_CHILD_NOTIFY:

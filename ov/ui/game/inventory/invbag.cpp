@@ -129,14 +129,15 @@ InvBagLayout Layout(const Pane* p, float width) {
   return InvBagMeasure((uint32_t)p->slotItem.size(), columns, continuous, before);
 }
 
-void Arrange(const Pane* p, float width) {
+// Cells from the top down (the frame system's y runs up).
+void Arrange(const Pane* p, float width, float height) {
   const bool         continuous = FrameTestStyles(p->frame, INV_BAG_STYLE_CONTINUOUS) != 0;
   const InvBagLayout l = Layout(p, width);
   for (uint32_t i = 0; i < p->slotItem.size(); ++i)
     if (FrameId cell = Cell(p, i)) {
       float x, y;
       InvBagCellPos(l, continuous, i, &x, &y);
-      FrameSetRectOrigin(cell, FramePoint{x, y}, FramePoint{INV_CELL_W, INV_CELL_H});
+      FrameSetRectOrigin(cell, FramePoint{x, height - y - INV_CELL_H}, FramePoint{INV_CELL_W, INV_CELL_H});
     }
 }
 
@@ -343,6 +344,10 @@ void DrawBackground(const Pane* p, const FrameBuildRecord* b) {
 
 }  // namespace
 
+bool InvBagExists(uint32_t bagSlot) {
+  return bagSlot < INV_BAG_NONE && ItemCliHasInventory() && ItemCliGetBagIdOfSlot((int32_t)bagSlot) != 0;
+}
+
 InvItemFacts InvItemFactsOf(uint32_t item) {
   InvItemFacts f{};
   f.toolKind = ITEM_TOOLS;
@@ -394,7 +399,8 @@ int InvBagProc(const FrameMsgHdr* hdr, void* data, void* result) {
           break;
         case FRAME_MSG_ARRANGE:
           if (data)
-            Arrange(p, static_cast<const FrameArrangeRecord*>(data)->clientWidth);
+            Arrange(p, static_cast<const FrameArrangeRecord*>(data)->clientWidth,
+                    static_cast<const FrameArrangeRecord*>(data)->clientHeight);
           break;
         case FRAME_MSG_MEASURE:
           if (data) {

@@ -276,29 +276,38 @@ void DestroySalvage(const FrameMsgHdr* hdr, Salvage* s) {
   *hdr->param = 0;
 }
 
+// From the top: the heading, the options, the icon and the description;
+// the buttons along the bottom (the frame system's y runs up).
 void ArrangeSalvage(const Salvage* s, float width, float height) {
+  auto  place = [&](FrameId f, float x, float top, float w, float h) {
+    if (f)
+      FrameSetRectOrigin(f, FramePoint{x, height - top - h}, FramePoint{w, h});
+  };
   float y = 4;
   if (FrameId heading = FrameGetChild(s->frame, SV_CHILD_HEADING)) {
-    FrameSetRectOrigin(heading, FramePoint{8, y}, FramePoint{width - 16, 32});
+    place(heading, 8, y, width - 16, 32);
     y += 36;
   }
   if (FrameId list = FrameGetChild(s->frame, SV_CHILD_OPTIONS)) {
     uint32_t n = 0;
     for (int32_t i = 0; i <= (int32_t)INV_SALVAGE_MATERIALS; ++i)
+      n += FrameGetChild(list, i) ? 1u : 0u;
+    const float listHeight = (float)n * kOptionHeight;
+    uint32_t    k = 0;
+    for (int32_t i = 0; i <= (int32_t)INV_SALVAGE_MATERIALS; ++i)
       if (FrameId o = FrameGetChild(list, i))
-        FrameSetRectOrigin(o, FramePoint{0, (float)n++ * kOptionHeight}, FramePoint{width - 16, kOptionHeight});
-    FrameSetRectOrigin(list, FramePoint{8, y}, FramePoint{width - 16, (float)n * kOptionHeight});
-    y += (float)n * kOptionHeight + 4;
+        FrameSetRectOrigin(o, FramePoint{0, listHeight - (float)++k * kOptionHeight},
+                           FramePoint{width - 16, kOptionHeight});
+    place(list, 8, y, width - 16, listHeight);
+    y += listHeight + 4;
   }
-  if (FrameId icon = FrameGetChild(s->frame, SV_CHILD_ICON))
-    FrameSetRectOrigin(icon, FramePoint{8, y}, FramePoint{32, 32});
-  if (FrameId d = FrameGetChild(s->frame, SV_CHILD_DESCRIPTION))
-    FrameSetRectOrigin(d, FramePoint{44, y}, FramePoint{width - 52, 40});
+  place(FrameGetChild(s->frame, SV_CHILD_ICON), 8, y, 32, 32);
+  place(FrameGetChild(s->frame, SV_CHILD_DESCRIPTION), 44, y, width - 52, 40);
   const float bw = (width - 24) / 2;
   if (FrameId b = FrameGetChild(s->frame, SV_CHILD_SALVAGE))
-    FrameSetRectOrigin(b, FramePoint{8, height - kButtonHeight - 6}, FramePoint{bw, kButtonHeight});
+    FrameSetRectOrigin(b, FramePoint{8, 6}, FramePoint{bw, kButtonHeight});
   if (FrameId b = FrameGetChild(s->frame, SV_CHILD_CANCEL))
-    FrameSetRectOrigin(b, FramePoint{16 + bw, height - kButtonHeight - 6}, FramePoint{bw, kButtonHeight});
+    FrameSetRectOrigin(b, FramePoint{16 + bw, 6}, FramePoint{bw, kButtonHeight});
 }
 
 // ---- shared art ----
@@ -313,7 +322,7 @@ void AcquireArt() {
   FileIdToName(144535, name);
   s_salvageImages = FrameImageListCreateFromArt(2, 7, 0, GrDims{64, 64}, GrDims{256, 64}, name, 3);
   FileIdToName(157728, name);
-  s_optionImages = FrameImageListCreateFromArt(2, 7, 0, GrDims{52, 64}, GrDims{260, 256}, name, 20);
+  s_optionImages = FrameImageListCreateFromArt(2, 7, 0, GrDims{52, 64}, GrDims{512, 256}, name, 20);
   FileIdToName(175137, name);
   s_iconImages = FrameImageListCreateFromArt(2, 7, 0, GrDims{64, 64}, GrDims{256, 256}, name, 11);
 }
@@ -368,19 +377,19 @@ int InvSalvageOptionProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const GmItemImageParam image = {{0, 0, item, item ? 0u : 3u}};
       if (FrameId img = FrameCreate(hdr->frameId, 0, OPTION_CHILD_IMAGE, GmCtlItemImageProc, (uintptr_t)&image,
                                     nullptr))
-        FrameSetRectOrigin(img, FramePoint{0, 2}, FramePoint{39, 48});
+        FrameSetRectOrigin(img, FramePoint{0, 2}, FramePoint{39, 48});  // y runs up: 2 above the bottom
       const ItemCliData* d = Known(item) ? ItemCliGetData(item) : nullptr;
       const bool         materials = FrameGetChildCode(hdr->frameId) == (int32_t)INV_SALVAGE_MATERIALS ||
                              (d && (d->flags & FLAG_SHOWN_AS_TARGET));
       const wchar_t* name = materials ? TextEncode(TEXT_MATERIALS_NAME) : Name(item, NAME_PARTS_NAME);
       if (FrameId t = Text(hdr->frameId, OPTION_CHILD_NAME, name))
-        FrameSetRectOrigin(t, FramePoint{44, 4}, FramePoint{220, 20});
+        FrameSetRectOrigin(t, FramePoint{44, 28}, FramePoint{220, 20});
       if (!materials && Known(item)) {
         const wchar_t* n = nullptr;
         const wchar_t* desc = nullptr;
         ItemCliGetNameText(item, 0, 0, &n, &desc);
         if (FrameId t = Text(hdr->frameId, OPTION_CHILD_DESCRIPTION, desc))
-          FrameSetRectOrigin(t, FramePoint{44, 24}, FramePoint{220, 24});
+          FrameSetRectOrigin(t, FramePoint{44, 2}, FramePoint{220, 24});
       }
       FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
       if (item) {
@@ -527,21 +536,24 @@ int GmInvUpgradeProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     case FRAME_MSG_ARRANGE:
       if (u && data) {
+        // From the top: the heading, the image with the name, the
+        // description; the buttons along the bottom (y runs up).
         const auto* a = static_cast<const FrameArrangeRecord*>(data);
         const float wdt = a->clientWidth, h = a->clientHeight;
-        if (FrameId c = FrameGetChild(u->frame, UP_CHILD_HEADING))
-          FrameSetRectOrigin(c, FramePoint{8, 4}, FramePoint{wdt - 16, 40});
-        if (FrameId c = FrameGetChild(u->frame, UP_CHILD_IMAGE))
-          FrameSetRectOrigin(c, FramePoint{8, 48}, FramePoint{52, 64});
-        if (FrameId c = FrameGetChild(u->frame, UP_CHILD_NAME))
-          FrameSetRectOrigin(c, FramePoint{68, 48}, FramePoint{wdt - 76, 20});
-        if (FrameId c = FrameGetChild(u->frame, UP_CHILD_DESCRIPTION))
-          FrameSetRectOrigin(c, FramePoint{8, 116}, FramePoint{wdt - 16, h - 116 - kButtonHeight - 12});
+        auto        place = [&](int32_t code, float x, float top, float w, float hh) {
+          if (FrameId c = FrameGetChild(u->frame, code))
+            FrameSetRectOrigin(c, FramePoint{x, h - top - hh}, FramePoint{w, hh});
+        };
+        place(UP_CHILD_HEADING, 8, 4, wdt - 16, 40);
+        place(UP_CHILD_IMAGE, 8, 48, 52, 64);
+        place(UP_CHILD_NAME, 68, 48, wdt - 76, 20);
+        const float descHeight = h - 116 - kButtonHeight - 12;
+        place(UP_CHILD_DESCRIPTION, 8, 116, wdt - 16, descHeight > 0 ? descHeight : 0);
         const float bw = (wdt - 24) / 2;
         if (FrameId c = FrameGetChild(u->frame, UP_CHILD_CONFIRM))
-          FrameSetRectOrigin(c, FramePoint{8, h - kButtonHeight - 6}, FramePoint{bw, kButtonHeight});
+          FrameSetRectOrigin(c, FramePoint{8, 6}, FramePoint{bw, kButtonHeight});
         if (FrameId c = FrameGetChild(u->frame, UP_CHILD_CANCEL))
-          FrameSetRectOrigin(c, FramePoint{16 + bw, h - kButtonHeight - 6}, FramePoint{bw, kButtonHeight});
+          FrameSetRectOrigin(c, FramePoint{16 + bw, 6}, FramePoint{bw, kButtonHeight});
       }
       break;
     default:

@@ -63,7 +63,7 @@ void AcquireBackgrounds() {
   const bool       alt = CompositeGetSummary(nullptr, &summary) && CharCliAppearanceUnpack(6, summary.appearance);
   wchar_t          name[3];
   FileIdToName(alt ? ART_BACKGROUND_A : ART_BACKGROUND_B, name);
-  s_backgrounds = FrameImageListCreateFromArt(2, 7, 0, GrDims{52, 64}, GrDims{260, 256}, name, 20);
+  s_backgrounds = FrameImageListCreateFromArt(2, 7, 0, GrDims{52, 64}, GrDims{512, 256}, name, 20);
 }
 
 void ReleaseBackgrounds() {
@@ -327,6 +327,11 @@ void DrawBackground(const Slot* s, const FrameBuildRecord* b) {
 }
 
 }  // namespace
+
+void InvSlotDrawImage(FrameId frame, const MathRect& rect, uint32_t image) {
+  if (s_backgrounds)
+    FrameAddImageListImage(frame, rect, s_backgrounds, image, 0, nullptr);
+}
 
 int InvSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Slot* s = Get(hdr);

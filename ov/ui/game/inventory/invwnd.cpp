@@ -19,14 +19,14 @@ enum : uint32_t {
   KEY_OPEN_BAGS = 4,
   KEY_REMAP_KEYS = 117,
   TEXT_TITLE = 849,
-  ART_TRASH = 157728,  // the slot backgrounds' art: its last cell (20), which no slot kind uses
+  ART_TRASH_IMAGE = 19,
   TEXT_TITLE_OF = 51772,
   TEXT_TRASH_CONFIRM = 793,
   TEXT_YES = 23,
   TEXT_NO = 24,
   NAME_PARTS_ALL = 0,
   TRASH_CHILD_CONFIRM = 0,
-  TRASH_STYLE_CONFIRM = 0x254000,
+  TRASH_STYLE_CONFIRM = 0x249000,  // OK (confirmed: notification 10) and Cancel
   DLG_NOTIFY_CONFIRMED = 10,
   DLG_MSG_TEXT = 72,
   DLG_MSG_OK = 77,
@@ -69,7 +69,7 @@ void HideOpen(Window* w) {
 
 void OpenBag(Window* w, uint32_t n) {
   HideOpen(w);
-  if (n == w->open || n >= INV_BASIC_BAGS || !ItemCliHasInventory() || !ItemCliGetBagId((int32_t)n)) {
+  if (n == w->open || !InvBagExists(n)) {
     w->open = INV_BAG_NONE;
   } else {
     w->open = n;
@@ -159,8 +159,7 @@ void OnWindowNotify(Window* w, const FrameNotifyRecord* n) {
         if (FrameIsValid(w->frame) && n->value != w->open)
           OpenBag(w, n->value);
       } else if (n->notifyId == 7 && n->value < INV_BASIC_BAGS) {
-        if (n->value != w->open && ItemCliHasInventory() && ItemCliGetBagId((int32_t)n->value) &&
-            !AggregateOpen(w)) {
+        if (n->value != w->open && InvBagExists(n->value) && !AggregateOpen(w)) {
           CloseOpen(w);
           OpenBag(w, n->value);
         }
@@ -186,7 +185,7 @@ void OnWindowNotify(Window* w, const FrameNotifyRecord* n) {
 struct Stack {
   float width, height;
 };
-Stack Place(const Window* w, bool arrange) {
+Stack Place(const Window* w, bool arrange, float height = 0) {
   const int32_t order[] = {INV_WND_CHILD_ROSTER, INV_WND_CHILD_GROUP, INV_WND_CHILD_EQUIPMENT,
                            INV_WND_CHILD_BAGS, (int32_t)w->open};
   const float   gapBefore[] = {0, 2, 0, 5, 8};
@@ -207,8 +206,8 @@ Stack Place(const Window* w, bool arrange) {
     FramePoint size = {};
     FrameMeasure(&size, c, FramePoint{width, 10000});
     y += gapBefore[i];
-    if (arrange)
-      FrameSetRectOrigin(c, FramePoint{0, y}, FramePoint{width, size.y});
+    if (arrange)  // the frame system's y runs up
+      FrameSetRectOrigin(c, FramePoint{0, height - y - size.y}, FramePoint{width, size.y});
     y += size.y;
   }
   return {width, y};
@@ -418,7 +417,7 @@ int InventoryProc(const FrameMsgHdr* hdr, void* data, void* result) {
             const uint32_t key = static_cast<const FrameKeyRecord*>(data)->key;
             if (key >= KEY_OPEN_BAG_FIRST && key < KEY_OPEN_BAG_FIRST + KEY_OPEN_BAGS) {
               const uint32_t bag = key - KEY_OPEN_BAG_FIRST;
-              if (ItemCliHasInventory() && ItemCliGetBagId((int32_t)bag)) {
+              if (InvBagExists(bag)) {
                 FrameNotify(w->frame, INV_WND_NOTIFY_CLOSE_AGGREGATE, 0, nullptr);
                 if (FrameIsValid(hdr->frameId) && bag != w->open)
                   OpenBag(w, bag);
@@ -445,7 +444,8 @@ int InventoryProc(const FrameMsgHdr* hdr, void* data, void* result) {
           }
           break;
         case FRAME_MSG_ARRANGE:
-          Place(w, true);
+          if (data)
+            Place(w, true, static_cast<const FrameArrangeRecord*>(data)->clientHeight);
           break;
         case INV_WND_MSG_AGGREGATE_CREATED:
           if (w->open != INV_BAG_NONE && w->open != INV_BAG_EQUIP_PACK) {
@@ -541,13 +541,10 @@ int InvTrashProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_DROP | FRAME_MOUSE_HOVER, 0);
       break;
     case FRAME_MSG_BUILD_CONTENT:
-      // The trash's picture: the last cell of the slot backgrounds' art.
-      if (data && (static_cast<const FrameBuildRecord*>(data)->layers & 1)) {
-        wchar_t name[3];
-        FileIdToName(ART_TRASH, name);
-        FrameAddArt(hdr->frameId, static_cast<const FrameBuildRecord*>(data)->clientRect, name, FramePoint{260, 256},
-                    FramePoint{208, 192}, FramePoint{52, 64}, 7, 0, 0, nullptr);
-      }
+      // The trash's picture: the last image of the slot backgrounds, which no
+      // slot kind uses (the bags bar's buttons hold the list).
+      if (data && (static_cast<const FrameBuildRecord*>(data)->layers & 1))
+        InvSlotDrawImage(hdr->frameId, static_cast<const FrameBuildRecord*>(data)->clientRect, ART_TRASH_IMAGE);
       break;
     case FRAME_MSG_DRAG_OVER:
       if (data) {

@@ -41,6 +41,8 @@ enum : uint32_t {
   UI_MSG_INV_UPGRADE_REQUEST = 0x100001A1, // {kind, target, component}
 };
 int InvSlotProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Draws an image of the slots' shared background list (while a slot lives).
+void InvSlotDrawImage(FrameId frame, const MathRect& rect, uint32_t image);
 
 // ---- the bag pane; create parameter: the bag slot ----
 enum : uint32_t {
@@ -56,6 +58,9 @@ enum : uint32_t {
 int InvBagProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The facts the rules read of an item (inventory.h) from the item client.
 InvItemFacts InvItemFactsOf(uint32_t item);
+// Whether the player's inventory has a bag in the bag slot (with or without
+// a bag item: a backpack may have none).
+bool InvBagExists(uint32_t bagSlot);
 
 // ---- the inventory window's parts ----
 enum : uint32_t {

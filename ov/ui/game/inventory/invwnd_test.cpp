@@ -410,7 +410,7 @@ TEST_F(InvFrameTest, AggregateRebuildsWithCollapse) {
   Raw(list, FRAME_MSG_MEASURE, &m, nullptr);
   // 20 positions: 4 rows; then 5 from column 0: 1 row; then 10 from column 0: 2 rows.
   EXPECT_EQ(size[1], 200.0f + 50 + 100);
-  g_bagItems.erase(1);
+  g_bags.erase(1);
   uint32_t removed[2] = {kPlayer, 1};
   FrameBroadcastMessage(UI_MSG_ITEM_BAG_REMOVED, removed, nullptr);
   EXPECT_EQ(FrameGetChild(list, 1), 0u);
@@ -491,9 +491,13 @@ TEST_F(InvWindowTest, HoveringAButtonWithADragOpensItsBag) {
   FrameId w = Window();
   FrameNotify(Button(w, 2), INV_SLOT_NOTIFY_HOVER, 0, nullptr);
   EXPECT_EQ(Open(w), 2u);
-  g_bagItems.erase(3);
+  g_bags.erase(3);
   FrameNotify(Button(w, 3), INV_SLOT_NOTIFY_HOVER, 0, nullptr);
   EXPECT_EQ(Open(w), 2u);
+  // A backpack without a bag item still opens.
+  g_bagItems.erase(0);
+  FrameSendMessage(w, INV_WND_MSG_OPEN, (void*)0, nullptr);
+  EXPECT_EQ(Open(w), 0u);
 }
 
 TEST_F(InvWindowTest, BagButtonDrops) {

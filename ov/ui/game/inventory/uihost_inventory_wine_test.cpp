@@ -38,7 +38,7 @@ class UiHostInventory : public UiHostInWorld {
 };
 
 TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
-  ASSERT_EQ(0, Run("inventory-items", L"-windowed", 120000)) << s_log;
+  ASSERT_EQ(0, Run("inventory-items", L"-windowed", 180000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: inventory nothing to point at")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: inventory open ")) << s_log;

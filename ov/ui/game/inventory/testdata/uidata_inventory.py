@@ -9,6 +9,9 @@ does: forms [(name, design size, [(control, x, y, width, height,
 anchors)])] with y from the top; texts {id: wording}; art [(base id, width,
 height)]; cells {base id: (cell width, cell height, count)}.
 
+Textures are powers of two: the slot backgrounds' art is 512 x 256 (the
+cells nine a row), not 260 wide.
+
 The equipment panel is 250 x 320: the armour slots down the left, the doll
 in the middle, the costumes, the cape and the weapons down the right, the
 toggles and the weapon-set button below, the gold at the bottom.
@@ -49,13 +52,13 @@ FORMS = [
 ]
 
 ART = [
-    (157726, 260, 256),  # slot backgrounds (appearance field 6 set): 20 of 52 x 64
-    (157728, 260, 256),  # slot backgrounds: 20 of 52 x 64
+    (157726, 512, 256),  # slot backgrounds (appearance field 6 set): 20 of 52 x 64, nine a row
+    (157728, 512, 256),  # slot backgrounds: 20 of 52 x 64, nine a row
     (134698, 32, 32),    # bag background, tiled
     (157730, 128, 64),   # visibility toggle icons: 8 of 24 x 24
     (157732, 64, 32),    # visibility toggle backgrounds: 2 of 32 x 32
     (277149, 256, 256),  # storage tab icons: 18 of 32 x 32
-    (143027, 128, 80),   # material icons: 38 of 16 x 16
+    (143027, 128, 128),  # material icons: 38 of 16 x 16, eight a row
     (199313, 64, 16),    # material cell background
     (175137, 256, 256),  # salvage icons: 11 of 64 x 64
     (134757, 256, 256),  # equipment panel background, the player
@@ -116,7 +119,7 @@ TEXTS = {
     38527: 'Choose what to salvage from %str1%.',
     50580: 'Choose what to salvage from one of %str1%.',
     51162: 'Salvage %str1% for materials?',
-    38528: 'Salvaging keeps the component; %num1% % chance that %str1% is kept.',
+    38528: 'Salvaging this keeps the component; %str1% is kept with a chance of %num1% in 100.',
     52136: 'The item is destroyed for its crafting materials.',
     44176: 'Crafting materials',
     44177: 'Salvage for materials? The components are lost.',

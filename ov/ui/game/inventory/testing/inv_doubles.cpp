@@ -101,6 +101,7 @@ void     ItemCliGetOwnedBagInfo(uint32_t item, uint32_t* bagSlot, uint32_t* coun
   *bagSlot = p ? p->ownBagSlot : 21;
   *count = p ? p->bagCount : 0;
 }
+uint32_t ItemCliGetBagIdOfSlot(int32_t slot) { return g_bags.count(slot) ? 500 + (uint32_t)slot : 0; }
 uint32_t ItemCliGetBagId(int32_t slot) { return g_bagItems.count(slot) ? g_bagItems[slot] : 0; }
 uint32_t ItemCliGetBagSize(int32_t slot) { return g_bags.count(slot) ? (uint32_t)g_bags[slot].size() : 0; }
 void     ItemCliGetBagItems(int32_t slot, CArray<uint32_t>* out) {

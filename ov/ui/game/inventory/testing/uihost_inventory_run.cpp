@@ -32,10 +32,18 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 180, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
+enum : uint32_t { TICKS_MAX = 260, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
 enum : int32_t { TRASH = 5, TRASH_OK = 5, STORAGE_DEPOSIT = 2, STORAGE_DIALOG = 4, DIALOG_MAX = 2, DIALOG_OK = 3 };
 
 unsigned s_inGameAt, s_openAt;
+bool     s_bagPictured, s_storagePictured, s_salvagePictured;
+
+// Holds the case's step until `ready` (the same step comes again next tick).
+bool Hold(bool ready) {
+  if (!ready)
+    ++s_openAt;
+  return !ready;
+}
 FrameId  s_window, s_storage;
 
 FrameId View() {
@@ -152,7 +160,13 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
   switch (t) {
     case 2:
       LogMsg(1, "uihost: inventory open %u", OpenBag());
-      UiHostWhenArtReady([] { Picture("inventory-bag", s_window); });
+      UiHostWhenArtReady([] {
+        Picture("inventory-bag", s_window);
+        s_bagPictured = true;
+      });
+      break;
+    case 4:
+      Hold(s_bagPictured);
       break;
     // The potions (position 0) into the empty position 10.
     case 5: case 6: case 7: case 8: DragStep(t - 5, Cell(Pane(0), 0), Cell(Pane(0), 10)); break;
@@ -169,7 +183,15 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       s_storage = GmViewOpenDialog(View(), DLG_INV_ACCOUNT, true, (uintptr_t)record);
       break;
     }
-    case 23: UiHostWhenArtReady([] { Picture("inventory-storage", s_storage); }); break;
+    case 23:
+      UiHostWhenArtReady([] {
+        Picture("inventory-storage", s_storage);
+        s_storagePictured = true;
+      });
+      break;
+    case 25:
+      Hold(s_storagePictured);
+      break;
     case 26: Click(FrameGetChild(s_storage, STORAGE_DEPOSIT)); break;
     case 28: Click(FrameGetChild(FrameGetChild(s_storage, STORAGE_DIALOG), DIALOG_MAX)); break;
     case 29: Click(FrameGetChild(FrameGetChild(s_storage, STORAGE_DIALOG), DIALOG_OK)); break;
@@ -202,7 +224,14 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
     case 39:
       LogMsg(1, "uihost: inventory salvage %d", Salvage() ? 1 : 0);
       if (Salvage())
-        UiHostWhenArtReady([] { Picture("inventory-salvage", Salvage()); });
+        UiHostWhenArtReady([] {
+          if (Salvage())
+            Picture("inventory-salvage", Salvage());
+          s_salvagePictured = true;
+        });
+      break;
+    case 41:
+      Hold(s_salvagePictured || !Salvage());
       break;
     case 42: Click(FrameGetChild(Salvage(), 2)); break;
     case 45:
