@@ -56,8 +56,8 @@ const Item kItems[] = {
 
 // The account's storage (bag slots 7 to 10, bags 20 to 23 of 20 slots):
 // a stack of 40 scrolls, a salvage kit (tool kind 2), a tool (kind 1) and
-// an item with two components (24 and 25, which the salvage offer names);
-// 5,000 gold stored.
+// an item with two components (24 and 25, which the salvage offer names)
+// and a helm; 5,000 gold stored.
 const Item kStored[] = {
     {20, 11, 0, 20, 40, 37293, {}},
     {21, 29, 0x1000000, 10, 1, 37293, {Mod(606, 2, 0)}},
@@ -65,6 +65,7 @@ const Item kStored[] = {
     {23, 2, 0x10000, 100, 1, 37285, {}},
     {24, 8, 0, 10, 1, 37293, {}},
     {25, 8, 0, 10, 1, 37293, {}},
+    {26, 16, 0, 30, 1, 37308, {Mod(528, 0, 5)}},  // a helm (type 16: equipment slot 4)
 };
 constexpr uint32_t kStorageBags = 4, kStorageFirstBag = 20, kStorageFirstSlot = 7, kStorageSize = 20;
 
@@ -146,6 +147,7 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
   }
   for (uint32_t i = 0; i < 4; ++i)
     place(kStored[i].id, kStorageFirstBag, i);
+  place(kStored[6].id, kStorageFirstBag, 4);
   GameMsg(320).U(agent).U(5000).Send(conn);
   {
     std::lock_guard<std::mutex> lock(s_mutex);

@@ -142,8 +142,10 @@ void OnWindowNotify(Window* w, const FrameNotifyRecord* n) {
   const int32_t code = n->childCode;
   if (code >= 0 && code < (int32_t)INV_BASIC_BAGS) {
     if (n->notifyId == INV_BAG_NOTIFY_DRAG_END) {
+      // The panes hidden while a drag from them ran go; the open one stays
+      // (the drag may have ended in a pane a held drag opened).
       for (int32_t c = 0; c < (int32_t)INV_BASIC_BAGS; ++c)
-        if (c != code)
+        if (c != (int32_t)w->open)
           if (FrameId other = FrameGetChild(w->frame, c))
             FrameDestroy(other);
     } else if (n->notifyId == INV_BAG_NOTIFY_RESIZED) {

@@ -489,10 +489,17 @@ TEST_F(InvWindowTest, OpenToggleAndRefusedBagSlots) {
 
 TEST_F(InvWindowTest, HoveringAButtonWithADragOpensItsBag) {
   FrameId w = Window();
+  FrameSendMessage(w, INV_WND_MSG_OPEN, (void*)0, nullptr);
   FrameNotify(Button(w, 2), INV_SLOT_NOTIFY_HOVER, 0, nullptr);
   EXPECT_EQ(Open(w), 2u);
   g_bags.erase(3);
   FrameNotify(Button(w, 3), INV_SLOT_NOTIFY_HOVER, 0, nullptr);
+  EXPECT_EQ(Open(w), 2u);
+  // The drag from the backpack ends in bag 2, which the held drag opened:
+  // the hidden backpack's pane goes, the open one stays.
+  ASSERT_NE(FrameGetChild(w, 0), 0u);
+  FrameNotify(FrameGetChild(w, 0), INV_BAG_NOTIFY_DRAG_END, 0, nullptr);
+  EXPECT_EQ(FrameGetChild(w, 0), 0u);
   EXPECT_EQ(Open(w), 2u);
   // A backpack without a bag item still opens.
   g_bagItems.erase(0);

@@ -4,7 +4,9 @@
 // go into another cell of the backpack (item message 112), the scroll into
 // the trash after its question (103), gold into the storage through the
 // amount dialog (122) and a component out of the stored item through the
-// salvage kit's offer (117, then 121). The realm logs each request.
+// salvage kit's offer (117, then 121), part of a stack with Shift (115),
+// the dye into the bag a held drag opened, a stored helm onto the helm
+// slot (an equip asked of the game view). The realm logs each request.
 #include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
@@ -38,7 +40,7 @@ class UiHostInventory : public UiHostInWorld {
 };
 
 TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
-  ASSERT_EQ(0, Run("inventory-items", L"-windowed", 180000)) << s_log;
+  ASSERT_EQ(0, Run("inventory-items", L"-windowed", 240000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: inventory nothing to point at")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: inventory open ")) << s_log;
@@ -54,6 +56,14 @@ TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
   EXPECT_EQ(1u, Count(realm, "Realm: item message 122")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: item message 117: kit 21 on item 23")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: item message 121")) << realm;
+  // Shift on the stack of 40 asked how many; OK moved part of it.
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: inventory split ")) << s_log;
+  EXPECT_EQ(1u, Count(realm, "Realm: item message 115: item 20 to bag 20 slot 10")) << realm;
+  // The drag held over bag button 1 opened bag 1; the dye went into it.
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: inventory hover open ")) << s_log;
+  EXPECT_EQ(1u, Count(realm, "Realm: item message 112: item 6 to bag 3 slot 5")) << realm;
+  // The stored helm dropped on the helm slot: an equip of the player.
+  EXPECT_EQ((std::vector<std::string>{"26 100"}), Lines(s_log, "uihost: inventory equip ")) << s_log;
   ExpectPicture("inventory-bag", 3.0, 0.02, s_log);
   ExpectPicture("inventory-storage", 3.0, 0.02, s_log);
   ExpectPicture("inventory-salvage", 3.0, 0.02, s_log);

@@ -8,10 +8,16 @@
 // amount dialog (its Max, then OK); the salvage kit of the first storage
 // pane double-clicked and its drag dropped on the item with components,
 // whose salvage offer opens the salvage window; Salvage with the first
-// component chosen. The log gets:
+// component chosen; the stack of 40 moved with Shift (the split dialog, OK);
+// the stored helm dropped on the helm slot (an equip asked of the game
+// view); the dye held over bag button 1 (its bag opens) and dropped into it.
+// The log gets:
 //   inventory open N               the bag the window shows
 //   inventory confirm C            whether the trash asked first
 //   inventory salvage S            whether the salvage window opened
+//   inventory split S              whether Shift on a stack asked how many
+//   inventory hover open N         the bag open after the drag held over button 1
+//   inventory equip ITEM AGENT     an equip the windows asked of the game view
 // Pictures: "inventory-bag" (the window with its open bag and the
 // player's equipment), "inventory-storage" (the storage window),
 // "inventory-salvage" (the salvage window).
@@ -23,6 +29,7 @@
 #include "engine/agent/agent.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frame.h"
+#include "engine/gr/gr.h"
 #include "ov/char/charcli.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/game/gmviewint.h"
@@ -32,7 +39,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 260, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
+enum : uint32_t { TICKS_MAX = 300, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
 enum : int32_t { TRASH = 5, TRASH_OK = 5, STORAGE_DEPOSIT = 2, STORAGE_DIALOG = 4, DIALOG_MAX = 2, DIALOG_OK = 3 };
 
 unsigned s_inGameAt, s_openAt;
@@ -60,6 +67,30 @@ FrameId StoragePane(int32_t page) {
   FrameId pages = FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0;
   return pages ? CtlPageGetPageFrame(pages, page) : 0;
 }
+FrameId Equipment() { return FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_EQUIPMENT) : 0; }
+FrameId BagButton(int32_t n) {
+  FrameId bar = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_BAGS) : 0;
+  return bar ? FrameGetChild(bar, n) : 0;
+}
+FrameId Split() { return View() ? FrameGetChild(View(), 107) : 0; }
+
+// The equips the windows ask of the game view.
+int WatchProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const uint32_t* w = static_cast<const uint32_t*>(data);
+  if (hdr->msgId == UI_MSG_INV_EQUIP_ITEM && w)
+    LogMsg(1, "uihost: inventory equip %u %u", w[0], w[1]);
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// Shift down or up, as the keyboard gives it to the window (posted a tick
+// before the mouse's release and released a tick after it).
+void Shift(bool down) {
+  HWND         window = static_cast<HWND>(GrDeviceGetWindow(nullptr));
+  const UINT   scan = MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC);
+  const LPARAM l = (LPARAM)(1 | scan << 16) | (down ? 0 : (LPARAM)0xC0000000);
+  PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, VK_SHIFT, l);
+}
+
 FrameId Salvage() {
   // The game view's child of the "Salvage" dialog.
   return View() ? FrameGetChild(View(), 58) : 0;
@@ -132,6 +163,8 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
   if (tick == 4) {
+    if (FrameId watch = FrameCreate(FrameGetChild(0, 0), 0, 109, WatchProc, 0, L"UiHostInventoryWatch"))
+      FrameRegisterMessage(watch, UI_MSG_INV_EQUIP_ITEM);
     UiHostLogin(L"UiHostInventory");
     return UIHOST_CASE_GOES_ON;
   }
@@ -234,7 +267,38 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       Hold(s_salvagePictured || !Salvage());
       break;
     case 42: Click(FrameGetChild(Salvage(), 2)); break;
-    case 45:
+    // The stack of 40 with Shift into another storage position asks how many.
+    case 45: case 46: DragStep(t - 45, Cell(StoragePane(0), 0), Cell(StoragePane(0), 10)); break;
+    case 47:
+      DragStep(2, Cell(StoragePane(0), 0), Cell(StoragePane(0), 10));
+      Shift(true);
+      break;
+    case 48: {
+      POINT p;
+      if (Point(Cell(StoragePane(0), 10), &p))
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      break;
+    }
+    case 49: Shift(false); break;
+    case 50:
+      LogMsg(1, "uihost: inventory split %d", Split() ? 1 : 0);
+      Click(FrameGetChild(Split(), 3));
+      break;
+    // The stored helm dropped on the equipment panel's helm slot: an equip.
+    case 52: case 53: case 54: case 55: DragStep(t - 52, Cell(StoragePane(0), 4), FrameGetChild(Equipment(), 7)); break;
+    case 57: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
+    // The dye held over bag button 1 opens that bag; it goes into its cell 5.
+    case 59: FrameSendMessage(s_window, INV_WND_MSG_OPEN, (void*)0, nullptr); break;
+    case 61: case 62: case 63: DragStep(t - 61, Cell(Pane(0), 1), BagButton(1)); break;
+    case 67: {
+      LogMsg(1, "uihost: inventory hover open %u", OpenBag());
+      POINT p;
+      if (Point(Cell(Pane(1), 5), &p))
+        UiHostMouse(0, p);
+      break;
+    }
+    case 68: DragStep(3, 0, Cell(Pane(1), 5)); break;
+    case 71:
       UiHostPointerRestore();
       LogMsg(1, "uihost: inventory case done");
       return UIHOST_CASE_DONE;
