@@ -9,11 +9,14 @@
 #include "ov/char/cli/charrequest.h"
 #include "ov/guild/guildcli.h"
 #include "ov/item/itemcli.h"
+#include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/gmagentdoll.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/inventory/invwnd.h"
+#include "ov/ui/game/templates/templates.h"
+#include "ov/ui/uitip.h"
 
 namespace {
 
@@ -22,13 +25,19 @@ enum : int32_t {
   CHILD_DOLL = 2,
   CHILD_SLOT_FIRST = 3,  // equipment slots 0 to 8
   CHILD_GOLD = 13,
+  CHILD_PVP_ITEM = 14,
   CHILD_CAPE = 15,
+  CHILD_SAVE_LOAD = 16,
   CHILD_TOGGLE_FIRST = 17,  // toggles 0 to 3
 };
 enum : uint32_t {
   ART_PLAYER = 134757,
   ART_HERO = 229440,
   TEXT_CONFIG_SETS = 1160,
+  TEXT_PVP_ITEM = 50515,
+  TEXT_SAVE_LOAD_TIP = 54245,
+  TEMPLATE_TYPE_EQUIPMENT = 1,
+  NOTIFY_PVP_ITEM = 7,
   TEXT_CAPE_GUILD = 804,
   TEXT_CAPE = 805,
   GUILD_CAPE_STATUS = 20,
@@ -48,6 +57,11 @@ struct Panel {
   uint32_t inventory = 0;  // the shown agent's inventory (0: none)
   uint32_t shown[INV_EQUIP_SLOTS] = {};
 };
+
+// A tooltip of coded text (copied with the tip).
+void TextTip(FrameId frame, const wchar_t* coded) {
+  FrameSetTip(frame, 0, UiTipTextProc, coded, (uint32_t)(TextCodedLength(coded) * sizeof(wchar_t)));
+}
 
 Panel* Get(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<Panel*>(*hdr->param) : nullptr; }
 void*  W(uint32_t v) { return (void*)(uintptr_t)v; }
@@ -78,7 +92,7 @@ void UpdateCape(const Panel* p) {
     FrameShow(toggle, guild && IsPlayer(p));
   if (FrameId cape = FrameGetChild(p->frame, CHILD_CAPE)) {
     FrameSendMessage(cape, INV_SLOT_MSG_BACKGROUND, W(guild ? INV_BG_CAPE_GUILD : INV_BG_CAPE), nullptr);
-    FrameSetTip(cape, 0, UiCtlTipProc, TextEncode(guild ? TEXT_CAPE_GUILD : TEXT_CAPE), 0);
+    TextTip(cape, TextEncode(guild ? TEXT_CAPE_GUILD : TEXT_CAPE));
   }
 }
 
@@ -98,6 +112,8 @@ void Show(Panel* p, uint32_t agent) {
   UpdateCape(p);
   if (FrameId doll = FrameGetChild(p->frame, CHILD_DOLL))
     FrameSendMessage(doll, AGENT_DOLL_MSG_AGENT, W(agent), nullptr);
+  if (FrameId menu = FrameGetChild(p->frame, CHILD_SAVE_LOAD))
+    FrameSendMessage(menu, TEMPLATES_MENU_MSG_AGENT, W(agent), nullptr);
   FrameInvalidate(p->frame);
 }
 
@@ -118,6 +134,13 @@ void Create(const FrameMsgHdr* hdr) {
               L"ConfigEquipSets");
   FrameCreate(p->frame, GOLD_STYLE_CHARACTER, CHILD_GOLD, GmGoldProc, 0, L"Gold");
   FrameCreate(p->frame, 0, CHILD_CAPE, InvSlotProc, 0, L"Cape");
+  const bool pvp = CharCliIsPvpCharacter() != 0;
+  if (pvp && MissionCliGetMap() == MISSION_MAP_OUTPOST)
+    FrameCreate(p->frame, 0x20000, CHILD_PVP_ITEM, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_PVP_ITEM), L"PvpItem");
+  if (FrameId menu = FrameCreate(p->frame, pvp ? 0u : 0x1u, CHILD_SAVE_LOAD, TemplatesStorageMenuProc, 0, L"SaveLoad")) {
+    TextTip(menu, TextEncode(TEXT_SAVE_LOAD_TIP));
+    FrameSendMessage(menu, TEMPLATES_MENU_MSG_TYPE, W(TEMPLATE_TYPE_EQUIPMENT), nullptr);
+  }
   if (!FrameIsValid(p->frame))
     return;
   FrameApplyForm(p->frame, L"Inventory-Equipment");
@@ -128,6 +151,10 @@ void Create(const FrameMsgHdr* hdr) {
 void OnNotify(Panel* p, const FrameNotifyRecord* n) {
   if (n->childCode == CHILD_CONFIG_SETS && n->notifyId == CTL_BTN_NOTIFY_CLICK) {
     FrameNotify(p->frame, NOTIFY_CONFIG_SETS, 0, nullptr);
+    return;
+  }
+  if (n->childCode == CHILD_PVP_ITEM && n->notifyId == CTL_BTN_NOTIFY_CLICK) {
+    FrameNotify(p->frame, NOTIFY_PVP_ITEM, 0, nullptr);
     return;
   }
   const int32_t s = n->childCode - CHILD_SLOT_FIRST;
@@ -234,8 +261,7 @@ uint32_t ToggleIndex(FrameId frame) { return FrameGetUserData(frame); }
 
 void ToggleTip(FrameId frame, uint32_t state) {
   const uint32_t index = ToggleIndex(frame);
-  FrameSetTip(frame, 0, UiCtlTipProc,
-              TextEncodeF(InvVisLabelText(index), TEXT_PARAM_SEG1, TextEncode(InvVisStateText(state)), 0), 0);
+  TextTip(frame, TextEncodeF(InvVisLabelText(index), TEXT_PARAM_SEG1, TextEncode(InvVisStateText(state)), 0));
 }
 
 void ToggleShow(FrameId frame) {

@@ -601,6 +601,9 @@ TEST_F(InvWindowTest, HeroPanelHidesPlayerPartsAndLocksArmour) {
   EXPECT_TRUE(FrameIsShown(FrameGetChild(panel, 10)));  // first costume
   EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, 17)));  // the cape toggle without a guild cape
   EXPECT_EQ(g_images[FrameGetChild(panel, 7)].style & 0x6, 0x6u);  // the inactive helm dimmed
+  EXPECT_EQ(FrameGetChild(panel, 14), 0u);  // no PvP item button for this character
+  ASSERT_NE(FrameGetChild(panel, 16), 0u);  // the template storage menu, style 1 (not PvP)
+  EXPECT_NE(FrameTestStyles(FrameGetChild(panel, 16), 0x1), 0u);
   FrameSendMessage(panel, FRAME_MSG_EX, (void*)33, nullptr);  // a hero
   for (int32_t hidden : {1, 10, 11, 13, 15, 17, 18, 19, 20})
     EXPECT_FALSE(FrameIsShown(FrameGetChild(panel, hidden))) << hidden;

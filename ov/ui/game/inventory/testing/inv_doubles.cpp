@@ -280,3 +280,8 @@ FrameId CtlPageAddPage(FrameId pages, const wchar_t*, uint32_t style, int32_t co
 FrameId CtlPageGetPageFrame(FrameId pages, int32_t code) { return FrameGetChild(pages, 100 + code); }
 int32_t CtlPageBtnCodeToPageCode(FrameId, int32_t btn) { return ~btn; }
 bool    CtlPageIsPageEnabled(FrameId, int32_t code) { return !g_pageDisabled.count(code); }
+
+// ---- the equipment panel's other neighbours ----
+uint32_t CharCliIsPvpCharacter() { return 0; }
+uint32_t MissionCliGetMap() { return 0; }
+int      UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
