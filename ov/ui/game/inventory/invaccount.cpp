@@ -13,6 +13,7 @@
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/inventory/invwnd.h"
+#include "ov/ui/uitip.h"
 
 namespace {
 
@@ -208,6 +209,10 @@ int InvAccountTabProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const FrameId pages = FrameGetParent(hdr->frameId);
       if (page >= 0 && InvAccountTabFaded((uint32_t)page, Usable(pages), Extra(pages)))
         FrameSetOpacity(hdr->frameId, 0.5f);
+      if (page >= 0) {
+        const wchar_t* tip = TextEncode(InvAccountTabTip((uint32_t)page, Usable(pages), Extra(pages)));
+        FrameSetTip(hdr->frameId, 0, UiTipTextProc, tip, (uint32_t)(TextCodedLength(tip) * sizeof(wchar_t)));
+      }
       break;
     }
     case FRAME_MSG_DESTROY:
