@@ -6,7 +6,8 @@
 // backpack (bag 2, slot 0, 20 slots) with a stack of 5 potions (item 5)
 // and a dye (item 6); a bag item (item 7, in the backpack) forming bag 3 in
 // slot 1 (10 slots) with a scroll (item 8); 1,250 gold; item 9 lying in
-// the world, assigned for 60 s; market list 0 with items 5 and 6.
+// the world, assigned for 60 s; market list 0 with items 5 and 6; four
+// storage panes (kStored) and 5,000 gold stored.
 #include "net/realm/realmitem.h"
 
 #include <cstring>
@@ -52,6 +53,21 @@ const Item kItems[] = {
     {8, 11, 0, 20, 1, 37293, {}},                                                              // scroll
     {9, 2, 0, 100, 1, 37285, {}},                                                              // in the world
 };
+
+// The account's storage (bag slots 7 to 10, bags 20 to 23 of 20 slots):
+// a stack of 40 scrolls, a salvage kit (tool kind 2), a tool (kind 1) and
+// an item with two components (24 and 25, which the salvage offer names)
+// and a helm; 5,000 gold stored.
+const Item kStored[] = {
+    {20, 11, 0, 20, 40, 37293, {}},
+    {21, 29, 0x1000000, 10, 1, 37293, {Mod(606, 2, 0)}},
+    {22, 29, 0x1000000, 10, 1, 37293, {Mod(606, 1, 0)}},
+    {23, 2, 0x10000, 100, 1, 37285, {}},
+    {24, 8, 0, 10, 1, 37293, {}},
+    {25, 8, 0, 10, 1, 37293, {}},
+    {26, 16, 0, 30, 1, 37308, {Mod(528, 0, 5)}},  // a helm (type 16: equipment slot 4)
+};
+constexpr uint32_t kStorageBags = 4, kStorageFirstBag = 20, kStorageFirstSlot = 7, kStorageSize = 20;
 
 void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity) {
   GameMsg m(352);
@@ -120,6 +136,19 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
   GameMsg(342).U(5).U(10).U(1).U(0).Send(conn);
   GameMsg(342).U(6).U(5).U(1).U(30).Send(conn);
   GameMsg(343).U(0).U(1).Send(conn);
+  for (const Item& item : kStored) {
+    SendItem(conn, item, item.id, item.quantity);
+    inv.quantity[item.id] = item.quantity;
+    inv.kind[item.id]     = &item;
+  }
+  for (uint32_t b = 0; b < kStorageBags; ++b) {
+    GameMsg(318).U(agent).U(4).U(kStorageFirstSlot + b).U(kStorageFirstBag + b).U(kStorageSize).U(0).Send(conn);
+    inv.bagSize[kStorageFirstBag + b] = kStorageSize;
+  }
+  for (uint32_t i = 0; i < 4; ++i)
+    place(kStored[i].id, kStorageFirstBag, i);
+  place(kStored[6].id, kStorageFirstBag, 4);
+  GameMsg(320).U(agent).U(5000).Send(conn);
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_inventories[conn] = inv;
@@ -128,6 +157,14 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
 }
 
 void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  if (id == 117) {
+    // A salvage kit used on an item: the offer of its components.
+    const uint32_t kit = Field(msg, 8), target = Field(msg, 12);
+    LogMsg(1, "Realm: item message 117: kit %u on item %u", kit, target);
+    if (conn && target == kStored[3].id)
+      GameMsg(354).U(0).U(target).Words({kStored[4].id, kStored[5].id}).Send(conn);
+    return;
+  }
   if (id != 112 && id != 115) {
     LogMsg(1, "Realm: item message %u", id);
     return;

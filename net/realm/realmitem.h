@@ -9,10 +9,13 @@ struct RealmConn;
 
 // The player's inventory (agent `agent`): the inventory, the equipment bag
 // with the starter equipment, the backpack and a bag with a few items, gold,
-// an assigned item and a market list.
+// an assigned item, a market list and four storage panes with a stack, a
+// salvage kit, a tool and an item with components and a helm.
 void RealmItemRunWorld(RealmConn* conn, uint32_t agent);
 // The client's item messages (99 to 133): moves (112, 115) are answered
-// (330, or a new stack for part of one); the rest is logged.
+// (330, or a new stack for part of one), the salvage kit on the item with
+// components (117) with the offer of its components (354); the rest is
+// logged.
 void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg);
 
 // The merchant's goods (realmprogress.cpp): item records the client knows

@@ -103,11 +103,13 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          // the items (realmitem.cpp)
                                          323, 352, 352, 352, 352, 352, 352, 352, 352, 352, 318, 318, 317, 317, 317,
                                          317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343,
+                                         352, 352, 352, 352, 352, 352, 352, 318, 318, 318, 318, 317, 317, 317, 317,
+                                         317, 320,
                                          // the parties
                                          465, 458, 466, 433, 446, 449, 465, 458, 466, 452, 476, 476, 476, 477, 474,
                                          479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 372, 375, 375,
                                          376, 367}));
-  ASSERT_EQ(s_got.size(), 113u);
+  ASSERT_EQ(s_got.size(), 130u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -717,4 +719,26 @@ TEST_F(RealmWorld, TalkToTheMerchantOpensItsServices) {
       EXPECT_TRUE(s_got.empty()) << c.message[0];
     }
   }
+}
+
+// A salvage kit used on the stored item with components is answered with the
+// offer of its two components; on another item nothing is sent.
+TEST_F(RealmWorld, SalvageKitOnTheStoredItemOffersItsComponents) {
+  Connect();
+  Pump();
+  auto send = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  send({117, 1, 21, 23});
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 354u);
+  EXPECT_EQ(At(s_got[0], 8), 23u);
+  EXPECT_EQ(At(s_got[0], 12), 2u);
+  EXPECT_EQ(At(s_got[0], 16), 24u);
+  EXPECT_EQ(At(s_got[0], 20), 25u);
+  send({117, 1, 21, 5});
+  EXPECT_TRUE(s_got.empty());
 }

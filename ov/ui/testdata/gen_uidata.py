@@ -872,6 +872,13 @@ def attributes_files():
     return uidata_attributes.attributes_files()
 
 
+def inventory_files():
+    """The inventory windows' forms, texts and art (ov/ui/game/inventory/testdata/uidata_inventory.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'inventory', 'testdata'))
+    import uidata_inventory  # noqa: E402
+    return uidata_inventory.inventory_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -899,7 +906,8 @@ def form_file():
                                             options_and_pregame_files()[0] + char_create_pages2()[0] +
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
-                                            skill_files()[4] + chat_files()[0] + vendor_files()[0]):
+                                            skill_files()[4] + chat_files()[0] + vendor_files()[0] +
+                                            inventory_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1054,7 +1062,8 @@ def art_pixels(base_id, width, height):
     import numpy as np
     rgb = colour_of(base_id)
     cells = (CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id) or
-             vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id))
+             vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
+             or inventory_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1126,7 +1135,7 @@ def string_files():
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0],
-                          **vendor_files()[1], **attributes_files()[1]}.items():
+                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1174,7 +1183,7 @@ def all_art():
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
-            vendor_files()[2] + attributes_files()[2])
+            vendor_files()[2] + attributes_files()[2] + inventory_files()[2])
 
 
 def all_files():

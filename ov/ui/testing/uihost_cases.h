@@ -78,6 +78,10 @@ UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
 // window's pages, a title displayed, an attribute raised, the feats board
 // and a credits category against the realm's outpost.
 UiHostCaseStep UiHostAttribCase(const char* name, unsigned tick);
+// The inventory's case ("inventory-items",
+// ov/ui/game/inventory/testing/uihost_inventory_run.cpp): a move, the trash,
+// a deposit and a salvage with the system's mouse.
+UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
