@@ -61,24 +61,6 @@ void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
-// The clock keeps its time and runs out, drawing nothing.
-struct GmClock {
-  float elapsed, total;
-};
-GmClock* GmClockCreate(uint32_t) {
-  GM_ABSENT("GmClock");
-  return new GmClock{0, 0};
-}
-void GmClockDestroy(GmClock* clock) { delete clock; }
-void GmClockSetTime(GmClock* clock, float elapsedSeconds, float seconds) {
-  ASSERTMSG(elapsedSeconds <= seconds, "elapsedSeconds <= seconds");
-  *clock = {elapsedSeconds, seconds};
-}
-bool GmClockAdvance(GmClock* clock, float seconds) {
-  clock->elapsed = clock->elapsed + seconds < clock->total ? clock->elapsed + seconds : clock->total;
-  return clock->elapsed < clock->total;
-}
-HGrModel GmClockBuildModel(GmClock*, const MathRect&) { return nullptr; }
 
 // The HUD's panes and windows: plain frames that pass every message on.
 #define GM_ABSENT_PROC(proc)                                         \

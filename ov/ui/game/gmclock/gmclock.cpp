@@ -4,7 +4,7 @@
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "engine/gr/gr.h"
-#include "ov/ui/game/gmclock/gmclocksectors.h"
+#include "ov/ui/game/gmclock/gmclockint.h"
 #include "ov/ui/game/gmwindows.h"
 
 namespace {
@@ -13,19 +13,7 @@ constexpr unsigned kSortKey = 6;
 uint32_t           s_count;
 HGrMaterial        s_material;
 
-struct Vertex {
-  float    x, y, z;
-  uint32_t argb;
-  float    u, v;
-};
-static_assert(sizeof(Vertex) == 24, "position, colour, one texture set");
 }  // namespace
-
-struct GmClock {
-  HGrDynaset set = nullptr;
-  float      elapsed = 0, total = 0;
-  MathRect   rect{};
-};
 
 namespace {
 void Rebuild(GmClock* clock) {
@@ -35,7 +23,7 @@ void Rebuild(GmClock* clock) {
     return;
   // With nothing left to cover the set empties, rather than keep the last
   // rebuilt triangles.
-  Vertex* v = static_cast<Vertex*>(GrDynasetLockVertices(clock->set, 3 * n));
+  GmClockVertex* v = static_cast<GmClockVertex*>(GrDynasetLockVertices(clock->set, 3 * n));
   for (uint32_t t = 0; v && t < n; ++t) {
     for (uint32_t k = 0; k < 3; ++k)
       v[3 * t + k] = {tri[t][k].x, tri[t][k].y, 0.0f, 0xFFFFFFFF, 0.5f, 0.5f};
@@ -44,6 +32,8 @@ void Rebuild(GmClock* clock) {
   GrDynasetUnlockVertices(clock->set, {r.x0, r.y0, 0}, {r.x1, r.y1, 0});
 }
 }  // namespace
+
+uint32_t GmClockLiveCount() { return s_count; }
 
 GmClock* GmClockCreate(uint32_t) {
   GmClock* clock = new GmClock;
