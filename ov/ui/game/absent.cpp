@@ -49,9 +49,6 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void AtContextCreate() { GM_ABSENT("AtContextCreate"); }
-void AtContextDestroy() { GM_ABSENT("AtContextDestroy"); }
-void AtContextReset() { GM_ABSENT("AtContextReset"); }
 void AtGuildContextCreate() { GM_ABSENT("AtGuildContextCreate"); }
 void AtGuildContextDestroy() { GM_ABSENT("AtGuildContextDestroy"); }
 void AtGuildContextReset() { GM_ABSENT("AtGuildContextReset"); }
@@ -103,7 +100,6 @@ void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
-void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 

@@ -54,6 +54,9 @@ class AtAvoidNode {
   float     m_posX = 0, m_posY = 0;
   bool      m_hidden = true;
   uint32_t  m_key = 0;  // the frame id
+  // The frame's slot that holds this object, cleared when the module stops
+  // before the frame goes (its destroy then finds no object).
+  uintptr_t* m_frameSlot = nullptr;
   CHashLink m_hashLink;
   CListLink m_sortedLink;
 };
@@ -171,3 +174,4 @@ constexpr uint32_t AT_BUBBLE_VERTICES = 24;
 constexpr uint32_t AT_BUBBLE_INDICES = 90;
 void AtBubbleGrid(const MathRect& content, float anchorX, float positionX, float boxWidth, AtQuadVertex* vertices);
 void AtBubbleIndices(uint16_t* indices);
+
