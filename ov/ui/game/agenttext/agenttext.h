@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/rtl/array.h"
 #include "base/rtl/hash.h"
 #include "base/rtl/list.h"
 #include "base/rtl/math.h"
@@ -50,7 +51,13 @@ class AtAvoidNode {
   virtual void AvoidUpdate() = 0;
   virtual void AvoidApply() = 0;
 
-  MathRect  m_box{};
+  // The box and the links of the per-frame sorted list side by side: the
+  // pass's quadratic scan reads only these (raw links, one cache line).
+  MathRect     m_box{};
+  AtAvoidNode* m_sortPrev = nullptr;
+  AtAvoidNode* m_sortNext = nullptr;
+  float        m_centre = 0;
+  int32_t      m_sortList = -1;  // the sorted list holding the node, -1: none
   float     m_posX = 0, m_posY = 0;
   bool      m_hidden = true;
   uint32_t  m_key = 0;  // the frame id
@@ -58,7 +65,6 @@ class AtAvoidNode {
   // before the frame goes (its destroy then finds no object).
   uintptr_t* m_frameSlot = nullptr;
   CHashLink m_hashLink;
-  CListLink m_sortedLink;
 };
 
 // Every live avoiding text by frame id, in registry order, and the two
@@ -82,8 +88,8 @@ class AtAvoidRegistry {
   AtAvoidNode* Next(const AtAvoidNode* node) const { return m_table.Next(node); }
   uint32_t     Count() const { return m_count; }
   // The current sorted list (after a pass: the shown texts by box centre).
-  AtAvoidNode* SortedHead() const { return m_sorted[m_current].Head(); }
-  AtAvoidNode* SortedNext(const AtAvoidNode* node) const { return m_sorted[m_current].Next(node); }
+  AtAvoidNode* SortedHead() const { return m_sorted[m_current].head; }
+  AtAvoidNode* SortedNext(const AtAvoidNode* node) const { return node->m_sortNext; }
   // The once-per-frame pass: updates every text, sorts the shown ones by
   // box centre y (equal centres in registry order) and pushes each up onto
   // the top edge of any lower text it overlaps. Returns the pushes made.
@@ -91,7 +97,14 @@ class AtAvoidRegistry {
 
  private:
   HASH_DECLARE(AtAvoidNode, m_hashLink) m_table;
-  LIST_DECLARE(AtAvoidNode, m_sortedLink) m_sorted[2];
+  struct Sorted {
+    AtAvoidNode *head = nullptr, *tail = nullptr;
+  };
+  void   Unsort(AtAvoidNode* node);
+  Sorted m_sorted[2];
+  // The sorted texts by index for the scan (contiguous loads, unlike the
+  // links' dependent ones); grown as texts register, never per frame.
+  CArray<AtAvoidNode*> m_scan;
   uint32_t m_current = 0;
   uint32_t m_count = 0;
 };

@@ -90,23 +90,31 @@ int main() {
     }
     std::vector<Plain*> order;
     order.reserve(n);
-    const unsigned passes = n <= 50 ? 2000 : n <= 200 ? 200 : 10;
+    const unsigned passes = n <= 50 ? 5000 : n <= 200 ? 500 : 15;
     reg.Update();
     VectorPass(plain, order);
-    uint64_t a0 = g_allocs.load();
-    auto     t0 = std::chrono::steady_clock::now();
+    // Alternating rounds, so that neither gains from the machine's state.
+    double   s1 = 0, s2 = 0;
+    uint64_t n1 = 0, n2 = 0;
     uint32_t p1 = 0, p2 = 0;
-    for (unsigned k = 0; k < passes; ++k)
-      p1 += reg.Update();
-    auto     t1 = std::chrono::steady_clock::now();
-    uint64_t a1 = g_allocs.load();
-    for (unsigned k = 0; k < passes; ++k)
-      p2 += VectorPass(plain, order);
-    auto     t2 = std::chrono::steady_clock::now();
-    uint64_t a2 = g_allocs.load();
-    const double us1 = Seconds(t0, t1) / passes * 1e6, us2 = Seconds(t1, t2) / passes * 1e6;
-    printf("%6u %14.1f %14.1f %7.2f %12.1f %12.1f%s\n", n, us1, us2, us1 / us2, (double)(a1 - a0) / passes,
-           (double)(a2 - a1) / passes, p1 == p2 ? "" : "  (push counts differ)");
+    for (unsigned round = 0; round < 4; ++round) {
+      uint64_t a0 = g_allocs.load();
+      auto     t0 = std::chrono::steady_clock::now();
+      for (unsigned k = 0; k < passes; ++k)
+        p1 += reg.Update();
+      auto     t1 = std::chrono::steady_clock::now();
+      uint64_t a1 = g_allocs.load();
+      for (unsigned k = 0; k < passes; ++k)
+        p2 += VectorPass(plain, order);
+      auto     t2 = std::chrono::steady_clock::now();
+      uint64_t a2 = g_allocs.load();
+      s1 += Seconds(t0, t1), s2 += Seconds(t1, t2);
+      n1 += a1 - a0, n2 += a2 - a1;
+    }
+    const unsigned total = 4 * passes;
+    const double us1 = s1 / total * 1e6, us2 = s2 / total * 1e6;
+    printf("%6u %14.1f %14.1f %7.2f %12.1f %12.1f%s\n", n, us1, us2, us1 / us2, (double)n1 / total,
+           (double)n2 / total, p1 == p2 ? "" : "  (push counts differ)");
     for (Text& t : texts)
       reg.Remove(&t);
   }

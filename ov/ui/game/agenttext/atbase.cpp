@@ -49,13 +49,15 @@ void AtAvoidRegistry::Add(AtAvoidNode* node, uint32_t key) {
   node->m_key = key;
   m_table.Add(node, HashKey(key));
   ++m_count;
+  if (m_scan.Count() < m_count)
+    m_scan.SetCount(m_count);
 }
 
 void AtAvoidRegistry::Remove(AtAvoidNode* node) {
   ASSERTMSG(m_count, "s_avoidCount");
   ASSERTMSG(node->m_hashLink.m_linkToFull.IsLinked(), "registered");
   m_table.Remove(node);
-  node->m_sortedLink.Unlink();
+  Unsort(node);
   --m_count;
 }
 
@@ -79,35 +81,100 @@ uint32_t AtAvoidRegistry::DeleteAll(void (*detach)(AtAvoidNode* node)) {
   return n;
 }
 
+void AtAvoidRegistry::Unsort(AtAvoidNode* node) {
+  if (node->m_sortList < 0)
+    return;
+  Sorted& l = m_sorted[node->m_sortList];
+  (node->m_sortPrev ? node->m_sortPrev->m_sortNext : l.head) = node->m_sortNext;
+  (node->m_sortNext ? node->m_sortNext->m_sortPrev : l.tail) = node->m_sortPrev;
+  node->m_sortPrev = node->m_sortNext = nullptr;
+  node->m_sortList = -1;
+}
+
+namespace {
+// Stable merge of two chains by box centre (equal centres: a's first).
+AtAvoidNode* Merge(AtAvoidNode* a, AtAvoidNode* b) {
+  AtAvoidNode*  head = nullptr;
+  AtAvoidNode** t = &head;
+  while (a && b) {
+    AtAvoidNode*& from = b->m_centre < a->m_centre ? b : a;
+    *t = from;
+    from = from->m_sortNext;
+    t = &(*t)->m_sortNext;
+  }
+  *t = a ? a : b;
+  return head;
+}
+}  // namespace
+
 uint32_t AtAvoidRegistry::Update() {
   m_current ^= 1;
-  auto& sorted = m_sorted[m_current];
-  ASSERTMSG(sorted.IsEmpty(), "sorted list empty");
+  Sorted& sorted = m_sorted[m_current];
+  ASSERTMSG(!sorted.head, "sorted list empty");
+  // Every text updated; the shown ones chained in registry order.
+  AtAvoidNode* chain = nullptr;
+  AtAvoidNode* last = nullptr;
+  uint32_t     shown = 0;
   for (AtAvoidNode* node = m_table.Head(); node; node = m_table.Next(node)) {
     node->AvoidUpdate();
-    node->m_sortedLink.Unlink();
+    Unsort(node);
     if (node->m_hidden)
       continue;
-    const float centre = (node->m_box.y0 + node->m_box.y1) / 2;
-    AtAvoidNode* before = sorted.Head();
-    while (before && !((before->m_box.y0 + before->m_box.y1) / 2 > centre))
-      before = sorted.Next(before);
-    sorted.Link(node, LIST_LINK_BEFORE, before);
+    node->m_centre = (node->m_box.y0 + node->m_box.y1) / 2;
+    node->m_sortNext = nullptr;
+    (last ? last->m_sortNext : chain) = node;
+    last = node;
+    ++shown;
   }
+  // Bottom-up merge sort of the chain by centre, stable, in place: the same
+  // order as inserting each before the first strictly higher centre.
+  for (uint32_t width = 1; width < shown; width *= 2) {
+    AtAvoidNode*  rest = chain;
+    AtAvoidNode** tail = &chain;
+    while (rest) {
+      AtAvoidNode* a = rest;
+      AtAvoidNode* p = a;
+      for (uint32_t i = 1; i < width && p->m_sortNext; ++i)
+        p = p->m_sortNext;
+      AtAvoidNode* b = p->m_sortNext;
+      p->m_sortNext = nullptr;
+      AtAvoidNode* q = b;
+      for (uint32_t i = 1; q && i < width && q->m_sortNext; ++i)
+        q = q->m_sortNext;
+      rest = q ? q->m_sortNext : nullptr;
+      if (q)
+        q->m_sortNext = nullptr;
+      *tail = Merge(a, b);
+      while (*tail)
+        tail = &(*tail)->m_sortNext;
+    }
+  }
+  AtAvoidNode** scan = m_scan.Ptr();
+  AtAvoidNode*  prev = nullptr;
+  uint32_t      count = 0;
+  for (AtAvoidNode* n = chain; n; n = n->m_sortNext) {
+    n->m_sortPrev = prev;
+    n->m_sortList = (int32_t)m_current;
+    scan[count++] = n;
+    prev = n;
+  }
+  sorted.head = chain;
+  sorted.tail = prev;
+
   uint32_t pushes = 0;
-  for (AtAvoidNode* r = sorted.Head(); r; r = sorted.Next(r)) {
-    AtAvoidNode* a = sorted.Prev(r);
-    while (a) {
+  for (uint32_t k = 0; k < count; ++k) {
+    AtAvoidNode* r = scan[k];
+    for (uint32_t j = k; j-- > 0;) {
+      const AtAvoidNode* a = scan[j];
       if (AtBoxesOverlap(a->m_box, r->m_box)) {
-        // r lands exactly on a's top edge, so a does not hold it again.
+        // r lands exactly on a's top edge, so a does not hold it again;
+        // the scan starts again from r's predecessor.
         const float d = a->m_box.y1 - r->m_box.y0;
         r->m_box.y0 = a->m_box.y1;
         r->m_box.y1 += d;
         r->m_posY += d;
         ++pushes;
-        a = sorted.Prev(r);
-      } else {
-        a = sorted.Prev(a);
+        j = k;
       }
     }
     r->AvoidApply();
