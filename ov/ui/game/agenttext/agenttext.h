@@ -173,6 +173,16 @@ uint32_t AtDigitMaterial(uint32_t kind, int32_t value, bool relatedFriendly);
 // ---- names ----
 // The distance fade of a name: 1 within 1,000 units, 0.55 from 3,000.
 float AtNameFadeOpacity(float distSq);
+// The flags a name's payload sets (background, sprite 1 from layer -2 up,
+// clickable), the others kept.
+uint32_t AtNamePayloadFlags(uint32_t flags, uint32_t background, uint32_t clickable, int32_t layer);
+// A description is shown only when present and not empty.
+inline bool AtNameHasDescription(const wchar_t* description) { return description && description[0]; }
+// A payload colour applies only when its alpha is not 0.
+inline bool AtColourApplies(uint32_t argb) { return (argb >> 24) != 0; }
+// The name's coded text; a payload without one (built from server data)
+// shows an empty name, logged.
+const wchar_t* AtNameText(const wchar_t* name, uint32_t agent);
 
 // ---- speech bubbles ----
 // Filters a text in place (link tags, paragraph tags; truncation when asked

@@ -312,6 +312,30 @@ TEST(AtName, DistanceFade) {
     Near(AtNameFadeOpacity(c.distSq), c.opacity, "fade");
 }
 
+TEST(AtName, PayloadRules) {
+  struct {
+    uint32_t flags, background, clickable;
+    int32_t  layer;
+    uint32_t want;
+  } cases[] = {
+      {0, 1, 1, -2, AT_FLAG_BACKGROUND | AT_FLAG_BACKGROUND1 | AT_FLAG_CLICKABLE},
+      {0, 1, 0, -3, AT_FLAG_BACKGROUND},
+      {AT_FLAG_HIDDEN | AT_FLAG_SUBCLASS | AT_FLAG_BACKGROUND1 | AT_FLAG_CLICKABLE, 0, 0, -7,
+       AT_FLAG_HIDDEN | AT_FLAG_SUBCLASS},
+      {AT_FLAG_BACKGROUND, 0, 1, 0, AT_FLAG_BACKGROUND1 | AT_FLAG_CLICKABLE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AtNamePayloadFlags(c.flags, c.background, c.clickable, c.layer), c.want) << c.layer;
+  EXPECT_FALSE(AtNameHasDescription(nullptr));
+  EXPECT_FALSE(AtNameHasDescription(L""));  // the terminator first: absent
+  EXPECT_TRUE(AtNameHasDescription(L"x"));
+  EXPECT_FALSE(AtColourApplies(0x00FF0000));
+  EXPECT_TRUE(AtColourApplies(0x01000000));
+  // No name: an empty one, not a fault.
+  EXPECT_STREQ(AtNameText(nullptr, 5), L"");
+  EXPECT_STREQ(AtNameText(L"abc", 5), L"abc");
+}
+
 TEST(AtMonolog, FilterCases) {
   struct {
     const wchar_t* in;
