@@ -39,9 +39,6 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void AtContextCreate() { GM_ABSENT("AtContextCreate"); }
-void AtContextDestroy() { GM_ABSENT("AtContextDestroy"); }
-void AtContextReset() { GM_ABSENT("AtContextReset"); }
 void AtGuildContextCreate() { GM_ABSENT("AtGuildContextCreate"); }
 void AtGuildContextDestroy() { GM_ABSENT("AtGuildContextDestroy"); }
 void AtGuildContextReset() { GM_ABSENT("AtGuildContextReset"); }
@@ -51,24 +48,6 @@ void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
-// The clock keeps its time and runs out, drawing nothing.
-struct GmClock {
-  float elapsed, total;
-};
-GmClock* GmClockCreate(uint32_t) {
-  GM_ABSENT("GmClock");
-  return new GmClock{0, 0};
-}
-void GmClockDestroy(GmClock* clock) { delete clock; }
-void GmClockSetTime(GmClock* clock, float elapsedSeconds, float seconds) {
-  ASSERTMSG(elapsedSeconds <= seconds, "elapsedSeconds <= seconds");
-  *clock = {elapsedSeconds, seconds};
-}
-bool GmClockAdvance(GmClock* clock, float seconds) {
-  clock->elapsed = clock->elapsed + seconds < clock->total ? clock->elapsed + seconds : clock->total;
-  return clock->elapsed < clock->total;
-}
-HGrModel GmClockBuildModel(GmClock*, const MathRect&) { return nullptr; }
 
 // The HUD's panes and windows: plain frames that pass every message on.
 #define GM_ABSENT_PROC(proc)                                         \
@@ -111,7 +90,6 @@ void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
-void AtFloaterAvoidStep(float) { GM_ABSENT("AtFloaterAvoidStep"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 

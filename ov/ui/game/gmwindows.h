@@ -56,7 +56,7 @@ uint32_t GmItemGetAgentBag(uint32_t agent);
 struct GmClock;
 GmClock* GmClockCreate(uint32_t sortValue);
 void     GmClockDestroy(GmClock* clock);
-// Elapsed at most the total.
+// Elapsed is clamped to [0, seconds]; seconds of 0 cover nothing.
 void     GmClockSetTime(GmClock* clock, float elapsedSeconds, float seconds);
 // Advances; false once the clock has run out.
 bool     GmClockAdvance(GmClock* clock, float seconds);

@@ -159,7 +159,9 @@ void SkMakeImages() {
     if (i == 1)
       FrameSendMessage(image, GM_SKILL_IMAGE_MSG_DESATURATED, GmSkillImageFlag(true), nullptr);
     if (i == 2) {
-      const GmSkillImageTime t = {6, 10};
+      // A long recharge: its clock's overlay (four tenths elapsed) moves
+      // too little during the run to change the picture.
+      const GmSkillImageTime t = {6000, 10000};
       FrameSendMessage(image, GM_SKILL_IMAGE_MSG_DESATURATED, GmSkillImageFlag(true), nullptr);
       FrameSendMessage(image, GM_SKILL_IMAGE_MSG_RECHARGE, const_cast<GmSkillImageTime*>(&t), nullptr);
     }
