@@ -91,10 +91,8 @@ HGrModel GmClockBuildModel(GmClock*, const MathRect&) { return nullptr; }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
 GM_ABSENT_PROC(CompassProc)
-GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
-GM_ABSENT_PROC(GmWeaponBarProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
@@ -112,11 +110,6 @@ int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 GM_ABSENT_PROC(AtPartyTagProc)
 
-// No start-menu item is available.
-bool StartMenuItemIsAvailable(uint32_t) {
-  GM_ABSENT("StartMenuItemIsAvailable");
-  return false;
-}
 void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
@@ -238,9 +231,6 @@ GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
-void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
-void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
-void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
 uint32_t AvGetItemAgentItem(uint32_t) {

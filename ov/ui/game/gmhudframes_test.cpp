@@ -1,0 +1,398 @@
+// The weapon bar and the level progress bar on the frame system over the
+// recording graphics back end, with the UI's real buttons and progress bars
+// and doubles of the item and character clients and the preferences (in
+// this file). Expected values are the rules worked out case by case: a
+// switch asked once until the server answers, a refused switch returning
+// the highlight, a held bundle dropped, a slot cleared closing the gap, a
+// weapon dropped on a slot, slots of no size, an active set past the four,
+// two bars at once; the level bar's fill, its hint after a level gain and
+// the hint's side.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/rtl/propctx.h"
+#include "base/rtl/str.h"
+#include "engine/controls/ctltest.h"
+#include "ov/agentview/avapi.h"
+#include "ov/char/charcli.h"
+#include "ov/char/chardata.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charequip.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/item/itemcli.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictltest.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/gmhudpanes.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/uiicon.h"
+
+namespace {
+struct State {
+  uint32_t                     activeSet = 0;
+  uint32_t                     setItems[4][2] = {};
+  std::map<uint32_t, uint32_t> equipMask;  // equippable items
+  uint32_t                     controlled = 7, held = 0;
+  bool                         announceKey = false;
+  std::map<uint32_t, uint32_t> flags;
+  std::map<uint32_t, int32_t>  stats;
+  std::vector<std::string>     sent;
+  uint32_t                     selected = 0;
+};
+State& S() {
+  static State s;
+  return s;
+}
+std::string Str(uint32_t v) { return std::to_string(v); }
+}  // namespace
+
+uint32_t ItemCliGetActiveEquipSet() { return S().activeSet; }
+uint32_t ItemCliGetEquipSetItems(uint32_t set, uint32_t out[2]) {
+  out[0] = set < 4 ? S().setItems[set][0] : 0;
+  out[1] = set < 4 ? S().setItems[set][1] : 0;
+  return (out[0] != 0) + (out[1] != 0);
+}
+bool     ItemCliIsEquippable(uint32_t item) { return S().equipMask.count(item) != 0; }
+uint32_t ItemCliGetEquipSlotMask(uint32_t item) { return S().equipMask.count(item) ? S().equipMask[item] : 0; }
+uint32_t CharCliAgentGetControlled() { return S().controlled; }
+uint32_t CharCliGetHeldItem(uint32_t agent) { return agent == S().controlled ? S().held : 0; }
+void     CharCliSelectWeaponSet(uint32_t set) { S().sent.push_back("48 " + Str(set)); }
+void     CharCliDropHeldBundle() { S().sent.push_back("44"); }
+void     CharCliSetWeapons(uint32_t agent, uint32_t a, uint32_t b) {
+  S().sent.push_back("35 " + Str(agent) + " " + Str(a) + " " + Str(b));
+}
+void    CharCliAnnounce(uint32_t kind, uint32_t id) { S().sent.push_back("33 " + Str(kind) + " " + Str(id)); }
+int32_t CharCliGetStat(uint32_t stat) { return S().stats[stat]; }
+bool    GmChatIsAnnounceKeyHeld() { return S().announceKey; }
+bool    AvValidate(uint32_t agent) { return agent == S().controlled; }
+void    AvSelectTarget(uint32_t agent) { S().selected = agent; }
+uint32_t PrefGetFlag(uint32_t pref) { return S().flags[pref]; }
+void     PrefSetFlag(uint32_t pref, uint32_t value) {
+  if (S().flags[pref] == value)
+    return;
+  S().flags[pref] = value;
+  PrefFlagMsg msg = {pref, value};
+  FrameBroadcastMessage(PREF_MSG_FLAG, &msg, nullptr);
+}
+HGrTexture UiIconGetItemTexture(uint32_t item) { return GrTextureCreateColor(0xFF000000 | item); }
+// The item tips are the game controls' (tested there): plain frames here.
+int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmTipItemPairProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+
+namespace {
+
+constexpr int32_t kSlot0 = GM_WEAPON_SLOT_CODE0;
+
+std::vector<int32_t> g_heard;  // notifications the parent heard
+int HudParentProc(const FrameMsgHdr* hdr, void* data, void*) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && static_cast<FrameNotifyRecord*>(data)->notifyId >= FRAME_NOTIFY_EX)
+    g_heard.push_back((int32_t) static_cast<FrameNotifyRecord*>(data)->notifyId);
+  return 0;
+}
+
+class GmHudFrameTest : public CtlFixture {
+ protected:
+  void SetUp() override {
+    prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(prop);
+    CtlFixture::SetUp();
+    S() = State();
+    g_heard.clear();
+    for (uint32_t p = GM_WEAPON_PREF_FIRST; p < GM_WEAPON_PREF_FIRST + 4; ++p)
+      S().flags[p] = 1;
+    S().setItems[0][0] = 101;
+    S().setItems[1][0] = 111;
+    S().setItems[1][1] = 112;
+    S().activeSet      = 1;
+    root               = FrameCreate(0, 0, 0, HudParentProc, 0, nullptr);
+    FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{1000, 800});
+  }
+  void TearDown() override {
+    CtlFixture::TearDown();
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(prop);
+  }
+  FrameId MakeBar(float w = 400, float h = 100) {
+    FrameId bar = FrameCreate(root, 0, 113, GmWeaponBarProc, 0, L"WeaponBar");
+    FrameSetRectOrigin(bar, FramePoint{100, 50}, FramePoint{w, h});
+    Step();
+    return bar;
+  }
+  static FrameId SlotOf(FrameId bar, uint32_t set) { return FrameGetChild(bar, kSlot0 + (int32_t)set); }
+  static void Click(FrameId slot) { Press(slot, FramePoint{20, 20}); }
+  static void Word2(uint32_t msg, uint32_t a, uint32_t b) {
+    uint32_t w[2] = {a, b};
+    FrameBroadcastMessage(msg, w, nullptr);
+  }
+  static MathRect RectOf(FrameId frame) {
+    MathRect r;
+    FrameGetRect(&r, frame);
+    return r;
+  }
+  FrameId      root = 0;
+  PropContext* prop = nullptr;
+};
+
+TEST_F(GmHudFrameTest, WeaponSlotsLaidOutInARowAndTheActiveOneOnTop) {
+  const FrameId bar = MakeBar();
+  for (uint32_t s = 0; s < 4; ++s) {
+    const FrameId slot = SlotOf(bar, s);
+    ASSERT_TRUE(slot) << s;
+    EXPECT_EQ(FrameFindNamedChild(bar, StrHash((L"Slot" + std::to_wstring(s + 1)).c_str())), slot);
+    const MathRect r = RectOf(slot);
+    EXPECT_FLOAT_EQ(r.x0, 100 + 75.0f * (float)s) << s;  // size 100, overlapping by 25
+    EXPECT_FLOAT_EQ(r.x1 - r.x0, 100) << s;
+    EXPECT_EQ(FrameGetLayer(slot), s == 1 ? 1 : 0) << s;
+    EXPECT_EQ(FrameHasTip(slot), s < 2) << s;
+  }
+  const FramePoint size = Measure(bar, 400, 100);
+  EXPECT_FLOAT_EQ(size.x, 325);
+  EXPECT_FLOAT_EQ(size.y, 100);
+  // The inactive slot answers only over its shrunken icon.
+  uint32_t code = 9;
+  FrameHitTestMsg hit = {{5, 50}, {100, 100}, &code};
+  Send(SlotOf(bar, 0), FRAME_MSG_HIT_TEST_CLIENT, &hit);
+  EXPECT_EQ(code, 0u);
+  hit.point = {50, 50};
+  Send(SlotOf(bar, 0), FRAME_MSG_HIT_TEST_CLIENT, &hit);
+  EXPECT_EQ(code, 1u);
+  hit.point = {5, 50};
+  Send(SlotOf(bar, 1), FRAME_MSG_HIT_TEST_CLIENT, &hit);
+  EXPECT_EQ(code, 1u);
+}
+
+TEST_F(GmHudFrameTest, ASwitchIsAskedOnceAndARefusalReturnsTheHighlight) {
+  const FrameId bar = MakeBar();
+  Click(SlotOf(bar, 2));
+  EXPECT_EQ(S().sent, std::vector<std::string>{"48 2"});
+  EXPECT_EQ(FrameGetLayer(SlotOf(bar, 2)), 1);  // lit at once
+  EXPECT_EQ(FrameGetLayer(SlotOf(bar, 1)), 0);
+  Click(SlotOf(bar, 3));  // pending: nothing
+  uint32_t key = 3;
+  FrameSendMessage(bar, 70, &key, nullptr);
+  EXPECT_EQ(S().sent.size(), 1u);
+  Word2(UI_MSG_ITEM_SERVER_315, 0, 2);  // refused
+  EXPECT_EQ(FrameGetLayer(SlotOf(bar, 1)), 1);
+  EXPECT_EQ(FrameGetLayer(SlotOf(bar, 2)), 0);
+  // The highlight animates back to the dimmed size and stops.
+  Advance(0.5f);
+  Click(SlotOf(bar, 2));
+  EXPECT_EQ(S().sent.back(), "48 2");
+  Word2(UI_MSG_ITEM_ACTIVE_SET, 7, 2);  // confirmed
+  S().activeSet = 2;
+  Click(SlotOf(bar, 0));
+  EXPECT_EQ(S().sent.back(), "48 0");
+  // An unknown set from the view is refused.
+  key = 9;
+  FrameSendMessage(bar, 70, &key, nullptr);
+  EXPECT_EQ(S().sent.size(), 3u);
+}
+
+TEST_F(GmHudFrameTest, TheActiveSetDropsAHeldBundleAndAnnouncesTheSet) {
+  const FrameId bar = MakeBar();
+  S().held          = 555;
+  S().announceKey   = true;
+  Click(SlotOf(bar, 1));
+  EXPECT_EQ(S().sent, (std::vector<std::string>{"44", "35 7 111 112"}));
+  S().sent.clear();
+  S().held = 0;
+  Click(SlotOf(bar, 3));  // switches; set 3 holds nothing to announce
+  EXPECT_EQ(S().sent, std::vector<std::string>{"48 3"});
+}
+
+TEST_F(GmHudFrameTest, ClearingASetsPreferenceRemovesItsSlotAndClosesTheGap) {
+  const FrameId bar = MakeBar();
+  PrefSetFlag(GM_WEAPON_PREF_FIRST + 1, 0);
+  Step();
+  EXPECT_FALSE(SlotOf(bar, 1));
+  EXPECT_FLOAT_EQ(RectOf(SlotOf(bar, 0)).x0, 100);
+  EXPECT_FLOAT_EQ(RectOf(SlotOf(bar, 2)).x0, 175);
+  EXPECT_FLOAT_EQ(RectOf(SlotOf(bar, 3)).x0, 250);
+  // A cleared set is not used, by click or key.
+  uint32_t key = 1;
+  FrameSendMessage(bar, 70, &key, nullptr);
+  EXPECT_TRUE(S().sent.empty());
+  PrefSetFlag(GM_WEAPON_PREF_FIRST + 1, 1);
+  Step();
+  EXPECT_TRUE(SlotOf(bar, 1));
+  EXPECT_FLOAT_EQ(RectOf(SlotOf(bar, 2)).x0, 250);
+}
+
+// The item client's active set comes from the server: one of 4 or more is
+// taken as set 0 by the bar and its slots, and cycling steps from there.
+TEST_F(GmHudFrameTest, AnActiveSetPastTheFourIsSetZero) {
+  S().activeSet     = 6;
+  const FrameId bar = MakeBar();
+  EXPECT_EQ(FrameGetLayer(SlotOf(bar, 0)), 1);
+  uint32_t forward = 1;
+  FrameSendMessage(bar, 71, &forward, nullptr);
+  EXPECT_EQ(S().sent, std::vector<std::string>{"48 1"});
+  Word2(UI_MSG_ITEM_SERVER_315, 0, 1);
+  uint32_t back = 0;
+  S().flags[GM_WEAPON_PREF_FIRST + 3] = 0;
+  FrameSendMessage(bar, 71, &back, nullptr);
+  EXPECT_EQ(S().sent.back(), "48 2");
+}
+
+// A map's new bar may be made before the old one goes: both share the
+// background; slots laid out with no size draw nothing.
+TEST_F(GmHudFrameTest, TwoBarsAtOnceAndSlotsOfNoSize) {
+  const FrameId first  = MakeBar();
+  const FrameId second = MakeBar();
+  Advance(0.1f);
+  EXPECT_GT(Layer(SlotOf(first, 0), 4).Count(), 0u);
+  FrameDestroy(first);
+  Advance(0.1f);
+  EXPECT_GT(Layer(SlotOf(second, 0), 4).Count(), 0u);
+  // Content asked of a slot with no size: no model.
+  const uint32_t before = GrDouble::Live("model");
+  FrameBuildRecord none = {1u << 4, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};
+  Send(SlotOf(second, 1), FRAME_MSG_BUILD_CONTENT, &none);
+  EXPECT_EQ(GrDouble::Live("model"), before);
+}
+
+TEST_F(GmHudFrameTest, TheActiveSlotsLitBackgroundIsOpaqueAndTheOthersClear) {
+  const FrameId bar = MakeBar();
+  Advance(0.1f);
+  // Background halves, the off-hand and weapon icons (where present), the
+  // key glyph.
+  const std::vector<UiDrawn> active = UiDrawing(SlotOf(bar, 1), 4);
+  ASSERT_EQ(active.size(), 5u);
+  EXPECT_EQ(active[1].color >> 24, 255u);
+  const std::vector<UiDrawn> idle = UiDrawing(SlotOf(bar, 3), 4);
+  ASSERT_EQ(idle.size(), 3u);
+  EXPECT_EQ(idle[1].color >> 24, 0u);
+  // The inactive icon is three quarters of the slot, centred (on whole
+  // pixels).
+  EXPECT_NEAR(idle[0].rect.x0, 12.5f, 0.51f);
+  EXPECT_NEAR(idle[0].rect.x1, 87.5f, 0.51f);
+  EXPECT_NEAR(active[0].rect.x1 - active[0].rect.x0, 100, 1e-3f);
+}
+
+TEST_F(GmHudFrameTest, AWeaponDroppedOnASlot) {
+  const FrameId bar = MakeBar();
+  S().equipMask[300] = 1;
+  S().equipMask[301] = 4;  // armour: refused
+  uint32_t  item = 300, answer = 0;
+  FrameDragMsg drag = {10, 10, 5, &item, (uintptr_t)&answer, 0, 0};
+  Send(SlotOf(bar, 1), FRAME_MSG_DRAG_OVER, &drag);
+  EXPECT_EQ(answer, 6u);
+  uint32_t armour = 301;
+  answer          = 0;
+  FrameDragMsg refused = {10, 10, 5, &armour, (uintptr_t)&answer, 0, 0};
+  Send(SlotOf(bar, 1), FRAME_MSG_DRAG_OVER, &refused);
+  EXPECT_EQ(answer, 0u);
+  // On the active set: equipped at once.
+  std::vector<std::pair<uint32_t, uint32_t>> equipped;
+  struct Listener {
+    static int Proc(const FrameMsgHdr* hdr, void* data, void* result) {
+      if (hdr->msgId == 0x1000019D) {
+        const uint32_t* w = static_cast<const uint32_t*>(data);
+        S().sent.push_back("equip " + Str(w[0]) + " " + Str(w[1]));
+      }
+      return FrameCallNextProc(hdr, data, result);
+    }
+  };
+  FrameId listener = FrameCreate(root, 0, 5, Listener::Proc, 0, nullptr);
+  FrameRegisterMessage(listener, 0x1000019D);
+  Send(SlotOf(bar, 1), FRAME_MSG_DROP, &drag);
+  EXPECT_EQ(S().sent, std::vector<std::string>{"equip 300 7"});
+  // On another set: the switch is asked, which lights the slot at once, and
+  // the item follows.
+  S().sent.clear();
+  Send(SlotOf(bar, 2), FRAME_MSG_DROP, &drag);
+  EXPECT_EQ(S().sent, (std::vector<std::string>{"48 2", "equip 300 7"}));
+  // While that switch is pending another set stays dark: nothing is sent.
+  S().sent.clear();
+  Send(SlotOf(bar, 3), FRAME_MSG_DROP, &drag);
+  EXPECT_TRUE(S().sent.empty());
+}
+
+// ---- level progress bar ----
+
+class GmLevelFrameTest : public GmHudFrameTest {
+ protected:
+  FrameId MakeLevel(float x = 300, float y = 10) {
+    FrameId level = FrameCreate(root, 0, 79, GmLevelProgressProc, 0, L"LevelProgress");
+    FrameSetRectOrigin(level, FramePoint{x, y}, FramePoint{400, 10});
+    Step();
+    return level;
+  }
+  static uint32_t Get(FrameId level, uint32_t msg) {
+    uint32_t value = 0;
+    FrameSendMessage(FrameGetChild(level, 1), msg, nullptr, &value);
+    return value;
+  }
+};
+
+// The steps of the curve as gen_hudpanes.py works them out; the stat's
+// word is the experience unsigned, so -1 is the curve's top (its end
+// saturated): a full bar.
+TEST_F(GmLevelFrameTest, FillAtAStepsEndsAndAtTheCurvesTop) {
+  struct {
+    int32_t  experience;
+    uint32_t maximum, value;
+  } cases[] = {{2000, 2600, 0}, {4599, 2600, 2599}, {0, 2000, 0}, {0x7FFFFFFF, 15000, 6047}, {-1, 1, 1}};
+  for (const auto& c : cases) {
+    S().stats[0]      = c.experience;
+    const FrameId lvl = MakeLevel();
+    EXPECT_EQ(Get(lvl, CTL_PROGRESS_MSG_GET_MAX), c.maximum) << c.experience;
+    EXPECT_EQ(Get(lvl, CTL_PROGRESS_MSG_GET_CURRENT), c.value) << c.experience;
+    FrameDestroy(lvl);
+  }
+}
+
+TEST_F(GmLevelFrameTest, ALevelGainShowsTheHintUntilDismissed) {
+  S().stats[0]        = 2000;
+  const FrameId level = MakeLevel();
+  EXPECT_FALSE(FrameGetChild(level, 0));
+  S().stats[9] = 3;
+  FrameBroadcastMessage(CHAR_UI_STAT, reinterpret_cast<void*>(uintptr_t(9)), nullptr);
+  Step();
+  EXPECT_EQ(S().flags[GM_LEVEL_PREF_HINT], 1u);
+  const FrameId hint = FrameGetChild(level, 0);
+  ASSERT_TRUE(hint);
+  // The bar lies in the lower half: the hint sits above it.
+  EXPECT_GE(RectOf(hint).y0, RectOf(level).y1);
+  FrameSetRectOrigin(level, FramePoint{300, 700}, FramePoint{400, 10});
+  Step();
+  Step();
+  EXPECT_LE(RectOf(FrameGetChild(level, 0)).y1, RectOf(level).y0);
+  // Clicking it clears the preference (the hint stays away at the next
+  // start) and tells the parent.
+  FrameNotifyRecord click = {FrameGetChild(level, 0), 0, 6, 0, nullptr};
+  Send(level, FRAME_MSG_CHILD_NOTIFY, &click);
+  EXPECT_EQ(S().flags[GM_LEVEL_PREF_HINT], 0u);
+  EXPECT_FALSE(FrameGetChild(level, 0));
+  EXPECT_EQ(g_heard, std::vector<int32_t>{6});
+  FrameDestroy(level);
+  EXPECT_FALSE(FrameGetChild(MakeLevel(), 0));
+}
+
+TEST_F(GmLevelFrameTest, SpentPointsClearTheHintAndAClickSelectsThePlayer) {
+  S().flags[GM_LEVEL_PREF_HINT] = 1;
+  const FrameId level           = MakeLevel();
+  EXPECT_TRUE(FrameGetChild(level, 0));
+  Word2(CHAR_UI_ATTRIB_POINTS, 7, 3);
+  EXPECT_TRUE(FrameGetChild(level, 0));
+  Word2(CHAR_UI_ATTRIB_POINTS, 7, 0);
+  EXPECT_FALSE(FrameGetChild(level, 0));
+  S().announceKey         = true;
+  FrameNotifyRecord click = {FrameGetChild(level, 1), 1, FRAME_NOTIFY_CLICK, 0, nullptr};
+  Send(level, FRAME_MSG_CHILD_NOTIFY, &click);
+  EXPECT_EQ(S().selected, 7u);
+  EXPECT_EQ(S().sent, std::vector<std::string>{"33 2 7"});
+  const FramePoint size = Measure(level, 400, 50);
+  EXPECT_FLOAT_EQ(size.x, 400);
+  EXPECT_FLOAT_EQ(size.y, 32);
+}
+
+}  // namespace
