@@ -110,7 +110,6 @@ int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 GM_ABSENT_PROC(AtPartyTagProc)
 
-void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }

@@ -9,6 +9,8 @@
 // the hint's side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,10 @@
 #include "ov/char/cli/charrequest.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/item/itemcli.h"
+#include "ov/mission/missioncli.h"
+#include "ov/const/const.h"
+#include "ov/ui/ui.h"
+#include "engine/text/text.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictltest.h"
@@ -80,6 +86,68 @@ void     PrefSetFlag(uint32_t pref, uint32_t value) {
   FrameBroadcastMessage(PREF_MSG_FLAG, &msg, nullptr);
 }
 HGrTexture UiIconGetItemTexture(uint32_t item) { return GrTextureCreateColor(0xFF000000 | item); }
+// The teams of the game: parties by team token.
+struct Party {
+  uint32_t team, id, rank, rating, territory, colour;
+};
+std::vector<Party>& Parties() {
+  static std::vector<Party> parties;
+  return parties;
+}
+uint32_t& MissionKind() {
+  static uint32_t kind;
+  return kind;
+}
+uint32_t& MapKind() {
+  static uint32_t map;
+  return map;
+}
+std::map<uint32_t, std::vector<std::pair<uint32_t, uintptr_t>>>& CapeMessages() {
+  static std::map<uint32_t, std::vector<std::pair<uint32_t, uintptr_t>>> sent;
+  return sent;
+}
+const Party* PartyOf(uint32_t id) {
+  for (const Party& p : Parties())
+    if (p.id == id)
+      return &p;
+  return nullptr;
+}
+uint32_t MissionCliGetMap() { return MapKind(); }
+uint32_t MissionCliGetMissionKind() { return MissionKind(); }
+void     MissionCliTeamListTokens(CArray<uint32_t>* tokens) {
+  for (const Party& p : Parties())
+    tokens->Add(p.team);
+}
+uint32_t MissionCliTeamGetParty(uint32_t team, uint32_t n) {
+  for (const Party& p : Parties())
+    if (p.team == team && p.id && !n--)
+      return p.id;
+  return 0;
+}
+uint32_t MissionCliTeamGetPartyValue(uint32_t id) { return PartyOf(id) ? PartyOf(id)->rank : 0; }
+uint32_t MissionCliTeamGetPartyValue2(uint32_t id) { return PartyOf(id) ? PartyOf(id)->rating : 0; }
+uint32_t MissionCliTeamGetPartyExtra(uint32_t id) { return PartyOf(id) ? PartyOf(id)->territory : 7; }
+uint32_t MissionCliPartyGetColor(uint32_t id) { return PartyOf(id) ? PartyOf(id)->colour : 0; }
+const uint32_t* MissionCliPartyGetTabard(uint32_t) { return nullptr; }
+const wchar_t*  MissionCliTeamGetPartyName(uint32_t id) { return TextEncodeF(7, TEXT_PARAM_NUM1, id, 0); }
+uint32_t        ConstColorGetArgb(uint32_t colour) { return 0xFF000000u | colour; }
+uint32_t        UiGetTerritoryTextId(int32_t territory) { return 900 + (uint32_t)territory; }
+// The cape is the game controls' doll (tested there): it records what it is
+// sent, by its panel's team.
+int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId >= 70 && hdr->msgId <= 84) {
+    const uint32_t team = (uint32_t)FrameGetChildCode(FrameGetParent(hdr->frameId));
+    uintptr_t      word = reinterpret_cast<uintptr_t>(data);
+    if (hdr->msgId == 72 && data)
+      word = static_cast<const uint32_t*>(data)[0];
+    CapeMessages()[team].push_back({hdr->msgId, word});
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+int UiCtlPanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
 // The item tips are the game controls' (tested there): plain frames here.
 int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int GmTipItemPairProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -393,6 +461,129 @@ TEST_F(GmLevelFrameTest, SpentPointsClearTheHintAndAClickSelectsThePlayer) {
   const FramePoint size = Measure(level, 400, 50);
   EXPECT_FLOAT_EQ(size.x, 400);
   EXPECT_FLOAT_EQ(size.y, 32);
+}
+
+// ---- match-up display ----
+
+class GmMatchFrameTest : public GmHudFrameTest {
+ protected:
+  void SetUp() override {
+    GmHudFrameTest::SetUp();
+    Parties().clear();
+    CapeMessages().clear();
+    MapKind()     = 1;
+    MissionKind() = 3;
+  }
+  FrameId Display() { return FrameGetChild(root, 0); }
+  std::vector<int32_t> PanelTeams() {
+    std::vector<int32_t> teams;
+    for (FrameId c = FrameGetRelative(Display(), FRAME_REL_CHILD_FIRST, 0); c;
+         c = FrameGetRelative(Display(), FRAME_REL_CHILD_NEXT, c))
+      teams.push_back(FrameGetChildCode(c));
+    return teams;
+  }
+  // Rendered frames of 50 ms (fades step by the frames drawn).
+  static void Frames(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += 0.05f)
+      Advance(0.05f);
+  }
+  static std::wstring Coded(FrameId text) {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+};
+
+TEST_F(GmMatchFrameTest, OnlyCompetitiveMapsWithTwoTeamsOrMore) {
+  Parties() = {{1, 11, 0, 0, 2, 1}, {1, 12, 0, 0, 2, 1}};  // one team of two parties
+  GmMatchShow(root);
+  EXPECT_FALSE(Display());
+  Parties().push_back({2, 21, 0, 0, 3, 2});
+  MissionKind() = 2;
+  GmMatchShow(root);
+  EXPECT_FALSE(Display());
+  MissionKind() = 16;
+  MapKind()     = 0;
+  GmMatchShow(root);
+  EXPECT_FALSE(Display());
+  MapKind() = 1;
+  GmMatchShow(root);
+  ASSERT_TRUE(Display());
+  EXPECT_EQ(PanelTeams(), (std::vector<int32_t>{1, 2}));
+  // Two teams face each other above and below the centre at radius 100.
+  FrameSetRectOrigin(Display(), FramePoint{0, 0}, FramePoint{1000, 800});
+  Step();
+  const MathRect first = RectOf(FrameGetChild(Display(), 1)), second = RectOf(FrameGetChild(Display(), 2));
+  EXPECT_FLOAT_EQ((first.x0 + first.x1) / 2, 500);
+  EXPECT_FLOAT_EQ((first.y0 + first.y1) / 2, 500);
+  MathRect client;
+  FrameGetClientRect(&client, FrameGetChild(Display(), 1));
+  EXPECT_FLOAT_EQ(client.x1 - client.x0, 300);
+  EXPECT_FLOAT_EQ(client.y1 - client.y0, 96);
+  EXPECT_NEAR((second.y0 + second.y1) / 2, 300, 1e-3f);
+  // Mission kind 16 names rank and rating with its own text; an unranked
+  // team shows text 537 and a rating of 1000.
+  const std::wstring expected = TextEncodeF(61746, TEXT_PARAM_SEG1, TextEncode(537), TEXT_PARAM_NUM1, 1000, 0);
+  EXPECT_EQ(Coded(FrameGetChild(FrameGetChild(Display(), 1), 2)), expected);
+  EXPECT_EQ(Coded(FrameGetChild(FrameGetChild(Display(), 1), 1)), std::wstring(TextEncode(902)));
+}
+
+TEST_F(GmMatchFrameTest, FiveTeamsOnACircleRankedFirstAndInTurn) {
+  Parties() = {{1, 11, 0, 0, 1, 1}, {2, 21, 4, 1500, 1, 2}, {3, 31, 2, 0, 1, 3}, {4, 41, 0, 0, 1, 4},
+               {5, 51, 9, 1200, 1, 5}};
+  GmMatchShow(root);
+  ASSERT_TRUE(Display());
+  EXPECT_EQ(PanelTeams(), (std::vector<int32_t>{3, 2, 5, 1, 4}));
+  FrameSetRectOrigin(Display(), FramePoint{0, 0}, FramePoint{1000, 800});
+  Step();
+  const float kPi = 3.14159265f;
+  for (int32_t i = 0; i < 5; ++i) {
+    const MathRect r = RectOf(FrameGetChild(Display(), PanelTeams()[(size_t)i]));
+    EXPECT_NEAR((r.x0 + r.x1) / 2, 500 + 240 * std::sin((float)i * 2 * kPi / 5), 1e-2f) << i;
+    EXPECT_NEAR((r.y0 + r.y1) / 2, 400 + 240 * std::cos((float)i * 2 * kPi / 5), 1e-2f) << i;
+  }
+  const std::wstring ranked = TextEncodeF(531, TEXT_PARAM_SEG1, TextEncodeF(7, TEXT_PARAM_STR1, L"2", 0),
+                                          TEXT_PARAM_NUM1, 1000, 0);
+  EXPECT_EQ(Coded(FrameGetChild(FrameGetChild(Display(), 3), 2)), ranked);
+  // The first appears 2.0 s after the start, the fifth 2.8 s after.
+  Advance(1.95f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(Display(), 3)), 0);
+  Advance(0.1f);
+  EXPECT_GT(FrameGetOpacity(FrameGetChild(Display(), 3)), 0);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(Display(), 4)), 0);
+  Advance(0.7f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(Display(), 4)), 0);
+  Advance(0.1f);
+  EXPECT_GT(FrameGetOpacity(FrameGetChild(Display(), 4)), 0);
+  // 12 s after the start the first starts fading out over 0.5 s; the
+  // display goes with its last panel.
+  Advance(11.9f - 2.85f);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(Display(), 3)), 1);
+  Advance(0.2f);
+  ASSERT_TRUE(FrameGetChild(Display(), 3));
+  EXPECT_LT(FrameGetOpacity(FrameGetChild(Display(), 3)), 1);
+  EXPECT_FLOAT_EQ(FrameGetOpacity(FrameGetChild(Display(), 4)), 1);
+  Frames(0.5f);
+  EXPECT_FALSE(FrameGetChild(Display(), 3));
+  ASSERT_TRUE(FrameGetChild(Display(), 4));
+  Frames(0.9f);  // 13.5 s: the fifth went at 13.3 s
+  EXPECT_FALSE(Display());
+}
+
+// The teams come from the server: one without a party is left out, a
+// party without a colour gets colour 7.
+TEST_F(GmMatchFrameTest, ATeamWithoutAPartyAndAPartyWithoutAColour) {
+  Parties() = {{1, 11, 1, 0, 1, 0}, {2, 0, 0, 0, 1, 2}, {3, 31, 2, 0, 1, 3}};
+  GmMatchShow(root);
+  ASSERT_TRUE(Display());
+  EXPECT_EQ(PanelTeams(), (std::vector<int32_t>{1, 3}));
+  const auto& cape = CapeMessages()[1];
+  EXPECT_NE(std::find(cape.begin(), cape.end(), std::make_pair(80u, uintptr_t(7))), cape.end());
+  EXPECT_NE(std::find(cape.begin(), cape.end(), std::make_pair(72u, uintptr_t(0xFF000007u))), cape.end());
+  Parties() = {{1, 11, 1, 0, 1, 1}, {2, 0, 0, 0, 1, 2}};
+  FrameDestroy(Display());
+  GmMatchShow(root);
+  EXPECT_FALSE(Display());
 }
 
 }  // namespace

@@ -91,6 +91,6 @@ void  GmMatchOrder(const uint32_t* ranks, uint32_t count, uint32_t* order);
 int GmWeaponSlotProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMatchProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMatchTeamProc(const FrameMsgHdr* hdr, void* data, void* result);
-// Shows the match-up of the current game's teams under the parent (child 0)
-// on a game map of mission kind 3, 12 or 16 with more than one team.
-void GmMatchShow(FrameId parent);
+// GmMatchShow is declared with the game view's windows: the match-up of
+// the current game's teams (more than one, each with a party) under the
+// parent as child 0 on a game map of mission kind 3, 12 or 16.

@@ -90,7 +90,8 @@ int AtPartyTagProc(const FrameMsgHdr* hdr, void* data, void* result);      // pa
 bool StartMenuItemIsAvailable(uint32_t item);
 
 // ---- other windows' services ----
-void GmMatchRosterOffer();  // game maps of mission kinds 3, 12 and 16
+// The match-up display (child 0) on game maps of mission kinds 3, 12 and 16.
+void GmMatchShow(FrameId parent);
 void GmMapLabelShow();
 void HelpGuideAddMission(uint32_t missionId, uint32_t mapKind);
 // Notes a skill effect seen; the guide keeps the most recent ones.

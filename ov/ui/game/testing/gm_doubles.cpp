@@ -206,7 +206,7 @@ GM_PLAIN(UiDnStatProc)
 GM_PLAIN(UiStClockProc)
 
 bool StartMenuItemIsAvailable(uint32_t item) { return S().startMenuItems.count(item) != 0; }
-void GmMatchRosterOffer() { Call("GmMatchRosterOffer"); }
+void GmMatchShow(FrameId) { Call("GmMatchShow"); }
 void GmMapLabelShow() { Call("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t mission, uint32_t kind) { Call("HelpGuideAddMission %u %u", mission, kind); }
 void GmPersonUpdate(float seconds) { Call("GmPersonUpdate %g", (double)seconds); }
