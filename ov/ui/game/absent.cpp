@@ -96,8 +96,6 @@ GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
-GM_ABSENT_PROC(GmStartMenuBarProc)
-GM_ABSENT_PROC(GmStartMenuIconProc)
 // The cinematic effects layer covers the whole view and, as the real one,
 // takes no mouse input: the view's clicks go through it.
 int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -178,7 +176,6 @@ uint32_t AvGetNameColor(uint32_t) {
   GM_ABSENT("AvGetNameColor");
   return 0xFFFFFFFF;
 }
-void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
 void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }
@@ -229,7 +226,6 @@ void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
-void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
 uint32_t AvGetItemAgentItem(uint32_t) {

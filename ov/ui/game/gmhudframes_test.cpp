@@ -35,6 +35,10 @@
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/gmhudpanes.h"
+#include "ov/ui/game/gmstartmenu.h"
+#include "ov/char/cli/charscore.h"
+#include "ov/party/partycli.h"
+#include "ov/ui/uitip.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/uiicon.h"
 
@@ -148,6 +152,34 @@ int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int UiCtlPanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
+// The start menu's facts and the window preferences.
+uint32_t& MissionFlags() {
+  static uint32_t flags;
+  return flags;
+}
+std::map<uint32_t, PrefWindow>& Windows() {
+  static std::map<uint32_t, PrefWindow> windows;
+  return windows;
+}
+uint32_t MissionCliGetMissionFlags() { return MissionFlags(); }
+bool     MissionCliIsObserver() { return false; }
+bool     MissionCliIsPrivileged() { return false; }
+bool     MissionCliIsGameMaster() { return false; }
+bool     MissionCliIsChapter5Map() { return false; }
+uint32_t CharCliNextScoreTeam(uint32_t*) { return 0; }
+uint32_t PartyCliGetOwnPartyId() { return 0; }
+void     PrefGetWindow(uint32_t pref, PrefWindow* out) {
+  auto it = Windows().find(pref);
+  *out    = it == Windows().end() ? PrefWindow{1, 0, 0, 0, 0} : it->second;
+}
+void PrefSetWindow(uint32_t pref, const PrefWindow& window) { Windows()[pref] = window; }
+int  UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+// The selection highlight is the game controls' (tested there).
+int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GM_SELECTION_MSG_HOVER)
+    return 1;
+  return FrameCallNextProc(hdr, data, result);
+}
 // The item tips are the game controls' (tested there): plain frames here.
 int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int GmTipItemPairProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -159,9 +191,23 @@ namespace {
 constexpr int32_t kSlot0 = GM_WEAPON_SLOT_CODE0;
 
 std::vector<int32_t> g_heard;  // notifications the parent heard
+struct Heard {
+  int32_t  code;
+  uint32_t id;
+  uint32_t words[3];
+};
+std::vector<Heard> g_notes;
 int HudParentProc(const FrameMsgHdr* hdr, void* data, void*) {
-  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && static_cast<FrameNotifyRecord*>(data)->notifyId >= FRAME_NOTIFY_EX)
-    g_heard.push_back((int32_t) static_cast<FrameNotifyRecord*>(data)->notifyId);
+  const auto* n = static_cast<FrameNotifyRecord*>(data);
+  // The start button's own click (its base button's) the view ignores.
+  const bool buttonClick = hdr->msgId == FRAME_MSG_CHILD_NOTIFY && n->childCode == 110 && n->notifyId == 6;
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && n->notifyId >= FRAME_NOTIFY_EX && !buttonClick) {
+    g_heard.push_back((int32_t)n->notifyId);
+    Heard h = {n->childCode, n->notifyId, {0, 0, 0}};
+    if (n->data)
+      __builtin_memcpy(h.words, n->data, n->notifyId == 9 && n->childCode == 110 ? 12 : n->notifyId == 11 ? 8 : 4);
+    g_notes.push_back(h);
+  }
   return 0;
 }
 
@@ -173,6 +219,7 @@ class GmHudFrameTest : public CtlFixture {
     CtlFixture::SetUp();
     S() = State();
     g_heard.clear();
+    g_notes.clear();
     for (uint32_t p = GM_WEAPON_PREF_FIRST; p < GM_WEAPON_PREF_FIRST + 4; ++p)
       S().flags[p] = 1;
     S().setItems[0][0] = 101;
@@ -584,6 +631,182 @@ TEST_F(GmMatchFrameTest, ATeamWithoutAPartyAndAPartyWithoutAColour) {
   FrameDestroy(Display());
   GmMatchShow(root);
   EXPECT_FALSE(Display());
+}
+
+// ---- start menu ----
+
+class StartMenuFrameTest : public GmMatchFrameTest {
+ protected:
+  void SetUp() override {
+    GmMatchFrameTest::SetUp();
+    Windows().clear();
+    MissionFlags() = 0;
+    MapKind()      = 0;  // an outpost
+    MissionKind()  = 3;
+    Step();
+  }
+  FrameId MakeButton(float x = 10, float y = 10) {
+    FrameId bar = FrameCreate(root, 32, 110, GmStartMenuBarProc, 0, L"StartMenuBar");
+    FrameSetRectOrigin(bar, FramePoint{x, y}, FramePoint{84, 21});
+    Step();
+    return bar;
+  }
+  static FrameId List(FrameId bar) { return FrameGetChild(bar, 0); }
+  // A point over an entry, in the button's coordinates.
+  static FramePoint Over(FrameId bar, uint32_t item) {
+    FramePoint p;
+    FrameMapPoint(&p, FrameGetChild(List(bar), (int32_t)item), FramePoint{40, 12}, bar);
+    return p;
+  }
+  static void Mouse(FrameId frame, uint32_t msg, FramePoint p, uint32_t held) {
+    FrameMouseMsg m = {0, 0, p.x, p.y, 1, held, 0};
+    Send(frame, msg, &m);
+  }
+};
+
+TEST_F(StartMenuFrameTest, APressTogglesTheListOfListedItemsInOrder) {
+  const FrameId bar = MakeButton();
+  Mouse(bar, FRAME_MSG_MOUSE_DOWN, {10, 10}, 1);
+  Mouse(bar, FRAME_MSG_MOUSE_UP, {10, 10}, 0);
+  Step();
+  const FrameId list = List(bar);
+  ASSERT_TRUE(list);
+  // In an outpost: item 13 (party, game maps only) and 11 (observing) are
+  // not listed; the three separators are.
+  std::vector<int32_t> order;
+  float                lastY = -1;
+  for (uint32_t slot = 0, sep = 0; slot < START_MENU_LIST_SLOTS; ++slot) {
+    const uint32_t item = kStartMenuListOrder[slot];
+    const int32_t  code = item == START_MENU_NONE ? (int32_t)(sep++ - 16) : (int32_t)item;
+    const FrameId  c    = FrameGetChild(list, code);
+    if (!c)
+      continue;
+    order.push_back(code);
+    const float y = RectOf(c).y0;
+    EXPECT_GT(y, lastY) << code;  // each next one above
+    lastY = y;
+  }
+  EXPECT_EQ(order, (std::vector<int32_t>{3, 12, 6, -16, 16, 14, 5, 4, -15, 10, 9, 8, -14, 15, 2, 0, 7, 1}));
+  // The button lies in the lower left: the list opens above it, from its
+  // left edge, overlapping it by 15.
+  EXPECT_FLOAT_EQ(RectOf(list).x0, RectOf(bar).x0);
+  EXPECT_NEAR(RectOf(list).y0, RectOf(bar).y1 - 15, 1e-3f);
+  Mouse(bar, FRAME_MSG_MOUSE_DOWN, {10, 10}, 1);
+  EXPECT_FALSE(List(bar));
+  StartMenuToggle(bar);
+  EXPECT_TRUE(List(bar));
+}
+
+TEST_F(StartMenuFrameTest, PressDragOverAnEntryAndReleaseChoosesIt) {
+  const FrameId bar = MakeButton();
+  Mouse(bar, FRAME_MSG_MOUSE_DOWN, {10, 10}, 1);
+  Step();
+  const FramePoint over = Over(bar, 7);
+  Mouse(bar, FRAME_MSG_MOUSE_MOVE, over, 1);
+  Mouse(bar, FRAME_MSG_MOUSE_UP, over, 0);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].code, 110);
+  EXPECT_EQ(g_notes[0].id, 10u);
+  EXPECT_EQ(g_notes[0].words[0], 7u);
+  // The list goes once the choice has returned.
+  EXPECT_TRUE(List(bar));
+  Advance(0.05f);
+  EXPECT_FALSE(List(bar));
+}
+
+TEST_F(StartMenuFrameTest, ADisabledEntryKeepsTheListOpen) {
+  MissionKind()     = 4;  // a guild hall: the map window (item 9) is disabled
+  const FrameId bar = MakeButton();
+  Mouse(bar, FRAME_MSG_MOUSE_DOWN, {10, 10}, 1);
+  Step();
+  const FramePoint over = Over(bar, 9);
+  Mouse(bar, FRAME_MSG_MOUSE_MOVE, over, 1);
+  Mouse(bar, FRAME_MSG_MOUSE_UP, over, 0);
+  Advance(0.05f);
+  EXPECT_TRUE(g_notes.empty());
+  EXPECT_TRUE(List(bar));
+  // A click on an entry chooses it too.
+  const FrameId entry = FrameGetChild(List(bar), 4);
+  Press(entry, FramePoint{5, 5});
+  Release(entry, true, FramePoint{5, 5});
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].words[0], 4u);
+}
+
+TEST_F(StartMenuFrameTest, AnEntryDroppedOnTheScreenBecomesAnIcon) {
+  const FrameId bar = MakeButton();
+  Mouse(bar, FRAME_MSG_MOUSE_DOWN, {10, 10}, 1);
+  Step();
+  const FrameId entry = FrameGetChild(List(bar), 7);
+  FrameDragMsg  end   = {30, 20, 9, nullptr, 9, 0, 0};
+  Send(entry, FRAME_MSG_DRAG_END, &end);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].id, 9u);
+  EXPECT_EQ(g_notes[0].words[0], 7u);
+  FramePoint expected;
+  FrameMapPoint(&expected, entry, FramePoint{18, 8}, root);
+  float point[2];
+  __builtin_memcpy(point, &g_notes[0].words[1], sizeof(point));
+  EXPECT_NEAR(point[0], expected.x, 1e-3f);
+  EXPECT_NEAR(point[1], expected.y, 1e-3f);
+  // No result: nothing.
+  g_notes.clear();
+  FrameDragMsg none = {30, 20, 9, nullptr, 0, 0, 0};
+  Send(entry, FRAME_MSG_DRAG_END, &none);
+  EXPECT_TRUE(g_notes.empty());
+}
+
+// Screen icons keep their place in the item's window preference: in the
+// middle no anchor on that axis, near the right edge the right one; after
+// a restart the icon comes back there; one dragged onto the button goes
+// (flags 3).
+TEST_F(StartMenuFrameTest, ScreenIconsPlacedStoredRestoredAndRemoved) {
+  StartMenuRebuildIcon(root, 7, std::vector<float>{488, 388}.data());
+  FrameId icon = FrameGetChild(root, 114 + 7);
+  ASSERT_TRUE(icon);
+  Step();
+  FramePlacement placement;
+  FrameGetPlacement(icon, &placement);
+  EXPECT_EQ(placement.flags, 0u);
+  EXPECT_EQ(Windows()[42].flags, 1u);
+  EXPECT_NEAR((RectOf(icon).x0 + RectOf(icon).x1) / 2, 500, 1e-3f);
+  StartMenuRebuildIcon(root, 7, std::vector<float>{970, 20}.data());
+  icon = FrameGetChild(root, 114 + 7);
+  FrameGetPlacement(icon, &placement);
+  EXPECT_EQ(placement.flags, (uint32_t)(FRAME_PLACE_RIGHT | FRAME_PLACE_BOTTOM));
+  EXPECT_EQ(Windows()[42].flags, 1u | 0x10 | 0x20);
+  Step();
+  const MathRect before = RectOf(icon);
+  // The next start.
+  FrameDestroy(icon);
+  EXPECT_TRUE(StartMenuItemHasIcon(7));
+  StartMenuIconCreate(7, root, 114 + 7);
+  Step();
+  icon = FrameGetChild(root, 114 + 7);
+  EXPECT_FLOAT_EQ(RectOf(icon).x0, before.x0);
+  EXPECT_FLOAT_EQ(RectOf(icon).y0, before.y0);
+  // Dragged onto the button (which answers the icon's drag with 9): gone.
+  FrameDragMsg end = {5, 5, 10, nullptr, 9, 0, 0};
+  Send(icon, FRAME_MSG_DRAG_END, &end);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].code, 114 + 7);
+  EXPECT_EQ(g_notes[0].id, 9u);
+  StartMenuRebuildIcon(root, 7, nullptr);
+  EXPECT_FALSE(FrameGetChild(root, 114 + 7));
+  EXPECT_EQ(Windows()[42].flags, 3u);
+  EXPECT_FALSE(StartMenuItemHasIcon(7));
+  // Dropped elsewhere on the screen (the view answers 10): moved.
+  StartMenuIconCreate(8, root, 114 + 8);
+  g_notes.clear();
+  FrameDragMsg moved = {40, 30, 10, nullptr, 10, 0, 0};
+  Send(FrameGetChild(root, 114 + 8), FRAME_MSG_DRAG_END, &moved);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].id, 11u);
+  MakeButton();
+  uint32_t answer = 0;
+  FrameDragMsg over = {5, 5, 10, nullptr, (uintptr_t)&answer, 0, 0};
+  Send(FrameGetChild(root, 110), FRAME_MSG_DRAG_OVER, &over);
+  EXPECT_EQ(answer, 9u);
 }
 
 }  // namespace

@@ -70,8 +70,13 @@ int  StartMenuBarProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  StartMenuButtonProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  StartMenuListProc(const FrameMsgHdr* hdr, void* data, void* result);
 int  StartMenuEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The icon's create parameter is its caption (none); the item is set after.
 int  StartMenuIconProc(const FrameMsgHdr* hdr, void* data, void* result);
+void StartMenuIconSetItem(FrameId icon, uint32_t item);
 void StartMenuToggle(FrameId bar);
 void StartMenuIconCreate(uint32_t item, FrameId parent, int32_t childCode);
 void StartMenuIconPlace(uint32_t item, FrameId parent, int32_t childCode, const FramePoint& point);
 void StartMenuIconRemove(uint32_t item, FrameId parent, int32_t childCode);
+// A quad of icon image n at 0.875 of the size, placed at minus the offset,
+// in grey at half strength (the caller closes it); none before any icon.
+HGrModel StartMenuIconBuildDragModel(uint32_t image, const FramePoint& size, const FramePoint& offset);
