@@ -48,6 +48,7 @@ enum : uint32_t {
   kDragEntry          = 9,
   kDragIcon           = 10,
   kTimerCloseList     = 0,
+  kMouseDrops         = 8,
   kColorEnabled       = 0xFFFFEAB8,
   kColorDisabled      = 0xFFA0A0A0,
   kColorCaption       = 0xFFF0F0F0,
@@ -365,6 +366,8 @@ int StartMenuButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       *hdr->param = reinterpret_cast<uintptr_t>(b);
       const int rc = FrameCallNextProc(hdr, data, result);
       FrameSendMessage(b->frame, CTL_BTN_MSG_SET_CODED, const_cast<wchar_t*>(TextEncode(kTextCaption)), nullptr);
+      // Screen icons are dropped on it to be removed.
+      FrameSetMouseFlags(b->frame, kMouseDrops, 0);
       return rc;
     }
     case FRAME_MSG_DESTROY:
