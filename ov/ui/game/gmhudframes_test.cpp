@@ -90,6 +90,7 @@ void     PrefSetFlag(uint32_t pref, uint32_t value) {
   FrameBroadcastMessage(PREF_MSG_FLAG, &msg, nullptr);
 }
 HGrTexture UiIconGetItemTexture(uint32_t item) { return GrTextureCreateColor(0xFF000000 | item); }
+
 // The teams of the game: parties by team token.
 struct Party {
   uint32_t team, id, rank, rating, territory, colour;
@@ -367,6 +368,11 @@ TEST_F(GmHudFrameTest, TwoBarsAtOnceAndSlotsOfNoSize) {
   FrameDestroy(first);
   Advance(0.1f);
   EXPECT_GT(Layer(SlotOf(second, 0), 4).Count(), 0u);
+  // The background is still held: the slot draws it again.
+  FrameInvalidate(SlotOf(second, 0));
+  Advance(0.1f);
+  ASSERT_GT(Layer(SlotOf(second, 0), 4).Count(), 1u);
+  EXPECT_EQ(UiDrawing(SlotOf(second, 0), 4)[0].art, 0x01023875u);
   // Content asked of a slot with no size: no model.
   const uint32_t before = GrDouble::Live("model");
   FrameBuildRecord none = {1u << 4, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0};

@@ -39,7 +39,7 @@ enum : uint32_t {
   kTipNameFlags     = 255,
   kEquipWeaponMask  = 3,  // the weapon and off-hand slots
 };
-constexpr float kArtBackgroundW = 128, kArtBackgroundH = 64, kArtGlyphs_ = 128, kGlyphTexels = 24;
+constexpr float kArtGlyphs_ = 128, kGlyphTexels = 24;
 
 struct Bar {
   FrameId frame;
@@ -58,9 +58,28 @@ struct Slot {
   uint32_t   keyIndex;  // GM_WEAPON_KEYS: none; ~0: not looked up yet
 };
 
-// The background art is shared by the bars there are: a map's new bar may
-// be made before the old one goes.
-uint32_t s_bgUsers;
+// The background texture is shared by the bars there are: a map's new bar
+// may be made before the old one goes, so the bars holding it are counted.
+// Its two halves are the images of one list: 0 dim, 1 lit.
+HFrameImageList s_bgTex;
+uint32_t        s_bgUsers;
+
+void HoldBackground() {
+  if (s_bgUsers++)
+    return;
+  wchar_t name[3];
+  FileIdToName(kArtBackground, name);
+  s_bgTex = FrameImageListCreateFromArt(2, kTextureOp, 2432, GrDims{64, 64}, GrDims{128, 64}, name, 2);
+}
+
+void ReleaseBackground() {
+  ASSERTMSG(s_bgUsers, "s_bgUsers");
+  if (--s_bgUsers)
+    return;
+  if (s_bgTex)
+    HandleRelease(s_bgTex);
+  s_bgTex = nullptr;
+}
 
 template <class T>
 T* Obj(const FrameMsgHdr* hdr) {
@@ -179,20 +198,25 @@ void SetActive(Slot* s, bool active) {
   FrameRegisterMessage(s->frame, FRAME_MSG_TIME_ELAPSED);
 }
 
+// A layer of the slot: the texture (a part of it) over the rectangle.
+void AddLayer(const Slot* s, const MathRect& rect, HGrTexture texture, uint32_t flags, const FramePoint& uvSize,
+              const FramePoint& uvOrigin, HGrModel* outModel) {
+  const unsigned op       = kTextureOp;
+  HGrMaterial    material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0, 0);
+  if (!material)
+    return;
+  FrameAddMaterial(s->frame, rect, material, uvSize, uvOrigin, kContentLayer, outModel);
+  HandleClose(material);
+}
+
 void AddItemIcon(const Slot* s, const MathRect& rect, uint32_t item) {
   if (!item)
     return;
   HGrTexture texture = UiIconGetItemTexture(item);
   if (!texture)
     return;
-  const unsigned op = kTextureOp;
-  const uint32_t flags = 2432;
-  HGrMaterial material = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 0, 0);
+  AddLayer(s, rect, texture, 2432, FramePoint{1, 1}, FramePoint{0, 0}, nullptr);
   HandleClose(texture);
-  if (!material)
-    return;
-  FrameAddMaterial(s->frame, rect, material, FramePoint{1, 1}, FramePoint{0, 0}, kContentLayer, nullptr);
-  HandleClose(material);
 }
 
 // The slot's content: the background's halves (the right one lit by the
@@ -209,18 +233,16 @@ void BuildSlot(Slot* s, const FrameBuildRecord* b) {
   const GmWeaponSlotDraw d    = GmWeaponHighlightDraw(s->highlight, w, h);
   const float            edge = GM_WEAPON_ICON_UNITS * d.scale;
   const MathRect         icon = {d.x, d.y, d.x + edge, d.y + edge};
-  wchar_t                name[3];
-  FileIdToName(kArtBackground, name);
-  const FramePoint bgDims = {kArtBackgroundW, kArtBackgroundH};
-  const FramePoint half   = {kArtBackgroundW / 2, kArtBackgroundH};
-  FrameAddArt(s->frame, icon, name, bgDims, FramePoint{0, 0}, half, kTextureOp, 0, kContentLayer, nullptr);
-  HGrModel lit = nullptr;
-  FrameAddArt(s->frame, icon, name, bgDims, FramePoint{kArtBackgroundW / 2, 0}, half, kTextureOp, 2458, kContentLayer,
-              &lit);
-  if (lit) {
-    GrModelSetAlpha(lit, (uint8_t)d.alpha);
-    HandleClose(lit);
+  if (s_bgTex) {
+    FrameAddImageListImage(s->frame, icon, s_bgTex, 0, kContentLayer, nullptr);
+    HGrModel lit = nullptr;
+    FrameAddImageListImage(s->frame, icon, s_bgTex, 1, kContentLayer, &lit);
+    if (lit) {
+      GrModelSetAlpha(lit, (uint8_t)d.alpha);
+      HandleClose(lit);
+    }
   }
+  wchar_t name[3];
   AddItemIcon(s, icon, s->items[1]);
   AddItemIcon(s, icon, s->items[0]);
   const uint32_t glyph = GmWeaponKeyGlyph(s->keyIndex);
@@ -249,7 +271,7 @@ int GmWeaponBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
       ASSERTMSG(!b, "!obj");
       b           = new Bar{hdr->frameId, ClientActiveSet(), -1};
       *hdr->param = reinterpret_cast<uintptr_t>(b);
-      ++s_bgUsers;
+      HoldBackground();
       FrameRegisterMessage(hdr->frameId, PREF_MSG_FLAG);
       FrameRegisterMessage(hdr->frameId, kMsgActiveSet);
       FrameRegisterMessage(hdr->frameId, kMsgSetFailed);
@@ -261,9 +283,7 @@ int GmWeaponBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     case FRAME_MSG_DESTROY:
       if (b) {
-        ASSERT(s_bgUsers);
-        if (!--s_bgUsers)
-          FrameFlushArtCache();
+        ReleaseBackground();
         delete b;
         *hdr->param = 0;
       }

@@ -40,7 +40,7 @@
 namespace {
 
 enum : uint32_t {
-  TICKS_MAX   = 160,
+  TICKS_MAX   = 240,
   PLAYER      = 100,
   START_BAR   = 110,
   WEAPON_BAR  = 113,
@@ -128,7 +128,18 @@ void ChooseSteps(unsigned t, unsigned at, uint32_t item) {
   }
 }
 
+// A picture's step waits (every later step with it) until the screen's art
+// and the file are in.
+bool WaitForArt(unsigned t, unsigned at, uint32_t fileId) {
+  if (t != at || UiHostArtReady(fileId))
+    return false;
+  ++s_readyAt;
+  return true;
+}
+
 UiHostCaseStep MenuSteps(unsigned t) {
+  if (WaitForArt(t, 3, 0x01023875) || WaitForArt(t, 8, 143778))
+    return UIHOST_CASE_GOES_ON;
   if (t == 1) {
     for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
       PrefSetFlag(GM_WEAPON_PREF_FIRST + s, 1);
