@@ -167,7 +167,7 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
   if ((id >= 12 && id <= 14) || (id >= 19 && id <= 29) || id == 37 || id == 67 || id == 68 || (id >= 90 && id <= 94))
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
-  if (id == 33 || id == 36 || id == 44 || id == 49 || id == 55 || id == 61 || id == 79)
+  if (id == 33 || id == 36 || id == 44 || id == 48 || id == 49 || id == 55 || id == 61 || id == 79)
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
   if (id == 98)
     RealmChatOnMessage(static_cast<RealmConn*>(param), msg);

@@ -6,7 +6,8 @@
 // dragging over an entry and releasing chooses it; a disabled entry keeps
 // the list open; an entry dragged onto the screen becomes an icon, still
 // there after a restart, and dropped on the button it goes (preference
-// flags 3); a weapon slot's click asks the server for its set (48).
+// flags 3); a weapon slot's click asks the server for its set (48): set 2
+// granted lights its slot, set 3 refused leaves the highlight there.
 // Pictures of the bars and of the open menu.
 #include <algorithm>
 #include <cstring>
@@ -34,7 +35,9 @@ TEST_F(UiHostGmHud, TheStartMenuChoosesAndPlacesIconsThatOutliveARestart) {
   EXPECT_EQ('1', icon[0][0]) << s_log;
   EXPECT_EQ("1", Field("gmhud pref ")) << s_log;  // stored, no anchor: the middle
   const std::vector<uint32_t> seen = RealmWorldSeenList();
-  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 48u)) << s_log;
+  EXPECT_EQ(2, std::count(seen.begin(), seen.end(), 48u)) << s_log;
+  // Set 2 granted, set 3 refused: the highlight stays on set 2.
+  EXPECT_EQ((std::vector<std::string>{"2", "2"}), Lines(s_log, "uihost: gmhud lit ")) << s_log;
   ExpectPicture("gmhud-bars", 3.0, 0.02, s_log);
   ExpectPicture("gmhud-menu", 3.0, 0.02, s_log);
 

@@ -8,7 +8,8 @@
 // list goes); over the score chart's entry (disabled: the character has no
 // scores) the list stays; the inventory's entry dragged onto the middle of
 // the screen becomes its icon; a click on weapon slot 3 asks the server for
-// set 2 (48). "gmhud-restart": the icon is still there; dragged onto the
+// set 2 (48), which it grants; slot 4's set it refuses, and the highlight
+// returns to slot 3. "gmhud-restart": the icon is still there; dragged onto the
 // start button it goes. The log gets:
 //   gmhud ready                       the bars are there
 //   gmhud slots N                     the weapon slots shown
@@ -20,6 +21,8 @@
 //   gmhud friends F                   whether the friends window opened
 //   gmhud icon I X0 Y0 X1 Y1          whether item 7's icon is there, its rectangle
 //   gmhud pref FLAGS                  item 7's window preference flags
+//   gmhud lit S                       the lit weapon slot's set, after set 2
+//                                     was granted and after set 3 was refused
 //   gmhud case done
 #include <windows.h>
 
@@ -109,6 +112,19 @@ void PlaceBars() {
     FrameSetRectOrigin(Child(LEVEL_BAR), FramePoint{300, 240}, FramePoint{800, 20});
   if (Child(WEAPON_BAR))
     FrameSetRectOrigin(Child(WEAPON_BAR), FramePoint{560, 275}, FramePoint{240, 60});
+}
+
+FrameId Slot(uint32_t set) {
+  return Child(WEAPON_BAR) ? FrameGetChild(Child(WEAPON_BAR), (int32_t)(GM_WEAPON_SLOT_CODE0 + set)) : 0;
+}
+
+// The slot lit (on top, layer 1): its set, or -1.
+void LogLit() {
+  int lit = -1;
+  for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
+    if (Slot(s) && FrameGetLayer(Slot(s)) == 1)
+      lit = (int)s;
+  LogMsg(1, "uihost: gmhud lit %d", lit);
 }
 
 // The button's centre; a point of the screen's middle.
@@ -218,7 +234,14 @@ UiHostCaseStep MenuSteps(unsigned t) {
     FrameId slot = FrameGetChild(Child(WEAPON_BAR), (int32_t)(GM_WEAPON_SLOT_CODE0 + 2));
     if (slot)
       UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(slot, 0.5f, 0.5f));
-  } else if (t == 36) {
+  } else if (t == 35) {
+    LogLit();
+  } else if (t >= 36 && t <= 38 && Slot(3)) {
+    // Weapon slot 4: the realm refuses set 3.
+    UiHostMouse(t == 36 ? 0 : t == 37 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP, UiHostScreenPoint(Slot(3), 0.5f, 0.5f));
+  } else if (t == 40) {
+    LogLit();
+  } else if (t == 41) {
     UiHostPointerRestore();
     LogMsg(1, "uihost: gmhud case done");
     return UIHOST_CASE_DONE;
