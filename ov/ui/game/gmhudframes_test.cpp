@@ -595,7 +595,7 @@ TEST_F(GmMatchFrameTest, FiveTeamsOnACircleRankedFirstAndInTurn) {
     EXPECT_NEAR((r.x0 + r.x1) / 2, 500 + 240 * std::sin((float)i * 2 * kPi / 5), 1e-2f) << i;
     EXPECT_NEAR((r.y0 + r.y1) / 2, 400 + 240 * std::cos((float)i * 2 * kPi / 5), 1e-2f) << i;
   }
-  const std::wstring ranked = TextEncodeF(531, TEXT_PARAM_SEG1, TextEncodeF(7, TEXT_PARAM_STR1, L"2", 0),
+  const std::wstring ranked = TextEncodeF(531, TEXT_PARAM_SEG1, TextEncodeF(4, TEXT_PARAM_NUM1, 2, 0),
                                           TEXT_PARAM_NUM1, 1000, 0);
   EXPECT_EQ(Coded(FrameGetChild(FrameGetChild(Display(), 3), 2)), ranked);
   // The first appears 2.0 s after the start, the fifth 2.8 s after.

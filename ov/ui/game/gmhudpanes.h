@@ -94,3 +94,6 @@ int GmMatchTeamProc(const FrameMsgHdr* hdr, void* data, void* result);
 // GmMatchShow is declared with the game view's windows: the match-up of
 // the current game's teams (more than one, each with a party) under the
 // parent as child 0 on a game map of mission kind 3, 12 or 16.
+// The match-up of these teams under the parent (child 0): those with a
+// party, when more than one has.
+void GmMatchShowTeams(FrameId parent, const uint32_t* teams, uint32_t count);

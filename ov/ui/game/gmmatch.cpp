@@ -37,7 +37,7 @@ enum : uint32_t {
   kTextRank       = 531,
   kTextRankKind16 = 61746,
   kTextUnranked   = 537,
-  kTextLiteral    = 7,
+  kTextNumber     = 4,  // the number alone
   kRatingNone     = 1000,
   kTimerFadeIn    = 0,
   kTimerFadeOut   = 1,
@@ -105,9 +105,7 @@ FrameId Text(FrameId panel, int32_t code, uint32_t styles, const wchar_t* coded,
 const wchar_t* RankText(uint32_t party) {
   const uint32_t rank   = Rank(party);
   const uint32_t rating = Rating(party) ? Rating(party) : kRatingNone;
-  wchar_t        digits[12];
-  StrPrintf(digits, 12, L"%u", rank);
-  const wchar_t* rankText = rank ? TextEncodeF(kTextLiteral, TEXT_PARAM_STR1, digits, 0) : TextEncode(kTextUnranked);
+  const wchar_t* rankText = rank ? TextEncodeF(kTextNumber, TEXT_PARAM_NUM1, rank, 0) : TextEncode(kTextUnranked);
   const uint32_t id       = MissionCliGetMissionKind() == 16 ? kTextRankKind16 : kTextRank;
   return TextEncodeF(id, TEXT_PARAM_SEG1, rankText, TEXT_PARAM_NUM1, rating, 0);
 }
@@ -184,19 +182,24 @@ void GmMatchShow(FrameId parent) {
     bool seen = false;
     for (uint32_t team : teams)
       seen = seen || team == token;
-    if (seen)
-      continue;
-    if (!MissionCliTeamGetParty(token, 0)) {
-      LogMsg(2, "GmMatch: team %u has no party: left out", token);
-      continue;
-    }
-    teams.Add(token);
+    if (!seen)
+      teams.Add(token);
   }
-  if (teams.Count() < 2)
+  GmMatchShowTeams(parent, teams.Ptr(), teams.Count());
+}
+
+void GmMatchShowTeams(FrameId parent, const uint32_t* teams, uint32_t count) {
+  CArray<uint32_t> kept;
+  for (uint32_t i = 0; i < count; ++i)
+    if (MissionCliTeamGetParty(teams[i], 0))
+      kept.Add(teams[i]);
+    else
+      LogMsg(2, "GmMatch: team %u has no party: left out", teams[i]);
+  if (kept.Count() < 2)
     return;
   if (FrameId old = FrameGetChild(parent, 0))
     FrameDestroy(old);
-  MatchCreate rec = {teams.Ptr(), teams.Count()};
+  MatchCreate rec = {kept.Ptr(), kept.Count()};
   FrameCreate(parent, kDisplayStyles, 0, GmMatchProc, reinterpret_cast<uintptr_t>(&rec), nullptr);
 }
 

@@ -20,7 +20,14 @@ namespace {
 
 using namespace uihost;
 
-class UiHostGmHud : public UiHostInWorld {};
+class UiHostGmHud : public UiHostInWorld {
+ protected:
+  // The match-up on a game map: the explorable world.
+  const char* World() const override { return Match() ? "explorable" : "outpost"; }
+  static bool Match() {
+    return !strcmp(testing::UnitTest::GetInstance()->current_test_info()->name(), "TwoTeamsFaceEachOther");
+  }
+};
 
 TEST_F(UiHostGmHud, TheStartMenuChoosesAndPlacesIconsThatOutliveARestart) {
   ASSERT_EQ(0, Run("gmhud-menu", L"-windowed", 90000)) << s_log;
@@ -48,6 +55,19 @@ TEST_F(UiHostGmHud, TheStartMenuChoosesAndPlacesIconsThatOutliveARestart) {
   EXPECT_EQ(icon[0], again[0]) << s_log;  // in the same place
   EXPECT_EQ('0', again[1][0]) << s_log;
   EXPECT_EQ("3", Field("gmhud pref ")) << s_log;
+}
+
+// Two teams of a game map as the server names them: their panels above and
+// below the centre, the ranked one first, with name, territory, rank and
+// rating (unranked: text 537, rating 1000) beside the cape.
+TEST_F(UiHostGmHud, TwoTeamsFaceEachOther) {
+  ASSERT_EQ(0, Run("gmhud-match", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmhud case done")) << s_log;
+  const std::vector<std::string> match = Lines(s_log, "uihost: gmhud match ");
+  ASSERT_FALSE(match.empty()) << s_log;
+  EXPECT_EQ("1", match.front()) << s_log;
+  EXPECT_EQ("1 1", Field("gmhud match panels ")) << s_log;
+  ExpectPicture("gmhud-match", 3.0, 0.02, s_log);
 }
 
 }  // namespace

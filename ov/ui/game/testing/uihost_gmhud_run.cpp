@@ -10,7 +10,8 @@
 // the screen becomes its icon; a click on weapon slot 3 asks the server for
 // set 2 (48), which it grants; slot 4's set it refuses, and the highlight
 // returns to slot 3. "gmhud-restart": the icon is still there; dragged onto the
-// start button it goes. The log gets:
+// start button it goes. "gmhud-match" on the explorable world: two teams'
+// match-up (picture "gmhud-match"). The log gets:
 //   gmhud ready                       the bars are there
 //   gmhud slots N                     the weapon slots shown
 //   gmhud weapons|level|start R       the bars' rectangles
@@ -23,6 +24,7 @@
 //   gmhud pref FLAGS                  item 7's window preference flags
 //   gmhud lit S                       the lit weapon slot's set, after set 2
 //                                     was granted and after set 3 was refused
+//   gmhud match M / match panels A B  the display made; its two panels
 //   gmhud case done
 #include <windows.h>
 
@@ -33,6 +35,7 @@
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
+#include "ov/mission/msteam.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmhudpanes.h"
 #include "ov/ui/game/gmstartmenu.h"
@@ -249,6 +252,40 @@ UiHostCaseStep MenuSteps(unsigned t) {
   return UIHOST_CASE_GOES_ON;
 }
 
+// "gmhud-match" on the realm's explorable world (a game map): two teams as
+// the server names them (428, 427: a ranked red team, an unranked blue one)
+// shown as the match-up; its picture once both panels have faded in.
+UiHostCaseStep MatchSteps(unsigned t) {
+  if (t == 1) {
+    // The weapon slots off: the match-up alone over the view.
+    for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
+      PrefSetFlag(GM_WEAPON_PREF_FIRST + s, 0);
+    MsnTeamAddParty(1, 1, TEAM_PARTY_FLAG_ACCOUNT, 2, 3, L"Red");
+    MsnTeamSetAccount(1, 5, 1200, L"Redwall");
+    MsnTeamAddParty(2, 2, TEAM_PARTY_FLAG_ACCOUNT, 3, 1, L"Blue");
+    MsnTeamSetAccount(2, 0, 0, L"Bluewater");
+    const uint32_t teams[2] = {1, 2};
+    GmMatchShowTeams(View(), teams, 2);
+    LogMsg(1, "uihost: gmhud match %d", Child(0) ? 1 : 0);
+  } else if (t == 9) {
+    if (WaitForArt(t, 9, 0))
+      return UIHOST_CASE_GOES_ON;
+    FrameId display = Child(0);
+    LogMsg(1, "uihost: gmhud match panels %d %d", display && FrameGetChild(display, 1) ? 1 : 0,
+           display && FrameGetChild(display, 2) ? 1 : 0);
+    if (display) {
+      const MathRect d = RootRect(display, 0);
+      const float    cx = (d.x0 + d.x1) / 2, cy = (d.y0 + d.y1) / 2;
+      const MathRect r  = {cx - 170, cy - 160, cx + 170, cy + 160};
+      UiHostPicture("gmhud-match", &r, 1);
+    }
+  } else if (t == 11) {
+    LogMsg(1, "uihost: gmhud case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 // The next start: the icon is there; dragged onto the start button it goes.
 UiHostCaseStep RestartSteps(unsigned t) {
   if (t == 1) {
@@ -282,8 +319,8 @@ UiHostCaseStep RestartSteps(unsigned t) {
 }  // namespace
 
 UiHostCaseStep UiHostGmHudCase(const char* name, unsigned tick) {
-  const bool restart = !strcmp(name, "gmhud-restart");
-  if (strcmp(name, "gmhud-menu") && !restart)
+  const bool restart = !strcmp(name, "gmhud-restart"), match = !strcmp(name, "gmhud-match");
+  if (strcmp(name, "gmhud-menu") && !restart && !match)
     return UIHOST_CASE_NOT_MINE;
   s_restart = restart;
   if (tick < 4)
@@ -309,5 +346,5 @@ UiHostCaseStep UiHostGmHudCase(const char* name, unsigned tick) {
     return UIHOST_CASE_GOES_ON;
   }
   const unsigned t = tick - s_readyAt;
-  return s_restart ? RestartSteps(t) : MenuSteps(t);
+  return match ? MatchSteps(t) : s_restart ? RestartSteps(t) : MenuSteps(t);
 }
