@@ -7,6 +7,7 @@
 // lists past seven heroes or lacking a hero.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct PrefCase {
 struct AnchorCase {
   float    pos, size, extent;
   uint32_t anchor;
+};
+struct KeepCase {
+  uint32_t flags;
+  float    x0, y0, x, y;
 };
 struct CommanderRecord {
   uint32_t hero, slot, roster;
@@ -208,6 +213,18 @@ TEST(StartMenu, PreferenceToPlacementAndBack) {
   s_world.windows[38] = {0x1 | 0x4, 10, 0, 34, 24};
   EXPECT_TRUE(StartMenuItemHasIcon(3));
   s_world.windows.clear();
+}
+
+// The preference records come from the server: an icon is kept on the
+// screen whatever its edges say.
+TEST(StartMenu, StoredIconsKeptOnTheScreen) {
+  for (const KeepCase& c : kStartMenuKeeps) {
+    FramePlacement placement = {c.flags, c.x0, c.y0, 0, 0};
+    FramePoint     pos;
+    StartMenuIconKeepOnScreen(placement, 24, 24, 1000, 800, &pos);
+    EXPECT_FLOAT_EQ(pos.x, c.x) << int(&c - kStartMenuKeeps);
+    EXPECT_FLOAT_EQ(pos.y, c.y) << int(&c - kStartMenuKeeps);
+  }
 }
 
 TEST(StartMenu, IconAnchors) {

@@ -1,6 +1,8 @@
 // The start menu's items: the action, availability flags, name and icon of
 // each, their window preferences (the screen icons' places) and the rules
 // that list and enable them.
+#include <cmath>
+
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "ov/char/cli/charscore.h"
@@ -205,6 +207,31 @@ void StartMenuPlacementToPref(const FramePlacement& placement, PrefWindow* out) 
   out->e2 = placement.y1;
   out->e3 = placement.x1;
   out->e4 = placement.y0;
+}
+
+namespace {
+// The position along one axis that the placement's edge value gives (the
+// frame system's anchoring: from the near edge, the far edge or the
+// centre), kept within 0..extent - size.
+float KeepAxis(uint32_t flags, uint32_t nearFlag, uint32_t farFlag, float v0, float size, float extent) {
+  float pos;
+  if (!std::isfinite(v0))
+    pos = extent / 2 - size / 2;
+  else if (flags & nearFlag)
+    pos = v0;
+  else if (flags & farFlag)
+    pos = extent - v0;
+  else
+    pos = extent / 2 - v0;
+  const float most = extent - size > 0 ? extent - size : 0;
+  return pos < 0 ? 0 : pos > most ? most : pos;
+}
+}  // namespace
+
+void StartMenuIconKeepOnScreen(const FramePlacement& placement, float w, float h, float parentW, float parentH,
+                               FramePoint* pos) {
+  pos->x = KeepAxis(placement.flags, FRAME_PLACE_LEFT, FRAME_PLACE_RIGHT, placement.x0, w, parentW);
+  pos->y = KeepAxis(placement.flags, FRAME_PLACE_BOTTOM, FRAME_PLACE_TOP, placement.y0, h, parentH);
 }
 
 uint32_t StartMenuIconAnchor(float pos, float size, float extent, uint32_t nearFlag, uint32_t farFlag) {

@@ -303,7 +303,13 @@ void StartMenuIconCreate(uint32_t item, FrameId parent, int32_t childCode) {
   PrefGetWindow(StartMenuItemGetPref(item), &pref);
   FramePlacement placement;
   StartMenuPrefToPlacement(pref, &placement);
-  FrameSetPlacement(icon, placement);
+  // The record comes from the server: the icon is kept on the screen, with
+  // the record's anchors.
+  FramePoint size = {0, 0}, pos;
+  FrameMeasureUnbounded(&size, icon);
+  const FramePoint parentSize = ParentSize(parent);
+  StartMenuIconKeepOnScreen(placement, size.x, size.y, parentSize.x, parentSize.y, &pos);
+  FrameSetRect(icon, pos, size, placement.flags & ~(uint32_t)FRAME_PLACE_FORM);
 }
 
 void StartMenuIconPlace(uint32_t item, FrameId parent, int32_t childCode, const FramePoint& point) {

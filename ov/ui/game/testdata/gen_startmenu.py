@@ -65,6 +65,27 @@ def anchor(pos, size, extent, near, far):
     return near if dn <= df else far
 
 
+def keep_axis(flags, near, far, v0, size, extent):
+    """A stored placement's position on one axis, kept on the screen."""
+    if v0 != v0 or v0 in (float('inf'), float('-inf')):
+        pos = extent / 2 - size / 2
+    elif flags & near:
+        pos = v0
+    elif flags & far:
+        pos = extent - v0
+    else:
+        pos = extent / 2 - v0
+    return min(max(pos, 0.0), max(extent - size, 0.0))
+
+
+def fl(v):
+    if v != v:
+        return 'NAN'
+    if v in (float('inf'), float('-inf')):
+        return ('-' if v < 0 else '') + 'INFINITY'
+    return repr(float(v)) + 'f'
+
+
 def commanders(ops):
     """ops: ('party', [hero ids of the player's in order]), ('add', h),
     ('remove', h); returns per op the records {hero: (slot, roster)} and the
@@ -126,6 +147,16 @@ def main(out):
     for pos, size in [(0, 24), (10, 24), (488, 24), (500, 24), (700, 24), (976, 24), (960, 24), (-5, 24),
                       (250, 24), (238, 24), (249.5, 24), (400, 24)]:
         L.append('  {%r, %r, 1000.0f, %d},' % (float(pos), float(size), anchor(pos, size, 1000, 2, 8)))
+    L.append('};')
+    # Stored placements of a 24 x 24 icon in a 1000 x 800 parent: in place,
+    # and past every edge, not finite, anchored or not.
+    L.append('const KeepCase kStartMenuKeeps[] = {')
+    for flags, x0, y0 in [(2 | 4, 100, 50), (2 | 4, 5000, -300), (8 | 16, 30, 20), (8 | 16, -40, 900), (0, 12, -12),
+                          (0, 600, 700), (2 | 4, float('nan'), 10), (8 | 4, float('inf'), float('-inf')),
+                          (2 | 8 | 4 | 16, 10, 10), (2 | 4, 976, 776), (2 | 4, 977, 777)]:
+        x = keep_axis(flags, 2, 8, x0, 24, 1000)
+        y = keep_axis(flags, 4, 16, y0, 24, 800)
+        L.append('  {0x%X, %s, %s, %s, %s},' % (flags, fl(x0), fl(y0), fl(x), fl(y)))
     L.append('};')
     # Commanders: heroes A, B, C join (ids out of order), B leaves, D joins.
     A, B, C, D = 30, 10, 20, 5
