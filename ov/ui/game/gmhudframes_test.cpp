@@ -793,13 +793,16 @@ TEST_F(StartMenuFrameTest, ScreenIconsPlacedStoredRestoredAndRemoved) {
   EXPECT_FLOAT_EQ(RectOf(icon).y0, before.y0);
   // A record from the server placing it far off the screen: kept on it.
   FrameDestroy(icon);
-  Windows()[42] = PrefWindow{1 | 0x10, 4000, 0, 0, -50};  // anchored right, 4000 in
+  Windows()[42] = PrefWindow{1 | 0x10, 4000, 0, 0, -50};  // anchored right, 4000 in, no height
   StartMenuIconCreate(7, root, 114 + 7);
+  Step();
   Step();
   icon = FrameGetChild(root, 114 + 7);
   EXPECT_FLOAT_EQ(RectOf(icon).x0, 0);
   EXPECT_FLOAT_EQ(RectOf(icon).x1, 24);
-  EXPECT_FLOAT_EQ(RectOf(icon).y0, 450);  // 50 above the centre
+  EXPECT_FLOAT_EQ(RectOf(icon).y1 - RectOf(icon).y0, 24);  // its own size, whatever the record's
+  EXPECT_GE(RectOf(icon).y0, 0);
+  EXPECT_LE(RectOf(icon).y1, 800);
   // Dragged onto the button (which answers the icon's drag with 9): gone.
   FrameDragMsg end = {5, 5, 10, nullptr, 9, 0, 0};
   Send(icon, FRAME_MSG_DRAG_END, &end);

@@ -60,11 +60,11 @@ enum : uint32_t {
 };
 void StartMenuPrefToPlacement(const PrefWindow& pref, FramePlacement* out);
 void StartMenuPlacementToPref(const FramePlacement& placement, PrefWindow* out);
-// A screen icon's place from a stored placement (the preferences come back
-// from the server): the position of a w x h icon in a W x H parent, kept on
-// the screen (an edge value that is not finite counts as the centre's).
-void StartMenuIconKeepOnScreen(const FramePlacement& placement, float w, float h, float parentW, float parentH,
-                               FramePoint* pos);
+// A screen icon laid out at (x, y) (its place comes back from the server's
+// preference blocks): the position that keeps the w x h icon on the W x H
+// screen (a position that is not finite becomes the centre); false when it
+// is on the screen already.
+bool StartMenuIconKeepOnScreen(float x, float y, float w, float h, float parentW, float parentH, FramePoint* pos);
 // The anchor of one axis for a frame at pos of size in a parent of extent:
 // the near (nearFlag) or far edge (farFlag), whichever is nearer, unless the
 // centre is nearer still (0).

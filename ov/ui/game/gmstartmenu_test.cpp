@@ -42,8 +42,8 @@ struct AnchorCase {
   uint32_t anchor;
 };
 struct KeepCase {
-  uint32_t flags;
-  float    x0, y0, x, y;
+  float x0, y0, x, y;
+  int   moved;
 };
 struct CommanderRecord {
   uint32_t hero, slot, roster;
@@ -219,9 +219,9 @@ TEST(StartMenu, PreferenceToPlacementAndBack) {
 // screen whatever its edges say.
 TEST(StartMenu, StoredIconsKeptOnTheScreen) {
   for (const KeepCase& c : kStartMenuKeeps) {
-    FramePlacement placement = {c.flags, c.x0, c.y0, 0, 0};
-    FramePoint     pos;
-    StartMenuIconKeepOnScreen(placement, 24, 24, 1000, 800, &pos);
+    FramePoint pos;
+    EXPECT_EQ(StartMenuIconKeepOnScreen(c.x0, c.y0, 24, 24, 1000, 800, &pos), (bool)c.moved)
+        << int(&c - kStartMenuKeeps);
     EXPECT_FLOAT_EQ(pos.x, c.x) << int(&c - kStartMenuKeeps);
     EXPECT_FLOAT_EQ(pos.y, c.y) << int(&c - kStartMenuKeeps);
   }

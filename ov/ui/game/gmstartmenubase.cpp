@@ -210,28 +210,18 @@ void StartMenuPlacementToPref(const FramePlacement& placement, PrefWindow* out) 
 }
 
 namespace {
-// The position along one axis that the placement's edge value gives (the
-// frame system's anchoring: from the near edge, the far edge or the
-// centre), kept within 0..extent - size.
-float KeepAxis(uint32_t flags, uint32_t nearFlag, uint32_t farFlag, float v0, float size, float extent) {
-  float pos;
-  if (!std::isfinite(v0))
+float KeepAxis(float pos, float size, float extent) {
+  if (!std::isfinite(pos))
     pos = extent / 2 - size / 2;
-  else if (flags & nearFlag)
-    pos = v0;
-  else if (flags & farFlag)
-    pos = extent - v0;
-  else
-    pos = extent / 2 - v0;
   const float most = extent - size > 0 ? extent - size : 0;
   return pos < 0 ? 0 : pos > most ? most : pos;
 }
 }  // namespace
 
-void StartMenuIconKeepOnScreen(const FramePlacement& placement, float w, float h, float parentW, float parentH,
-                               FramePoint* pos) {
-  pos->x = KeepAxis(placement.flags, FRAME_PLACE_LEFT, FRAME_PLACE_RIGHT, placement.x0, w, parentW);
-  pos->y = KeepAxis(placement.flags, FRAME_PLACE_BOTTOM, FRAME_PLACE_TOP, placement.y0, h, parentH);
+bool StartMenuIconKeepOnScreen(float x, float y, float w, float h, float parentW, float parentH, FramePoint* pos) {
+  pos->x = KeepAxis(x, w, parentW);
+  pos->y = KeepAxis(y, h, parentH);
+  return !(pos->x == x && pos->y == y);
 }
 
 uint32_t StartMenuIconAnchor(float pos, float size, float extent, uint32_t nearFlag, uint32_t farFlag) {

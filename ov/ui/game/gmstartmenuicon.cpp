@@ -177,6 +177,23 @@ int StartMenuIconProc(const FrameMsgHdr* hdr, void* data, void* result) {
         Release();
       }
       break;
+    case FRAME_MSG_MOVED: {
+      // A screen icon's place may come from the server, and the screen may
+      // shrink: the icon stays on it, with its anchors.
+      // The record may give it any size too: it is 24 x 24.
+      const auto* m = static_cast<const FrameMovedRecord*>(data);
+      if (!i || !m || !FrameTestStyles(i->frame, kStyleScreen) || FrameTestStyles(i->frame, kStyleNoTip))
+        break;
+      FramePoint size = {0, 0}, pos;
+      FrameMeasureUnbounded(&size, i->frame);
+      const bool moved = StartMenuIconKeepOnScreen(m->x, m->y, size.x, size.y, m->parentWidth, m->parentHeight, &pos);
+      if (moved || m->width != size.x || m->height != size.y) {
+        FramePlacement placement;
+        FrameGetPlacement(i->frame, &placement);
+        FrameSetRect(i->frame, pos, size, placement.flags & ~(uint32_t)FRAME_PLACE_FORM);
+      }
+      break;
+    }
     case FRAME_MSG_MEASURE: {
       const auto* m = static_cast<const FrameMeasureRecord*>(data);
       m->size[0]    = kIconSize;
@@ -303,13 +320,9 @@ void StartMenuIconCreate(uint32_t item, FrameId parent, int32_t childCode) {
   PrefGetWindow(StartMenuItemGetPref(item), &pref);
   FramePlacement placement;
   StartMenuPrefToPlacement(pref, &placement);
-  // The record comes from the server: the icon is kept on the screen, with
-  // the record's anchors.
-  FramePoint size = {0, 0}, pos;
-  FrameMeasureUnbounded(&size, icon);
-  const FramePoint parentSize = ParentSize(parent);
-  StartMenuIconKeepOnScreen(placement, size.x, size.y, parentSize.x, parentSize.y, &pos);
-  FrameSetRect(icon, pos, size, placement.flags & ~(uint32_t)FRAME_PLACE_FORM);
+  // The record comes from the server: once laid out the icon is kept on
+  // the screen (FRAME_MSG_MOVED).
+  FrameSetPlacement(icon, placement);
 }
 
 void StartMenuIconPlace(uint32_t item, FrameId parent, int32_t childCode, const FramePoint& point) {

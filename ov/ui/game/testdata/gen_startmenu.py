@@ -65,16 +65,10 @@ def anchor(pos, size, extent, near, far):
     return near if dn <= df else far
 
 
-def keep_axis(flags, near, far, v0, size, extent):
-    """A stored placement's position on one axis, kept on the screen."""
-    if v0 != v0 or v0 in (float('inf'), float('-inf')):
+def keep_axis(pos, size, extent):
+    """A laid-out icon's position on one axis, kept on the screen."""
+    if pos != pos or pos in (float('inf'), float('-inf')):
         pos = extent / 2 - size / 2
-    elif flags & near:
-        pos = v0
-    elif flags & far:
-        pos = extent - v0
-    else:
-        pos = extent / 2 - v0
     return min(max(pos, 0.0), max(extent - size, 0.0))
 
 
@@ -148,15 +142,14 @@ def main(out):
                       (250, 24), (238, 24), (249.5, 24), (400, 24)]:
         L.append('  {%r, %r, 1000.0f, %d},' % (float(pos), float(size), anchor(pos, size, 1000, 2, 8)))
     L.append('};')
-    # Stored placements of a 24 x 24 icon in a 1000 x 800 parent: in place,
-    # and past every edge, not finite, anchored or not.
+    # Icons of 24 x 24 laid out in a 1000 x 800 parent: on it, and past
+    # every edge, not finite.
     L.append('const KeepCase kStartMenuKeeps[] = {')
-    for flags, x0, y0 in [(2 | 4, 100, 50), (2 | 4, 5000, -300), (8 | 16, 30, 20), (8 | 16, -40, 900), (0, 12, -12),
-                          (0, 600, 700), (2 | 4, float('nan'), 10), (8 | 4, float('inf'), float('-inf')),
-                          (2 | 8 | 4 | 16, 10, 10), (2 | 4, 976, 776), (2 | 4, 977, 777)]:
-        x = keep_axis(flags, 2, 8, x0, 24, 1000)
-        y = keep_axis(flags, 4, 16, y0, 24, 800)
-        L.append('  {0x%X, %s, %s, %s, %s},' % (flags, fl(x0), fl(y0), fl(x), fl(y)))
+    for x, y in [(100, 50), (5000, -300), (-40, 900), (976, 776), (977, 777), (-0.5, 0), (float('nan'), 10),
+                 (float('inf'), float('-inf')), (0, 0)]:
+        kx, ky = keep_axis(x, 24, 1000), keep_axis(y, 24, 800)
+        moved = not (kx == x and ky == y)
+        L.append('  {%s, %s, %s, %s, %d},' % (fl(x), fl(y), fl(kx), fl(ky), moved))
     L.append('};')
     # Commanders: heroes A, B, C join (ids out of order), B leaves, D joins.
     A, B, C, D = 30, 10, 20, 5
