@@ -8,7 +8,8 @@
 // there after a restart, and dropped on the button it goes (preference
 // flags 3); a weapon slot's click asks the server for its set (48): set 2
 // granted lights its slot, set 3 refused leaves the highlight there.
-// Pictures of the bars and of the open menu.
+// The experience and level the server reports fill the level bar, and a
+// level gained shows its hint. Pictures of the bars and of the open menu.
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +34,10 @@ TEST_F(UiHostGmHud, TheStartMenuChoosesAndPlacesIconsThatOutliveARestart) {
   ASSERT_EQ(0, Run("gmhud-menu", L"-windowed", 90000)) << s_log;
   ASSERT_EQ(1u, Count(s_log, "uihost: gmhud case done")) << s_log;
   EXPECT_EQ("4", Field("gmhud slots ")) << s_log;
+  // Experience 3,300 in the step from 2,000 to 4,600, level 2 just gained.
+  EXPECT_EQ("1 opacity 1 bar", Field("gmhud level shown ").substr(0, 15)) << s_log;
+  EXPECT_NE(std::string::npos, Field("gmhud level shown ").find("max 2600 value 1300")) << s_log;
+  EXPECT_EQ("1 pref 1", Field("gmhud hint ")) << s_log;
   const std::vector<std::string> list = Lines(s_log, "uihost: gmhud list ");
   // Open, closed, chosen (gone), the disabled entry (open), the drop (gone).
   EXPECT_EQ((std::vector<std::string>{"1", "0", "0", "1", "0"}), list) << s_log;

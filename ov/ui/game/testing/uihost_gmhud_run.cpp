@@ -2,7 +2,9 @@
 // after "Play" (the agent view is not built, so the case tells the game
 // root that it is ready once the player's agent is controlled).
 // "gmhud-menu", with the system's mouse: the weapon sets' flags set (the
-// slots show), a picture of the bars ("gmhud-bars"); a click on the start
+// slots show), the character's experience and level as the server reports
+// them (the level just gained shows the hint), a picture of the bars
+// ("gmhud-bars"); a click on the start
 // button opens the list (picture "gmhud-menu"), another closes it;
 // pressing, dragging over the friends entry and releasing chooses it (the
 // list goes); over the score chart's entry (disabled: the character has no
@@ -16,6 +18,7 @@
 //   gmhud slots N                     the weapon slots shown
 //   gmhud weapons|level|start R       the bars' rectangles
 //   gmhud level shown S opacity O bar B max M value V   the level bar's state
+//   gmhud hint H pref P               the level hint shown, flag preference 49
 //   gmhud over icon|button O          whether the pointer is over the icon
 //                                     or the button before its press or release
 //   gmhud list L                      after each step: whether the list is open
@@ -35,6 +38,7 @@
 #include "engine/agent/agent.h"
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/mission/msteam.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmhudpanes.h"
@@ -163,6 +167,18 @@ UiHostCaseStep MenuSteps(unsigned t) {
     for (uint32_t s = 0; s < GM_WEAPON_SETS; ++s)
       PrefSetFlag(GM_WEAPON_PREF_FIRST + s, 1);
     PlaceBars();
+    // The character server's stats: 2,000 experience at level 1, then
+    // 3,300 (half of the step from 2,000 to 4,600) at level 2, the level
+    // just gained (the hint).
+    uint32_t stats[CHAR_STATS] = {};
+    stats[0] = 2000;
+    stats[9] = 1;
+    CharCliOnStats(stats);
+  } else if (t == 2) {
+    uint32_t stats[CHAR_STATS] = {};
+    stats[0] = 3300;
+    stats[9] = 2;
+    CharCliOnStats(stats);
   } else if (t == 3) {
     LogMsg(1, "uihost: gmhud slots %u", SlotCount());
     UiHostLogRect("gmhud weapons", Child(WEAPON_BAR));
@@ -178,6 +194,7 @@ UiHostCaseStep MenuSteps(unsigned t) {
       }
       LogMsg(1, "uihost: gmhud level shown %d opacity %g bar %u max %u value %u", FrameIsShown(level) ? 1 : 0,
              (double)FrameGetOpacity(level), bar, max, cur);
+      LogMsg(1, "uihost: gmhud hint %d pref %u", FrameGetChild(level, 0) ? 1 : 0, PrefGetFlag(GM_LEVEL_PREF_HINT));
     }
     const MathRect r = {290, 230, 1110, 340};
     UiHostPicture("gmhud-bars", &r, 1);
