@@ -65,6 +65,11 @@ void StartMenuPlacementToPref(const FramePlacement& placement, PrefWindow* out);
 // screen (a position that is not finite becomes the centre); false when it
 // is on the screen already.
 bool StartMenuIconKeepOnScreen(float x, float y, float w, float h, float parentW, float parentH, FramePoint* pos);
+// The tip of an icon at (x, y) of w x h in a W x H parent opens toward the
+// screen's centre: the icon's point it hangs from and the tip's own point
+// (TIP_ANCHOR_* flags).
+void StartMenuIconTipFlags(float x, float y, float w, float h, float parentW, float parentH, uint32_t* anchor,
+                           uint32_t* tip);
 // The anchor of one axis for a frame at pos of size in a parent of extent:
 // the near (nearFlag) or far edge (farFlag), whichever is nearer, unless the
 // centre is nearer still (0).

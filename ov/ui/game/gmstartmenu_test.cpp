@@ -45,6 +45,10 @@ struct KeepCase {
   float x0, y0, x, y;
   int   moved;
 };
+struct TipCase {
+  float    x, y;
+  uint32_t anchor, tip;
+};
 struct CommanderRecord {
   uint32_t hero, slot, roster;
 };
@@ -224,6 +228,15 @@ TEST(StartMenu, StoredIconsKeptOnTheScreen) {
         << int(&c - kStartMenuKeeps);
     EXPECT_FLOAT_EQ(pos.x, c.x) << int(&c - kStartMenuKeeps);
     EXPECT_FLOAT_EQ(pos.y, c.y) << int(&c - kStartMenuKeeps);
+  }
+}
+
+TEST(StartMenu, IconTipsOpenTowardTheCentre) {
+  for (const TipCase& c : kStartMenuTips) {
+    uint32_t anchor = 0, tip = 0;
+    StartMenuIconTipFlags(c.x, c.y, 24, 24, 1000, 800, &anchor, &tip);
+    EXPECT_EQ(anchor, c.anchor) << c.x << "," << c.y;
+    EXPECT_EQ(tip, c.tip) << c.x << "," << c.y;
   }
 }
 

@@ -224,6 +224,13 @@ bool StartMenuIconKeepOnScreen(float x, float y, float w, float h, float parentW
   return !(pos->x == x && pos->y == y);
 }
 
+void StartMenuIconTipFlags(float x, float y, float w, float h, float parentW, float parentH, uint32_t* anchor,
+                           uint32_t* tip) {
+  const bool right = x + w / 2 > parentW / 2, upper = y + h / 2 > parentH / 2;  // y grows upward
+  *anchor = (right ? TIP_ANCHOR_LEFT : TIP_ANCHOR_RIGHT) | (upper ? TIP_ANCHOR_BOTTOM : TIP_ANCHOR_TOP);
+  *tip    = (right ? TIP_ANCHOR_RIGHT : TIP_ANCHOR_LEFT) | (upper ? TIP_ANCHOR_TOP : TIP_ANCHOR_BOTTOM);
+}
+
 uint32_t StartMenuIconAnchor(float pos, float size, float extent, uint32_t nearFlag, uint32_t farFlag) {
   auto dist = [](float d) { return d < 0 ? -d : d; };
   const float nearEdge = dist(pos), farEdge = dist(pos + size - extent);

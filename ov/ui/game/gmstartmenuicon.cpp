@@ -184,6 +184,10 @@ int StartMenuIconProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const auto* m = static_cast<const FrameMovedRecord*>(data);
       if (!i || !m || !FrameTestStyles(i->frame, kStyleScreen) || FrameTestStyles(i->frame, kStyleNoTip))
         break;
+      // Its tip opens toward the screen's centre.
+      uint32_t anchor = 0, tip = 0;
+      StartMenuIconTipFlags(m->x, m->y, m->width, m->height, m->parentWidth, m->parentHeight, &anchor, &tip);
+      FrameSetTipParams(i->frame, anchor, tip, FramePoint{0, 0});
       FramePoint size = {0, 0}, pos;
       FrameMeasureUnbounded(&size, i->frame);
       const bool moved = StartMenuIconKeepOnScreen(m->x, m->y, size.x, size.y, m->parentWidth, m->parentHeight, &pos);

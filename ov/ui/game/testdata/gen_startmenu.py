@@ -151,6 +151,15 @@ def main(out):
         moved = not (kx == x and ky == y)
         L.append('  {%s, %s, %s, %s, %d},' % (fl(x), fl(y), fl(kx), fl(ky), moved))
     L.append('};')
+    # Icon tips toward the centre (1 bottom, 2 left, 4 right, 8 top; y up):
+    # the icon's point and the tip's.
+    L.append('const TipCase kStartMenuTips[] = {')
+    for x, y in [(10, 10), (970, 10), (10, 770), (970, 770), (488, 388), (489, 389)]:
+        right, upper = x + 12 > 500, y + 12 > 400
+        at = (2 if right else 4) | (1 if upper else 8)
+        tip = (4 if right else 2) | (8 if upper else 1)
+        L.append('  {%r, %r, %d, %d},' % (float(x), float(y), at, tip))
+    L.append('};')
     # Commanders: heroes A, B, C join (ids out of order), B leaves, D joins.
     A, B, C, D = 30, 10, 20, 5
     ops = [('party', [A, B, C]), ('add', A), ('add', B), ('add', C), ('party', [A, C]), ('remove', B),
