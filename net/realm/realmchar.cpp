@@ -263,6 +263,17 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
   }
   if (!conn)
     return;
+  if (id == 48) {
+    // A weapon set switch {set}: sets 0 to 2 become the active set (327
+    // {inventory, set}); set 3, which holds nothing, is refused (315 {3, set}).
+    const uint32_t set = Field(msg, 4);
+    if (set < 3)
+      GameMsg(327).U(agent).U(set).Send(conn);
+    else
+      GameMsg(315).U(3).U(set).Send(conn);
+    LogMsg(1, "Realm: weapon set %u %s", set, set < 3 ? "made active" : "refused");
+    return;
+  }
   if (id == 94) {
     const uint32_t chapter = Field(msg, 4), profession = Field(msg, 8);
     LogMsg(1, "Realm: profession %u asked in chapter %u", profession, chapter);

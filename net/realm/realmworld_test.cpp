@@ -351,6 +351,16 @@ TEST_F(RealmWorld, CharacterRequestsAreAnswered) {
   ASSERT_EQ(ids(), (std::vector<uint32_t>{102, 102}));
   memcpy(&got, s_got[1].bytes.data() + 4, 4);
   EXPECT_EQ(got, 12.5f);
+  // Weapon sets (48): sets 0 to 2 become the active set (327 {inventory,
+  // set}); set 3, empty, is refused (315 {3, set}).
+  s_got.clear();
+  send({48, 2});
+  send({48, 3});
+  ASSERT_EQ(ids(), (std::vector<uint32_t>{327, 315}));
+  EXPECT_EQ(At(s_got[0], 4), 100u);
+  EXPECT_EQ(At(s_got[0], 8), 2u);
+  EXPECT_EQ(At(s_got[1], 4), 3u);
+  EXPECT_EQ(At(s_got[1], 8), 3u);
 }
 
 // The explorable world: the outpost's place as a game map (408 and 419 with

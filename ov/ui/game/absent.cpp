@@ -60,15 +60,11 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
 GM_ABSENT_PROC(CompassProc)
-GM_ABSENT_PROC(GmLevelProgressProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
-GM_ABSENT_PROC(GmWeaponBarProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
-GM_ABSENT_PROC(GmStartMenuBarProc)
-GM_ABSENT_PROC(GmStartMenuIconProc)
 // The cinematic effects layer covers the whole view and, as the real one,
 // takes no mouse input: the view's clicks go through it.
 int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -81,12 +77,6 @@ int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 GM_ABSENT_PROC(AtPartyTagProc)
 
-// No start-menu item is available.
-bool StartMenuItemIsAvailable(uint32_t) {
-  GM_ABSENT("StartMenuItemIsAvailable");
-  return false;
-}
-void GmMatchRosterOffer() { GM_ABSENT("GmMatchRosterOffer"); }
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
@@ -145,7 +135,6 @@ uint32_t AvGetNameColor(uint32_t) {
   GM_ABSENT("AvGetNameColor");
   return 0xFFFFFFFF;
 }
-void StartMenuOpen(FrameId) { GM_ABSENT("StartMenuOpen"); }
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
 void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }
@@ -196,10 +185,6 @@ void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
-void StartMenuRebuildIcon(FrameId, uint32_t, const void*) { GM_ABSENT("StartMenuRebuildIcon"); }
-void GmHeroCommanderRebuild() { GM_ABSENT("GmHeroCommanderRebuild"); }
-void GmHeroCommanderRefresh(uint32_t) { GM_ABSENT("GmHeroCommanderRefresh"); }
-void GmHeroCommanderForget(uint32_t) { GM_ABSENT("GmHeroCommanderForget"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
 uint32_t AvGetItemAgentItem(uint32_t) {

@@ -18,9 +18,10 @@ enum : uint32_t {
 // One hero that has a commander window (the windows own the contents).
 struct GmHeroCommander {
   uint32_t hero;
-  uint32_t value;
+  uint32_t rosterIndex;  // among the player's heroes in the party; GM_ROSTER_INDEX_NONE until known
   uint32_t slotIndex;
 };
+enum : uint32_t { GM_ROSTER_INDEX_NONE = 0xFFFFFFFF };
 struct GmContext {
   uint32_t                  firstWord;
   uint32_t                  reserved[7];

@@ -105,7 +105,7 @@ void OnCreate(FrameId frame, uintptr_t param) {
     if (!(v.flags & GM_VIEW_ROSTER_OFFERED)) {
       v.flags |= GM_VIEW_ROSTER_OFFERED;
       if (v.mapKind == MISSION_MAP_GAME && (v.missionKind == 3 || v.missionKind == 12 || v.missionKind == 16))
-        GmMatchRosterOffer();
+        GmMatchShow(frame);
     }
   }
   if (Flag(kPrefNamesFirst))
@@ -201,7 +201,7 @@ void OnCinematic(FrameId frame, bool started) {
   if (!(v.flags & GM_VIEW_ROSTER_OFFERED)) {
     v.flags |= GM_VIEW_ROSTER_OFFERED;
     if (v.mapKind == MISSION_MAP_GAME && (v.missionKind == 3 || v.missionKind == 12 || v.missionKind == 16))
-      GmMatchRosterOffer();
+      GmMatchShow(frame);
   }
   AvActivate();
   if (v.flags & GM_VIEW_LABEL_OWED) {

@@ -163,7 +163,7 @@ TEST_F(GmViewTest, StartInsideACinematic) {
   EXPECT_TRUE(Has(GM_CHILD_CINE_FX));
   EXPECT_EQ(FrameTestStyles(FrameGetChild(m_view, GM_CHILD_CINE_FX), 0xFFFFFFFF), 4224u);
   EXPECT_EQ(Count("GmMapLabelShow"), 0u);
-  EXPECT_EQ(Count("GmMatchRosterOffer"), 0u);
+  EXPECT_EQ(Count("GmMatchShow"), 0u);
   // No post-processing while the entry cinematic is awaited.
   Send(FRAME_MSG_RENDER_CLIENT, nullptr);
   EXPECT_EQ(Count("PostProcRender"), 0u);
@@ -185,7 +185,7 @@ TEST_F(GmViewTest, StartInsideACinematic) {
   Create();
   EXPECT_EQ(FrameTestStyles(FrameGetChild(m_view, GM_CHILD_CINE_FX), 0xFFFFFFFF), 128u);
   EXPECT_EQ(Count("GmMapLabelShow"), 1u);
-  EXPECT_EQ(Count("GmMatchRosterOffer"), 1u);
+  EXPECT_EQ(Count("GmMatchShow"), 1u);
 }
 
 TEST_F(GmViewTest, AChildHiddenByTwoShowTypes) {

@@ -484,8 +484,8 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       GmViewRegisterKeys(frame);
       for (int32_t item = GM_START_MENU_ITEMS - 1; item >= 0; --item) {
         const int32_t code = (int32_t)GM_CHILD_START_MENU_ICON0 + item;
-        if (!FrameGetChild(frame, code) && StartMenuItemIsAvailable((uint32_t)item))
-          FrameCreate(frame, 0, code, GmStartMenuIconProc, (uintptr_t)item, nullptr);
+        if (!FrameGetChild(frame, code) && StartMenuItemIsListed((uint32_t)item) && StartMenuItemHasIcon((uint32_t)item))
+          StartMenuIconCreate((uint32_t)item, frame, code);
       }
       if (!MissionCliIsGameMaster())
         v.flags &= ~kViewExamine;

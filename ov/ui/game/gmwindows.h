@@ -86,11 +86,17 @@ int GmTargetProc(const FrameMsgHdr* hdr, void* data, void* result);        // "T
 int GmStartMenuIconProc(const FrameMsgHdr* hdr, void* data, void* result); // start-menu icons
 int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result);        // cinematic effects, child 1
 int AtPartyTagProc(const FrameMsgHdr* hdr, void* data, void* result);      // party tags
-// Whether start-menu item n (< 17) is available and enabled.
+// Whether start-menu item n (< 17) is available and enabled; whether it is
+// listed and has a screen icon; the screen icon made as child code of the
+// parent, placed by the item's preference.
 bool StartMenuItemIsAvailable(uint32_t item);
+bool StartMenuItemIsListed(uint32_t item);
+bool StartMenuItemHasIcon(uint32_t item);
+void StartMenuIconCreate(uint32_t item, FrameId parent, int32_t childCode);
 
 // ---- other windows' services ----
-void GmMatchRosterOffer();  // game maps of mission kinds 3, 12 and 16
+// The match-up display (child 0) on game maps of mission kinds 3, 12 and 16.
+void GmMatchShow(FrameId parent);
 void GmMapLabelShow();
 void HelpGuideAddMission(uint32_t missionId, uint32_t mapKind);
 // Notes a skill effect seen; the guide keeps the most recent ones.

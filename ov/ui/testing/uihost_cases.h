@@ -69,6 +69,11 @@ UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick);
 // a click uses hot key 0's skill, its recharge, the slot's tip.
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 
+// The heads-up bars' and start menu's cases ("gmhud-menu", "gmhud-restart",
+// ov/ui/game/testing/uihost_gmhud_run.cpp): the weapon slots, the start
+// menu's list, choices and screen icons with the system's mouse.
+UiHostCaseStep UiHostGmHudCase(const char* name, unsigned tick);
+
 // The merchant's case ("vendor-merchant",
 // ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
 // against the realm's outpost merchant, bought from and sold to.

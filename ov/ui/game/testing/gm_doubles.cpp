@@ -206,7 +206,12 @@ GM_PLAIN(UiDnStatProc)
 GM_PLAIN(UiStClockProc)
 
 bool StartMenuItemIsAvailable(uint32_t item) { return S().startMenuItems.count(item) != 0; }
-void GmMatchRosterOffer() { Call("GmMatchRosterOffer"); }
+bool StartMenuItemIsListed(uint32_t item) { return S().startMenuItems.count(item) != 0; }
+bool StartMenuItemHasIcon(uint32_t) { return true; }
+void StartMenuIconCreate(uint32_t item, FrameId parent, int32_t code) {
+  FrameCreate(parent, 0, code, GmStartMenuIconProc, item, nullptr);
+}
+void GmMatchShow(FrameId) { Call("GmMatchShow"); }
 void GmMapLabelShow() { Call("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t mission, uint32_t kind) { Call("HelpGuideAddMission %u %u", mission, kind); }
 void GmPersonUpdate(float seconds) { Call("GmPersonUpdate %g", (double)seconds); }
