@@ -49,9 +49,6 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void AtContextCreate() { GM_ABSENT("AtContextCreate"); }
-void AtContextDestroy() { GM_ABSENT("AtContextDestroy"); }
-void AtContextReset() { GM_ABSENT("AtContextReset"); }
 void AtGuildContextCreate() { GM_ABSENT("AtGuildContextCreate"); }
 void AtGuildContextDestroy() { GM_ABSENT("AtGuildContextDestroy"); }
 void AtGuildContextReset() { GM_ABSENT("AtGuildContextReset"); }
@@ -127,7 +124,6 @@ void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
 GM_ABSENT_PROC(GmAttributesProc)
-GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmFeatBoardProc)
