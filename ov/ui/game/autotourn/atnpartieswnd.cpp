@@ -282,6 +282,7 @@ int AtnPartyCategoryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameId                   header = FrameGetChild(hdr->frameId, CAT_HEADER);
       if (header && FrameIsShown(header))
         FrameMarginsPlace(header, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+      AtnClampRect(&m);
       if (FrameId rows = FrameGetChild(hdr->frameId, CAT_ROWS))
         FrameMarginsPlace(rows, TOP | FILL_H | FILL_V, &m, nullptr);
       return 1;
@@ -606,6 +607,7 @@ void ArrangePane(FrameId pane, float W, float H) {
     FrameMeasure(&s, detail, FramePoint{W, H});
     FrameSetRectOrigin(detail, FramePoint{0, 0}, FramePoint{W, s.y});
     m.y0 += s.y + L;
+    AtnClampRect(&m);
   }
   // The row of the order menu, the drop list and the status text.
   float row = 0;
@@ -623,6 +625,7 @@ void ArrangePane(FrameId pane, float W, float H) {
       FrameMarginsPlace(c, TOP | LEFT | MARGINS_CONSUME_H, &r, &p);
       row = std::fmax(row, p.outHeight);
       r.x0 += 4;
+      AtnClampRect(&r);
     }
     if (FrameId status = FrameGetChild(pane, PANE_STATUS)) {
       FrameMarginsParams p = {};
@@ -631,6 +634,7 @@ void ArrangePane(FrameId pane, float W, float H) {
     }
   }
   m.y0 += row;
+  AtnClampRect(&m);
   float   buttons = 0;
   FrameId back = FrameGetChild(pane, PANE_BACK), close = FrameGetChild(pane, PANE_CLOSE);
   for (FrameId b : {close, back}) {
@@ -643,6 +647,7 @@ void ArrangePane(FrameId pane, float W, float H) {
     buttons = std::fmax(buttons, p.outHeight);
   }
   m.y1 -= buttons + L;
+  AtnClampRect(&m);
   if (FrameId list = FrameGetChild(pane, PANE_LIST))
     FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
 }

@@ -171,6 +171,7 @@ int AtnTournamentRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_ARRANGE: {
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
       MathRect                  m = {2, 2, a->clientWidth - 2, a->clientHeight - 2};
+      AtnClampRect(&m);
       if (FrameId sel = FrameGetChild(hdr->frameId, ROW_HIGHLIGHT)) {
         MathRect all = m;
         FrameMarginsPlace(sel, FILL_H | FILL_V, &all, nullptr);
@@ -179,9 +180,11 @@ int AtnTournamentRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
       m.x1 -= 4;
       m.y0 += 2;
       m.y1 -= 2;
+      AtnClampRect(&m);
       if (FrameId marker = FrameGetChild(hdr->frameId, ROW_MARKER)) {
         FrameMarginsPlace(marker, RIGHT | MARGINS_CENTER | MARGINS_CONSUME_H, &m, nullptr);
         m.x1 -= 2;
+        AtnClampRect(&m);
       }
       if (FrameId text = FrameGetChild(hdr->frameId, ROW_TEXT))
         FrameMarginsPlace(text, LEFT | MARGINS_CENTER | FILL_H, &m, nullptr);
@@ -528,6 +531,7 @@ int AtnTournamentListProc(const FrameMsgHdr* hdr, void* data, void* result) {
           m.y1 -= FrameGetFontHeight(hdr->frameId);
         }
       }
+      AtnClampRect(&m);
       if (FrameId view = FrameGetChild(hdr->frameId, TLIST_VIEW))
         FrameMarginsPlace(view, FILL_H | FILL_V, &m, nullptr);
       return 1;
@@ -569,6 +573,7 @@ void PlaceButtons(FrameId left, FrameId right, MathRect* m) {
     row = std::fmax(row, p.outHeight);
   }
   m->y1 -= row;
+  AtnClampRect(m);
 }
 
 }  // namespace
@@ -620,7 +625,9 @@ int AtnListPaneProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (FrameId heading = FrameGetChild(hdr->frameId, LPANE_HEADING))
         FrameMarginsPlace(heading, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
       m.y0 += FrameGetFontHeight(hdr->frameId);
+      AtnClampRect(&m);
       PlaceButtons(FrameGetChild(hdr->frameId, LPANE_VIEW), FrameGetChild(hdr->frameId, LPANE_CLOSE), &m);
+      AtnClampRect(&m);
       if (FrameId list = FrameGetChild(hdr->frameId, LPANE_LIST))
         FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
       return 1;

@@ -53,6 +53,14 @@ struct AtnRowMsg {
   const AtnParty* party;
 };
 
+// Keeps a margins rectangle valid in a window too small for its parts.
+inline void AtnClampRect(MathRect* m) {
+  if (m->x1 < m->x0)
+    m->x1 = m->x0;
+  if (m->y1 < m->y0)
+    m->y1 = m->y0;
+}
+
 // The tournament record of an id in the windows' terms; false when the
 // mission client has none.
 bool AtnGetTournament(uint32_t tournamentId, AtnTourn* out);

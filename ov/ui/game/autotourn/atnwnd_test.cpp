@@ -1,0 +1,493 @@
+// The tournament window's frames on the frame system over the recording
+// graphics back end and the coded-text double, with doubles of the mission
+// client's tournament tables, the preferences and the constant tables
+// defined here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "base/rtl/propctx.h"
+#include "engine/controls/controls.h"
+#include "engine/frame/testing/doubles.h"
+#include "engine/text/text.h"
+#include "ov/const/const.h"
+#include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/autotourn/atnwnd.h"
+#include "ov/ui/game/gmwindows.h"
+
+namespace {
+
+struct World {
+  std::map<uint32_t, MissionCliTournament*>                                  tourns;
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<MissionCliTournEntry>> entries;
+  std::map<uint32_t, uint32_t>                                               own;
+  int32_t                                                                    countDelta = 0;
+  std::vector<std::string>                                                   requests;
+  std::map<uint32_t, uint32_t>                                               values, flags;
+  std::vector<uint32_t>                                                      shownBroadcasts;
+};
+World& W() {
+  static World w;
+  return w;
+}
+void ClearWorld() {
+  for (auto& t : W().tourns)
+    delete t.second;
+  W() = World();
+}
+
+// A tournament as the mission client holds it (server times from 2001).
+MissionCliTournament* AddTourn(uint32_t id, uint32_t start, uint32_t period, uint32_t total, uint32_t done,
+                               uint32_t instances) {
+  auto* t = new MissionCliTournament;
+  t->id = id;
+  t->type = 1;
+  t->nameText = 5000 + id;
+  t->descriptionText = 100298;
+  t->time1 = start;
+  t->time2 = start + 3600;
+  t->startTime = start + 60;
+  memset(t->bytes, 0, sizeof t->bytes);
+  memset(t->words, 0, sizeof t->words);
+  t->bytes[2] = (uint8_t)total;
+  t->bytes[3] = 1;
+  t->bytes[4] = (uint8_t)done;
+  t->words[1] = (uint16_t)instances;
+  t->value1 = t->ticketCount = t->ticketType = t->value2 = 0;
+  t->period = period;
+  t->clockOffset = 0;
+  delete W().tourns[id];
+  W().tourns[id] = t;
+  return t;
+}
+MissionCliTournEntry Entry(const wchar_t* name, int32_t opponent, uint32_t status, uint32_t flag) {
+  MissionCliTournEntry e;
+  memset(&e, 0, sizeof e);
+  wcsncpy(e.name, name, 32);
+  e.opponent = opponent;
+  e.last = status;
+  e.dwords[1] = flag;
+  return e;
+}
+
+}  // namespace
+
+// ---- the mission client ----
+const MissionCliTournament* MissionCliGetTournament(uint32_t id) {
+  auto it = W().tourns.find(id);
+  return it == W().tourns.end() ? nullptr : it->second;
+}
+const MissionCliTournament* MissionCliTournNext(uint32_t* index) {
+  auto it = W().tourns.begin();
+  std::advance(it, std::min<size_t>(*index, W().tourns.size()));
+  if (it == W().tourns.end())
+    return nullptr;
+  ++*index;
+  return it->second;
+}
+uint32_t MissionCliTournCount() { return (uint32_t)((int32_t)W().tourns.size() + W().countDelta); }
+uint32_t MissionCliTournGetPartyValue(uint32_t key) { return W().own.count(key) ? W().own[key] : 0; }
+const MissionCliTournEntry* MissionCliTournGetEntry(uint32_t id, uint32_t instance, uint32_t index) {
+  auto it = W().entries.find({id, instance});
+  return it == W().entries.end() || index >= it->second.size() ? nullptr : &it->second[index];
+}
+uint32_t MissionCliTournGetEntryCount(uint32_t id, uint32_t instance) {
+  auto it = W().entries.find({id, instance});
+  return it == W().entries.end() ? 0 : (uint32_t)it->second.size();
+}
+uint32_t MissionCliTournRequestInstance(uint32_t id, uint32_t instance) {
+  W().requests.push_back(std::to_string(id) + "/" + std::to_string(instance));
+  return 0;
+}
+// ---- preferences ----
+uint32_t PrefGetValue(uint32_t pref) { return W().values.count(pref) ? W().values[pref] : 2; }
+void     PrefSetValue(uint32_t pref, uint32_t value) { W().values[pref] = value; }
+uint32_t PrefGetFlag(uint32_t pref) { return W().flags.count(pref) ? W().flags[pref] : 0; }
+void     PrefSetFlag(uint32_t pref, uint32_t value) { W().flags[pref] = value; }
+// ---- constant tables and the character client ----
+const wchar_t* ConstTimeFormatDateShort(uint64_t, bool) { return TextEncode(9001); }
+const wchar_t* ConstTimeFormatClock(uint64_t, uint32_t) { return TextEncode(9002); }
+uint32_t       ConstTournamentGetTicketName(uint32_t) { return 9003; }
+const wchar_t* ConstTournamentStatusText(uint32_t, uint32_t, uint32_t) { return TextEncode(9004); }
+const wchar_t* CharCliGetCharacterName(uint32_t) { return nullptr; }
+bool           TextValidateCoded(const wchar_t* text) { return text && text[0] >= 0x100 && text[0] != 0xFFFF; }
+int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  return FrameCallNextProc(hdr, data, result);
+}
+
+namespace {
+
+std::vector<std::string>* s_log;
+void Sink(int, const wchar_t* text) {
+  if (!s_log)
+    return;
+  std::string narrow;
+  for (const wchar_t* p = text; *p; ++p)
+    narrow += (char)*p;
+  s_log->push_back(narrow);
+}
+
+// Hears the window's open and close broadcast.
+int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == ATN_UI_SHOWN && data)
+    W().shownBroadcasts.push_back(*static_cast<const uint32_t*>(data));
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class AtnWndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(m_prop);
+    ClearWorld();
+    GrDouble::Reset();
+    TextDouble::Reset();
+    FrameInit(GrDouble::Device());
+    FrameOnSizeEvent(1000, 800);
+    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
+    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 800});
+    m_listener = FrameCreate(m_root, 0, 90, ListenerProc, 0, nullptr);
+    FrameRegisterMessage(m_listener, ATN_UI_SHOWN);
+    s_log = &m_log;
+    LogSinkRegister(Sink);
+    AtContextCreate();
+  }
+  void TearDown() override {
+    AtContextDestroy();
+    FrameShutdown();
+    LogSinkUnregister(Sink);
+    s_log = nullptr;
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+    ClearWorld();
+  }
+  void Open(float height = 700) {
+    m_window = FrameCreate(m_root, 0x20, 55, GmAutoTournProc, 0, L"AutoTourn");
+    FrameSetRectOrigin(m_window, FramePoint{0, 0}, FramePoint{600, height});
+    Settle();
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      TextDouble::CompleteAll();
+      FrameLayoutPass();
+    }
+  }
+  // Rendered frames over the given milliseconds, 100 ms apart.
+  void Elapse(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 100) {
+      FrameOnUpdateEvent(100);
+      FrameOnFrameEvent(m_sample);
+    }
+  }
+  static FrameId Page(FrameId view) {
+    FrameId page = 0;
+    if (view)
+      FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static std::vector<std::pair<int32_t, FrameId>> Items(FrameId list) {
+    std::vector<std::pair<int32_t, FrameId>> out;
+    FrameId              item = 0;
+    int32_t              code = 0;
+    CtlFrameListRelative r    = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+    if (list)
+      FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &r, nullptr);
+    while (item) {
+      out.push_back({code, item});
+      FrameId              next  = 0;
+      CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, code, &next, &code};
+      FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+      item = next;
+    }
+    return out;
+  }
+  FrameId ListPane() const { return FrameGetChild(m_window, 1); }
+  FrameId PartiesPane() const { return FrameGetChild(m_window, 0); }
+  FrameId TournList() const { return FrameGetChild(ListPane(), 3); }
+  FrameId Rows() const { return Page(FrameGetChild(TournList(), 0)); }
+  std::string RowCodes() const {
+    std::string out;
+    for (auto& r : Items(Rows()))
+      out += (out.empty() ? "" : ",") + std::to_string(r.first);
+    return out;
+  }
+  int32_t Selected() const {
+    int32_t code = -1;
+    return CtlFrameListGetSelection(Rows(), &code) ? code : -1;
+  }
+  FrameId Categories() const { return Page(FrameGetChild(FrameGetChild(PartiesPane(), 6), 0)); }
+  // The party rows as "category:mode,mode|category:..." (modes 0..4).
+  std::string Listing() const {
+    std::string out;
+    for (auto& c : Items(Categories())) {
+      out += (out.empty() ? "" : "|") + std::to_string(c.first) + ":";
+      bool first = true;
+      for (auto& r : Items(FrameGetChild(c.second, 1))) {
+        uint32_t mode = 9;
+        FrameSendMessage(r.second, ATN_PROW_MSG_GET_MODE, nullptr, &mode);
+        out += (first ? "" : ",") + std::to_string(mode);
+        first = false;
+      }
+    }
+    return out;
+  }
+  void Click(FrameId pane, int32_t button) {
+    FrameNotify(FrameGetChild(pane, button), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+    Settle();
+  }
+  static void Broadcast(uint32_t id, const uint32_t* words = nullptr) {
+    FrameBroadcastMessage(id, const_cast<uint32_t*>(words), nullptr);
+  }
+  bool Logged(const std::string& part) const {
+    for (const std::string& line : m_log)
+      if (line.find(part) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  PropContext*             m_prop = nullptr;
+  FrameId                  m_root = 0, m_window = 0, m_listener = 0;
+  uint32_t                 m_sample[2] = {};
+  std::vector<std::string> m_log;
+};
+
+TEST_F(AtnWndTest, RebuildSelectsTheFirstRowOnceAndDropsRemovedTournaments) {
+  AddTourn(30, 500, 0, 4, 0, 2);
+  AddTourn(7, 900, 0, 4, 0, 2);
+  AddTourn(12, 500, 0, 4, 0, 2);
+  Open();
+  // Earliest start first, ties by id; the first row selected.
+  EXPECT_EQ("12,30,7", RowCodes());
+  EXPECT_EQ(12, Selected());
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(ListPane(), 1))) << "the view button";
+  CtlFrameListSelectItem(Rows(), 7);
+  Settle();
+  // A removed tournament loses its row; the selection stays.
+  delete W().tourns[30];
+  W().tourns.erase(30);
+  AddTourn(40, 100, 0, 4, 0, 2);
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  Settle();
+  EXPECT_EQ("40,12,7", RowCodes());
+  EXPECT_EQ(7, Selected());
+  // The count and the enumeration disagree, a record has id 0: skipped.
+  AddTourn(0, 50, 0, 4, 0, 2);
+  W().countDelta = 3;
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  Settle();
+  EXPECT_EQ("40,12,7", RowCodes());
+  EXPECT_TRUE(Logged("has no record"));
+  EXPECT_TRUE(Logged("id 0"));
+  // An empty table removes every row; nothing is selected again.
+  for (auto& t : W().tourns)
+    delete t.second;
+  W().tourns.clear();
+  W().countDelta = 0;
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  Settle();
+  EXPECT_EQ("", RowCodes());
+  AddTourn(5, 10, 0, 4, 0, 2);
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  Settle();
+  EXPECT_EQ(5, Selected()) << "the list was empty: its first row is selected";
+}
+
+TEST_F(AtnWndTest, DetailHiddenWhenTallerThanHalfTheList) {
+  AddTourn(3, 500, 0, 4, 0, 2);
+  struct Case {
+    float height;
+    bool  shown;
+  } const cases[] = {{700, true}, {120, false}};
+  for (const Case& c : cases) {
+    Open(c.height);
+    EXPECT_EQ(c.shown, FrameIsShown(FrameGetChild(TournList(), 1))) << c.height;
+    FrameDestroy(m_window);
+  }
+}
+
+TEST_F(AtnWndTest, TinyWindowsLayOutWithoutFault) {
+  AddTourn(3, 500, 0, 4, 2, 1);
+  W().entries[{3, 1}] = {Entry(L"A", 1, 1, 1), Entry(L"B", 0, 1, 1)};
+  const FramePoint sizes[] = {{40, 30}, {600, 40}, {30, 700}, {0, 0}};
+  for (const FramePoint& s : sizes) {
+    Open();
+    FrameSetRectOrigin(m_window, FramePoint{0, 0}, s);
+    Settle();
+    Click(ListPane(), 1);
+    EXPECT_TRUE(FrameIsShown(PartiesPane())) << s.x << "x" << s.y;
+    FrameDestroy(m_window);
+  }
+}
+
+TEST_F(AtnWndTest, ViewingATournamentRequestsItsPartiesEveryFiveSeconds) {
+  AddTourn(3, 500, 0, 4, 0, 3);
+  W().own[3] = 2;
+  Open();
+  EXPECT_TRUE(W().requests.empty()) << "no request in the list";
+  Click(ListPane(), 1);
+  EXPECT_TRUE(FrameIsShown(PartiesPane()));
+  EXPECT_FALSE(FrameIsShown(ListPane()));
+  // The player's own instance; the drop list offers instances 1..3.
+  EXPECT_EQ((std::vector<std::string>{"3/2"}), W().requests);
+  FrameId drop = FrameGetChild(PartiesPane(), 4);
+  uint32_t count = 0;
+  FrameSendMessage(drop, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  EXPECT_EQ(3u, count);
+  EXPECT_EQ(1, CtlDropListGetSelection(drop));
+  // The timer repeats the request after 5 s.
+  Elapse(5100);
+  EXPECT_EQ(2u, W().requests.size());
+  // A party list arriving restarts it.
+  Elapse(4000);
+  const uint32_t arrived[2] = {3, 2};
+  Broadcast(ATN_UI_PARTIES_ARRIVED, arrived);
+  Elapse(4000);
+  EXPECT_EQ(2u, W().requests.size());
+  Elapse(1100);
+  EXPECT_EQ(3u, W().requests.size());
+  // Another instance's list changes nothing.
+  const uint32_t other[2] = {3, 1};
+  Elapse(4000);
+  Broadcast(ATN_UI_PARTIES_ARRIVED, other);
+  Elapse(1100);
+  EXPECT_EQ(4u, W().requests.size());
+  // Choosing instance 3 asks for it and is remembered.
+  FrameNotify(drop, CTL_DROPLIST_NOTIFY_SELECTED, 2, nullptr);
+  EXPECT_EQ("3/3", W().requests.back());
+  Click(PartiesPane(), 1);  // back
+  EXPECT_TRUE(FrameIsShown(ListPane()));
+  Click(ListPane(), 1);
+  EXPECT_EQ("3/3", W().requests.back()) << "the last instance is remembered";
+  // Until the game UI context is reset.
+  AtContextReset();
+  Click(PartiesPane(), 1);
+  Click(ListPane(), 1);
+  EXPECT_EQ("3/2", W().requests.back());
+}
+
+TEST_F(AtnWndTest, OrderMenuAndPairedRows) {
+  struct Case {
+    uint32_t    period, total, done, order;
+    bool        menu;
+    std::string listing;
+  } const cases[] = {
+      {1, 4, 0, 0, false, "0:4,4,4,4,4,4"},           // state 0: server order, every party, no menu
+      {0, 4, 0, 0, true, "1:0,1,2,3,4"},              // state 1 paired; kind 2 not in category 1
+      {0, 4, 0, 1, true, "1:4,4,4,4,4"},              // server order
+      {0, 4, 2, 0, true, "1:0,1,2,3,4|2:4,4,4,4,4,4"},  // state 2: every party again in category 2
+      {0, 4, 4, 0, true, "2:0,1,2,3,4,4"},            // state 3: kind 2 included
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.period << " " << c.done << " " << c.order);
+    AddTourn(3, 500, c.period, c.total, c.done, 1);
+    W().values[ATN_PREF_PARTY_SORT] = c.order;
+    W().entries[{3, 1}] = {Entry(L"A", 1, 1, 1), Entry(L"B", 0, 1, 1), Entry(L"C", 3, 1, 1), Entry(L"D", 2, 1, 1),
+                           Entry(L"E", 1, 1, 1), Entry(L"F", -1, 1, 0)};
+    Open();
+    FrameSendMessage(m_window, ATN_WND_MSG_SHOW_TOURNAMENT, reinterpret_cast<void*>(3), nullptr);
+    Settle();
+    EXPECT_EQ(c.menu, FrameIsShown(FrameGetChild(PartiesPane(), 5)));
+    EXPECT_FALSE(FrameIsShown(FrameGetChild(PartiesPane(), 1))) << "opened on a tournament: no back button";
+    EXPECT_EQ(c.listing, Listing());
+    FrameDestroy(m_window);
+  }
+  // Choosing an order stores it and lists again.
+  AddTourn(3, 500, 0, 4, 0, 1);
+  W().values[ATN_PREF_PARTY_SORT] = 1;
+  Open();
+  Click(ListPane(), 1);
+  EXPECT_EQ("1:4,4,4,4,4", Listing());
+  FrameNotify(FrameGetChild(PartiesPane(), 5), UI_DROPMENU_NOTIFY_CHOSEN, 0, nullptr);
+  Settle();
+  EXPECT_EQ(0u, W().values[ATN_PREF_PARTY_SORT]);
+  EXPECT_EQ("1:0,1,2,3,4", Listing());
+}
+
+TEST_F(AtnWndTest, CollapsedCategoryIsStoredAndSurvivesARefresh) {
+  AddTourn(3, 500, 0, 4, 2, 1);
+  W().values[ATN_PREF_PARTY_SORT] = 1;
+  W().entries[{3, 1}] = {Entry(L"A", -1, 1, 1), Entry(L"B", -1, 1, 1)};
+  Open();
+  Click(ListPane(), 1);
+  auto cats = Items(Categories());
+  ASSERT_EQ(2u, cats.size());
+  FrameNotify(FrameGetChild(cats[1].second, 0), UI_GROUP_HEADER_NOTIFY_OPEN, 0, nullptr);
+  EXPECT_EQ(1u, W().flags[1]) << "category 2 keeps flag preference 1";
+  EXPECT_EQ(0u, W().flags[0]);
+  const uint32_t arrived[2] = {3, 1};
+  Broadcast(ATN_UI_PARTIES_ARRIVED, arrived);
+  Settle();
+  cats = Items(Categories());
+  ASSERT_EQ(2u, cats.size());
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(cats[0].second, 1)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(cats[1].second, 1)));
+  FrameNotify(FrameGetChild(cats[1].second, 0), UI_GROUP_HEADER_NOTIFY_OPEN, 1, nullptr);
+  EXPECT_EQ(0u, W().flags[1]);
+}
+
+TEST_F(AtnWndTest, VanishedTournamentGoesBackOrCloses) {
+  AddTourn(3, 500, 0, 4, 0, 1);
+  Open();
+  Click(ListPane(), 1);
+  ASSERT_TRUE(FrameIsShown(PartiesPane()));
+  delete W().tourns[3];
+  W().tourns.erase(3);
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  Settle();
+  ASSERT_TRUE(FrameIsValid(m_window));
+  EXPECT_TRUE(FrameIsShown(ListPane()));
+  EXPECT_FALSE(FrameIsShown(PartiesPane()));
+  // Opened on the tournament: the window closes.
+  AddTourn(3, 500, 0, 4, 0, 1);
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  FrameSendMessage(m_window, ATN_WND_MSG_SHOW_TOURNAMENT, reinterpret_cast<void*>(3), nullptr);
+  Settle();
+  delete W().tourns[3];
+  W().tourns.erase(3);
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  EXPECT_FALSE(FrameIsValid(m_window));
+}
+
+TEST_F(AtnWndTest, AnswersWhetherItIsShownAndBroadcastsItsOpening) {
+  uint32_t answer = 0;
+  FrameBroadcastMessage(ATN_UI_QUERY_SHOWN, nullptr, &answer);
+  EXPECT_EQ(0u, answer);
+  Open();
+  FrameBroadcastMessage(ATN_UI_QUERY_SHOWN, nullptr, &answer);
+  EXPECT_EQ(1u, answer);
+  // Without a result word: logged, no crash.
+  FrameBroadcastMessage(ATN_UI_QUERY_SHOWN, nullptr, nullptr);
+  EXPECT_TRUE(Logged("without a result word"));
+  FrameDestroy(m_window);
+  answer = 0;
+  FrameBroadcastMessage(ATN_UI_QUERY_SHOWN, nullptr, &answer);
+  EXPECT_EQ(0u, answer);
+  EXPECT_EQ((std::vector<uint32_t>{1, 0}), W().shownBroadcasts);
+}
+
+TEST_F(AtnWndTest, UnknownTypesAndPeriodsLeaveTheirLinesEmpty) {
+  MissionCliTournament* t = AddTourn(3, 500, 9, 4, 0, 1);
+  t->type = 7;
+  Open();
+  FrameId detail = FrameGetChild(TournList(), 1);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(detail, 4))) << "size line";
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(detail, 5))) << "time line";
+  EXPECT_TRUE(Logged("type 7 is unknown"));
+  EXPECT_TRUE(Logged("period 9 is unknown"));
+  t->type = 0;
+  t->period = 5;
+  Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
+  Settle();
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(detail, 4)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(detail, 5)));
+}
+
+}  // namespace
