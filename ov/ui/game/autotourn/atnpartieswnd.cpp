@@ -9,8 +9,11 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/err.h"
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
+#include "engine/gr/gr.h"
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
@@ -71,6 +74,7 @@ void SetColumn(FrameId row, int32_t code, const wchar_t* coded, uint32_t colour,
 
 void PartyRowSet(FrameId row, PartyRowRec* rec, const AtnRowMsg& m) {
   rec->mode = m.mode;
+  FrameInvalidate(row);
   if (!m.party)
     return;
   const AtnPartyRowText t = AtnPartyRowTexts(*m.party, m.category, m.state);
@@ -108,6 +112,34 @@ void PartyRowSet(FrameId row, PartyRowRec* rec, const AtnRowMsg& m) {
 bool Paired(uint32_t mode) { return mode < ATN_ROW_SINGLE; }
 bool FirstOfPair(uint32_t mode) { return mode == ATN_ROW_PAIR_A1 || mode == ATN_ROW_PAIR_B1; }
 
+// The first row of a pair draws the pair's shade across both rows on the
+// content layer and the bracket on layer 2.
+constexpr uint32_t kBracketArt = 294240;
+void DrawPair(FrameId row, uint32_t mode, const FrameBuildRecord* b) {
+  if (!FirstOfPair(mode))
+    return;
+  const float w = b->clientWidth, h = b->clientHeight;
+  if (b->layers & 1u) {
+    HGrTexture     texture = GrTextureCreateSolidColor(mode == ATN_ROW_PAIR_A1 ? 0x40FFFFFFu : 0x20FFFFFFu, 0);
+    const unsigned op      = 0;
+    HGrMaterial    material =
+        texture ? GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 992, 0) : nullptr;
+    if (texture)
+      HandleRelease(texture);
+    if (material) {
+      FrameAddMaterial(row, MathRect{4, 0, std::fmax(w - 4, 4.0f), 2 * h}, material, FramePoint{1, 1},
+                       FramePoint{0, 0}, 0, nullptr);
+      HandleRelease(material);
+    }
+  }
+  if (b->layers & 4u) {
+    wchar_t name[3];
+    FileIdToName(kBracketArt, name);
+    FrameAddArt(row, MathRect{0, 0, 48, std::fmax(2 * h - 3, 0.0f)}, name, FramePoint{64, 64}, FramePoint{0, 0},
+                FramePoint{48, 64}, 7, 18, 2, nullptr);
+  }
+}
+
 }  // namespace
 
 int AtnPartyRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -125,6 +157,10 @@ int AtnPartyRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (data)
         PartyRowSet(hdr->frameId, Rec<PartyRowRec>(hdr), *static_cast<const AtnRowMsg*>(data));
       return 1;
+    case FRAME_MSG_BUILD_CONTENT:
+      if (data)
+        DrawPair(hdr->frameId, Rec<PartyRowRec>(hdr)->mode, static_cast<const FrameBuildRecord*>(data));
+      break;
     case ATN_PROW_MSG_GET_MODE:
       ASSERTMSG(result, "mode");
       *static_cast<uint32_t*>(result) = Rec<PartyRowRec>(hdr)->mode;
@@ -476,6 +512,73 @@ int AtnPartyListProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 // ---------------------------------------------------------------------------
+// The order menu's face: the background, highlight and order icons.
+
+namespace {
+
+HFrameImageList s_iconImages, s_backgroundImages, s_highlightImages;
+
+HFrameImageList Art(uint32_t file, uint32_t side, GrDims art, uint32_t count, uint32_t flags) {
+  wchar_t name[3];
+  FileIdToName(file, name);
+  return FrameImageListCreateFromArt(19, 7, flags, GrDims{side, side}, art, name, count);
+}
+
+void AddImage(FrameId frame, const FrameAddRectRecord* r, HFrameImageList list, uint32_t image) {
+  if (list)
+    FrameAddImageListImage(frame, r->rect, list, image, r->layer, r->outModel);
+}
+
+}  // namespace
+
+int AtnOrderMenuItemProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_QUERY_BASE:
+      *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlDropMenuButtonProc;
+      return 1;
+    case FRAME_MSG_CLASS_INIT:
+      ASSERTMSG(!s_iconImages, "!s_iconImageList");
+      s_iconImages       = Art(293024, 24, GrDims{128, 32}, 4, 18);
+      s_backgroundImages = Art(293022, 24, GrDims{64, 64}, 3, 18);
+      s_highlightImages  = Art(152636, 32, GrDims{32, 32}, 1, 0x100000);
+      break;
+    case FRAME_MSG_CLASS_SHUTDOWN:
+      for (HFrameImageList* l : {&s_iconImages, &s_backgroundImages, &s_highlightImages}) {
+        if (*l)
+          HandleRelease(*l);
+        *l = nullptr;
+      }
+      break;
+    case FRAME_MSG_ADD_RECT: {
+      const FrameAddRectRecord* r = static_cast<const FrameAddRectRecord*>(data);
+      switch (r->force) {
+        case UI_DROPMENU_RECT_OPEN: AddImage(hdr->frameId, r, s_backgroundImages, 2); return 1;
+        case UI_DROPMENU_RECT_CLOSED: AddImage(hdr->frameId, r, s_backgroundImages, 1); return 1;
+        case UI_DROPMENU_RECT_HOT: AddImage(hdr->frameId, r, s_highlightImages, 0); return 1;
+        case UI_DROPMENU_RECT_ICON_OPEN:
+        case UI_DROPMENU_RECT_ICON_CLOSED:
+          // Orders 0 and 1 have icons; other values draw none.
+          if (r->word <= 1)
+            AddImage(hdr->frameId, r, s_iconImages,
+                     (r->word == 0 ? 2 : 0) + (r->force == UI_DROPMENU_RECT_ICON_OPEN ? 1 : 0));
+          return 1;
+        default:
+          break;
+      }
+      break;
+    }
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
+      m->size[0] = m->size[1] = 24;
+      return 1;
+    }
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// ---------------------------------------------------------------------------
 // The parties pane.
 
 namespace {
@@ -662,7 +765,7 @@ int AtnViewPartiesProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (FrameId status = FrameCreate(pane, 0x80100, PANE_STATUS, CtlTextProc, 0, nullptr))
         FrameSetTextStyle(status, 8);
       FrameCreate(pane, 0x300, PANE_INSTANCES, UiCtlDropListProc, 0, nullptr);
-      const UiDropMenuParam order = {UiCtlDropMenuButtonProc, 2};
+      const UiDropMenuParam order = {AtnOrderMenuItemProc, 2};
       FrameCreate(pane, 0x300, PANE_ORDER, UiCtlDropMenuProc, reinterpret_cast<uintptr_t>(&order), nullptr);
       ChoiceButton(pane, PANE_BACK, 27);
       ChoiceButton(pane, PANE_CLOSE, 40);

@@ -70,6 +70,7 @@ int AtnTournamentListProc(const FrameMsgHdr* hdr, void* data, void* result);
 int AtnTournamentRowProc(const FrameMsgHdr* hdr, void* data, void* result);
 int AtnTournamentDetailProc(const FrameMsgHdr* hdr, void* data, void* result);
 int AtnViewPartiesProc(const FrameMsgHdr* hdr, void* data, void* result);
+int AtnOrderMenuItemProc(const FrameMsgHdr* hdr, void* data, void* result);
 int AtnPartyListProc(const FrameMsgHdr* hdr, void* data, void* result);
 int AtnPartyHeaderProc(const FrameMsgHdr* hdr, void* data, void* result);
 int AtnPartyCategoryProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "base/rtl/propctx.h"
 #include "engine/controls/controls.h"
@@ -409,6 +410,22 @@ TEST_F(AtnWndTest, OrderMenuAndPairedRows) {
   Settle();
   EXPECT_EQ(0u, W().values[ATN_PREF_PARTY_SORT]);
   EXPECT_EQ("1:0,1,2,3,4", Listing());
+  // The first row of each pair shades both rows, A then B, and draws the
+  // bracket; singles draw nothing.
+  GrDouble::Reset();
+  Elapse(100);
+  std::vector<uint32_t> shades;
+  for (auto& call : GrDouble::RenderCalls())
+    for (const GrDouble::ModelInfo* m : call)
+      for (HGrMaterial material : m->materials) {
+        const uint32_t c = GrDouble::Material(material).spriteColor;
+        if (c == 0x40FFFFFFu || c == 0x20FFFFFFu)
+          shades.push_back(c);
+      }
+  EXPECT_EQ((std::vector<uint32_t>{0x40FFFFFFu, 0x20FFFFFFu}), shades);
+  wchar_t bracket[3];
+  FileIdToName(294240, bracket);
+  EXPECT_GE(GrDouble::TextureLoads(bracket), 1u);
 }
 
 TEST_F(AtnWndTest, CollapsedCategoryIsStoredAndSurvivesARefresh) {
