@@ -771,8 +771,13 @@ int GmAutoTournProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
     }
     case ATN_WND_MSG_SHOW_TOURNAMENT: {
-      const uint32_t id = (uint32_t)reinterpret_cast<uintptr_t>(data);
-      ShowTournament(window, Rec<WindowRec>(hdr), id, 0);
+      // The game view hands the UI message's record on: {tournament id}.
+      const uint32_t* record = static_cast<const uint32_t*>(data);
+      if (!record) {
+        LogMsg(2, "Tournament window: asked to show a tournament without a record; ignored");
+        return 1;
+      }
+      ShowTournament(window, Rec<WindowRec>(hdr), record[0], 0);
       // A window opened on one tournament does not go back to the list.
       if (FrameIsValid(window))
         Send(window, WND_PARTIES, ATN_PARTIES_MSG_BACK_SHOWN, 0);

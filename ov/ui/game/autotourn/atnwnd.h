@@ -8,7 +8,7 @@
 
 enum : uint32_t {
   // The window.
-  ATN_WND_MSG_SHOW_TOURNAMENT = 70,  // data: tournament id
+  ATN_WND_MSG_SHOW_TOURNAMENT = 70,  // data: const uint32_t* {tournament id}
   ATN_UI_ENTRIES_CHANGED      = 0x10000114,
   ATN_UI_TOURNAMENTS_CHANGED  = 0x1000015B,
   ATN_UI_PARTIES_ARRIVED      = 0x1000015C,  // data: {tournament id, instance}

@@ -244,6 +244,11 @@ class AtnWndTest : public testing::Test {
     FrameNotify(FrameGetChild(pane, button), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
     Settle();
   }
+  // The game view's message 70: the record {tournament id}.
+  void ShowOn(uint32_t id) {
+    const uint32_t record[1] = {id};
+    FrameSendMessage(m_window, ATN_WND_MSG_SHOW_TOURNAMENT, const_cast<uint32_t*>(record), nullptr);
+  }
   static void Broadcast(uint32_t id, const uint32_t* words = nullptr) {
     FrameBroadcastMessage(id, const_cast<uint32_t*>(words), nullptr);
   }
@@ -393,7 +398,7 @@ TEST_F(AtnWndTest, OrderMenuAndPairedRows) {
     W().entries[{3, 1}] = {Entry(L"A", 1, 1, 1), Entry(L"B", 0, 1, 1), Entry(L"C", 3, 1, 1), Entry(L"D", 2, 1, 1),
                            Entry(L"E", 1, 1, 1), Entry(L"F", -1, 1, 0)};
     Open();
-    FrameSendMessage(m_window, ATN_WND_MSG_SHOW_TOURNAMENT, reinterpret_cast<void*>(3), nullptr);
+    ShowOn(3);
     Settle();
     EXPECT_EQ(c.menu, FrameIsShown(FrameGetChild(PartiesPane(), 5)));
     EXPECT_FALSE(FrameIsShown(FrameGetChild(PartiesPane(), 1))) << "opened on a tournament: no back button";
@@ -465,7 +470,7 @@ TEST_F(AtnWndTest, VanishedTournamentGoesBackOrCloses) {
   // Opened on the tournament: the window closes.
   AddTourn(3, 500, 0, 4, 0, 1);
   Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
-  FrameSendMessage(m_window, ATN_WND_MSG_SHOW_TOURNAMENT, reinterpret_cast<void*>(3), nullptr);
+  ShowOn(3);
   Settle();
   delete W().tourns[3];
   W().tourns.erase(3);
@@ -483,6 +488,8 @@ TEST_F(AtnWndTest, AnswersWhetherItIsShownAndBroadcastsItsOpening) {
   // Without a result word: logged, no crash.
   FrameBroadcastMessage(ATN_UI_QUERY_SHOWN, nullptr, nullptr);
   EXPECT_TRUE(Logged("without a result word"));
+  FrameSendMessage(m_window, ATN_WND_MSG_SHOW_TOURNAMENT, nullptr, nullptr);
+  EXPECT_TRUE(Logged("without a record"));
   FrameDestroy(m_window);
   answer = 0;
   FrameBroadcastMessage(ATN_UI_QUERY_SHOWN, nullptr, &answer);
