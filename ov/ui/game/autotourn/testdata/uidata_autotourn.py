@@ -24,6 +24,13 @@ MONTHS = {
 }
 
 TEXTS = {
+    # The realm's tournaments: names and descriptions (A, B and C the
+    # description's three parts).
+    59884: 'Realm Cup',
+    59883: 'Winter Open',
+    59882: 'Hall of Heroes',
+    59880: 'Teams meet for %str3% in %str1%.',
+    59881: 'Fight for %str1% in %str2%; the winner takes %str3%.',
     # The window, its list pane and rows.
     63120: 'Tournaments',
     59773: 'Tournaments of the realm',
