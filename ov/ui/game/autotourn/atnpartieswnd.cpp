@@ -685,7 +685,7 @@ void OnPaneNotify(FrameId pane, const FrameNotifyRecord* n) {
       return;
     case PANE_ORDER:
       if (n->notifyId == UI_DROPMENU_NOTIFY_OPENED) {
-        FrameSendMessage(n->childId, UI_DROPMENU_MSG_CLEAR, nullptr, nullptr);
+        // The menu's list is made afresh each time it opens.
         const uint32_t entries[2][2] = {{1, 64053}, {0, 64051}};
         for (const auto& e : entries) {
           CArray<wchar_t> text;

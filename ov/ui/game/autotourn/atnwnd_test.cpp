@@ -411,7 +411,16 @@ TEST_F(AtnWndTest, OrderMenuAndPairedRows) {
   Open();
   Click(ListPane(), 1);
   EXPECT_EQ("1:4,4,4,4,4", Listing());
-  FrameNotify(FrameGetChild(PartiesPane(), 5), UI_DROPMENU_NOTIFY_CHOSEN, 0, nullptr);
+  // The menu opened by its button offers server order (1), then pairs (0).
+  FrameId menu = FrameGetChild(PartiesPane(), 5), button = 0;
+  FrameSendMessage(menu, UI_DROPMENU_MSG_GET_BUTTON, nullptr, &button);
+  ASSERT_TRUE(button);
+  FrameNotify(button, FRAME_NOTIFY_EX + 1, 0, nullptr);
+  std::vector<uint32_t> offered;
+  for (auto& entry : Items(FrameGetChild(menu, 1)))
+    offered.push_back(FrameGetUserData(entry.second));
+  EXPECT_EQ((std::vector<uint32_t>{1, 0}), offered);
+  FrameNotify(menu, UI_DROPMENU_NOTIFY_CHOSEN, 0, nullptr);
   Settle();
   EXPECT_EQ(0u, W().values[ATN_PREF_PARTY_SORT]);
   EXPECT_EQ("1:0,1,2,3,4", Listing());
