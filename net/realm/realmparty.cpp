@@ -144,13 +144,15 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
       .U(1).U(2).U(3).U(4).U(5)
       .U(0).U(1).U(2).U(0).U(1)
       .Send(conn);
-  // Tournament 8 (type 0, period 0) in two days, tournament 9 (type 1,
-  // period 4) under way with two instances, the player's party in the
-  // second; their brackets come on request (148).
-  Tournament(conn, serverSeconds, {kTournSoon, 0, 59883, 59880, serverSeconds + 2 * 86400, serverSeconds + 3 * 86400,
-                                   serverSeconds + 2 * 86400, 8, 0, 0, 1, 8, 4, 500, 2, 1, 0});
-  Tournament(conn, serverSeconds, {kTournOn, 1, 59882, 59881, serverSeconds - 3600, serverSeconds + 7200,
-                                   serverSeconds + 600, 4, 2, 2, 2, 3, 4, 0, 1, 3, 4});
+  // Tournament 8 (type 0, period 0) from 2027-01-15 18:00, tournament 9
+  // (type 1, period 4) under way since 2026-06-01 12:00 with two instances,
+  // the player's party in the second; fixed dates, so that the windows show
+  // the same on every run. Their brackets come on request (148).
+  constexpr uint32_t kSoonStart = 821728800, kOnStart = 802008000;
+  Tournament(conn, serverSeconds, {kTournSoon, 0, 59883, 59880, kSoonStart, kSoonStart + 86400, kSoonStart, 8, 0, 0, 1,
+                                   8, 4, 500, 2, 1, 0});
+  Tournament(conn, serverSeconds, {kTournOn, 1, 59882, 59881, kOnStart, kOnStart + 10800, kOnStart + 3600, 4, 2, 2, 2,
+                                   3, 4, 0, 1, 3, 4});
   GameMsg(372).U(kTournament).U(kOwnParty).U(1).Text("Realm Party").Send(conn);
   GameMsg(372).U(kTournOn).U(2).U(1).Text("Realm Party").Send(conn);
   BracketEntry(conn, kOwnParty, "Realm Party", "RP", 1);

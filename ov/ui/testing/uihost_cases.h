@@ -73,6 +73,10 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick);
 // ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
 // against the realm's outpost merchant, bought from and sold to.
 UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
+// The tournament window's case ("autotourn",
+// ov/ui/game/autotourn/testing/uihost_autotourn_run.cpp): the realm's
+// tournaments listed, one viewed, its instances and order chosen.
+UiHostCaseStep UiHostAutoTournCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);

@@ -266,7 +266,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostGmCtlCase, UiHostGmQuestCase, UiHostWalkCase, UiHostGmGoldCase,
                                                              UiHostGmSkBarCase,
                                                              UiHostVendorCase, UiHostMonsterCase,
-                                                             UiHostGmCoreActionCase}) {
+                                                             UiHostGmCoreActionCase, UiHostAutoTournCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

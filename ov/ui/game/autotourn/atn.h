@@ -55,10 +55,15 @@ struct MissionCliTournEntry;
 AtnTourn AtnTournFromMission(const MissionCliTournament& record);
 // The party-list entry's fields the parties pane reads.
 AtnParty AtnPartyFromMission(const MissionCliTournEntry& entry);
-// The record's times are server seconds since 2001-01-01; dates are shown
-// from seconds since 1970.
+// The record's times are server seconds since 2001-01-01: seconds since
+// 1970 by adding ATN_SERVER_EPOCH; the time formats take file times (100 ns
+// since 1601).
 constexpr uint64_t ATN_SERVER_EPOCH = 978307200;
+constexpr uint64_t ATN_UNIX_TO_FILE_SECONDS = 11644473600;
 inline uint64_t AtnShownTime(uint32_t serverSeconds) { return ATN_SERVER_EPOCH + serverSeconds; }
+inline uint64_t AtnFileTime(uint32_t serverSeconds) {
+  return (AtnShownTime(serverSeconds) + ATN_UNIX_TO_FILE_SECONDS) * 10000000ull;
+}
 // The month (1..12, UTC) of a server time.
 uint32_t AtnMonthOfServerTime(uint32_t serverSeconds);
 

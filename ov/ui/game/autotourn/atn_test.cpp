@@ -378,6 +378,9 @@ TEST(AtnAdapt, PartyEntryByFieldOrder) {
 
 TEST(AtnAdapt, ServerTimesAndTheirMonths) {
   EXPECT_EQ(AtnShownTime(0), 978307200u);
+  // File times count 100 ns from 1601: 2001-01-01 is 12,622,780,800 s on.
+  EXPECT_EQ(AtnFileTime(0), 126227808000000000ull);
+  EXPECT_EQ(AtnFileTime(86400) - AtnFileTime(0), 864000000000ull);
   for (const MonthCase& c : kMonthCases)
     EXPECT_EQ(AtnMonthOfServerTime(c.time), c.month) << c.time;
 }

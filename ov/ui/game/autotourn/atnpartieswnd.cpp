@@ -112,7 +112,8 @@ void PartyRowSet(FrameId row, PartyRowRec* rec, const AtnRowMsg& m) {
 bool Paired(uint32_t mode) { return mode < ATN_ROW_SINGLE; }
 bool FirstOfPair(uint32_t mode) { return mode == ATN_ROW_PAIR_A1 || mode == ATN_ROW_PAIR_B1; }
 
-// The first row of a pair draws the pair's shade across both rows on the
+// The first row of a pair draws the pair's shade across both rows (the
+// second lies below, beyond its y0 edge: frame coordinates run up) on the
 // content layer and the bracket on layer 2.
 constexpr uint32_t kBracketArt = 294240;
 void DrawPair(FrameId row, uint32_t mode, const FrameBuildRecord* b) {
@@ -121,13 +122,15 @@ void DrawPair(FrameId row, uint32_t mode, const FrameBuildRecord* b) {
   const float w = b->clientWidth, h = b->clientHeight;
   if (b->layers & 1u) {
     HGrTexture     texture = GrTextureCreateSolidColor(mode == ATN_ROW_PAIR_A1 ? 0x40FFFFFFu : 0x20FFFFFFu, 0);
-    const unsigned op      = 0;
+    // Blended by its alpha.
+    const unsigned op      = 7;
+    const uint32_t flags   = 18;
     HGrMaterial    material =
-        texture ? GrMaterialCreate(1, &texture, &op, nullptr, nullptr, nullptr, 992, 0) : nullptr;
+        texture ? GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, 992, 0) : nullptr;
     if (texture)
       HandleRelease(texture);
     if (material) {
-      FrameAddMaterial(row, MathRect{4, 0, std::fmax(w - 4, 4.0f), 2 * h}, material, FramePoint{1, 1},
+      FrameAddMaterial(row, MathRect{4, -h, std::fmax(w - 4, 4.0f), h}, material, FramePoint{1, 1},
                        FramePoint{0, 0}, 0, nullptr);
       HandleRelease(material);
     }
@@ -135,7 +138,7 @@ void DrawPair(FrameId row, uint32_t mode, const FrameBuildRecord* b) {
   if (b->layers & 4u) {
     wchar_t name[3];
     FileIdToName(kBracketArt, name);
-    FrameAddArt(row, MathRect{0, 0, 48, std::fmax(2 * h - 3, 0.0f)}, name, FramePoint{64, 64}, FramePoint{0, 0},
+    FrameAddArt(row, MathRect{0, -h, 48, std::fmax(h - 3, -h)}, name, FramePoint{64, 64}, FramePoint{0, 0},
                 FramePoint{48, 64}, 7, 18, 2, nullptr);
   }
 }
@@ -366,11 +369,11 @@ int AtnPartyHeaderProc(const FrameMsgHdr* hdr, void* data, void* result) {
       float       x     = 4;
       for (int32_t code = 1; code <= 5; ++code) {
         if (FrameId c = FrameGetChild(hdr->frameId, code))
-          FrameSetRectOrigin(c, FramePoint{x, 0}, FramePoint{w[code - 1], a->clientHeight - 2});
+          FrameSetRectOrigin(c, FramePoint{x, 2}, FramePoint{w[code - 1], std::fmax(a->clientHeight - 2, 0.0f)});
         x += w[code - 1] + 2;
       }
       if (FrameId sep = FrameGetChild(hdr->frameId, 6))
-        FrameSetRectOrigin(sep, FramePoint{0, a->clientHeight - 2}, FramePoint{a->clientWidth, 2});
+        FrameSetRectOrigin(sep, FramePoint{0, 0}, FramePoint{a->clientWidth, 2});
       return 1;
     }
     default:
@@ -455,7 +458,7 @@ int AtnPartyListProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
       NewRec(hdr, PartyListRec{0, 4, 2, 0, {}});
-      const CtlViewChildParam page = {0, CtlFrameListProc, 0};
+      const CtlViewChildParam page = {CTL_FRAMELIST_STYLE_FIT_WIDTH, CtlFrameListProc, 0};
       if (FrameId view = FrameCreate(hdr->frameId, 0x20000, PLIST_VIEW, UiCtlViewProc,
                                      reinterpret_cast<uintptr_t>(&page), nullptr)) {
         const CtlViewChildParam header = {0, AtnPartyHeaderProc, 0};
@@ -708,8 +711,9 @@ void ArrangePane(FrameId pane, float W, float H) {
   if (FrameId detail = FrameGetChild(pane, PANE_DETAIL)) {
     FramePoint s = {0, 0};
     FrameMeasure(&s, detail, FramePoint{W, H});
-    FrameSetRectOrigin(detail, FramePoint{0, 0}, FramePoint{W, s.y});
-    m.y0 += s.y + L;
+    // Frame coordinates run up: the top edge is at H.
+    FrameSetRectOrigin(detail, FramePoint{0, H - s.y}, FramePoint{W, s.y});
+    m.y1 -= s.y + L;
     AtnClampRect(&m);
   }
   // The row of the order menu, the drop list and the status text.
@@ -736,7 +740,7 @@ void ArrangePane(FrameId pane, float W, float H) {
       row = std::fmax(row, p.outHeight);
     }
   }
-  m.y0 += row;
+  m.y1 -= row;
   AtnClampRect(&m);
   float   buttons = 0;
   FrameId back = FrameGetChild(pane, PANE_BACK), close = FrameGetChild(pane, PANE_CLOSE);
@@ -749,7 +753,7 @@ void ArrangePane(FrameId pane, float W, float H) {
     FrameMarginsPlace(b, BOTTOM | (b == close ? RIGHT : LEFT), &m, &p);
     buttons = std::fmax(buttons, p.outHeight);
   }
-  m.y1 -= buttons + L;
+  m.y0 += buttons + L;
   AtnClampRect(&m);
   if (FrameId list = FrameGetChild(pane, PANE_LIST))
     FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);

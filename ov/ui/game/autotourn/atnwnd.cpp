@@ -93,7 +93,7 @@ struct TournRowRec {
 const wchar_t* RowText(const AtnTourn& t) {
   CArray<wchar_t> name;
   TextEncodeTo(&name, t.nameText);
-  const wchar_t* day = ConstTimeFormatDay(AtnShownTime(t.startTime), false);
+  const wchar_t* day = ConstTimeFormatDay(AtnFileTime(t.startTime), false);
   return TextEncodeF(61756, TEXT_PARAM_SEG1, name.Ptr(), TEXT_PARAM_SEG1 + 1, day, 0);
 }
 
@@ -260,17 +260,17 @@ void DetailRefresh(FrameId pane, const DetailRec* rec) {
   switch (line.kind) {
     case ATN_TIME_START_END: {
       CArray<wchar_t> clock, day;
-      TextAppendCodedTo(&clock, ConstTimeFormatClock(AtnShownTime(t.startTime), 2));
-      TextAppendCodedTo(&day, ConstTimeFormatDay(AtnShownTime(t.startTime), true));
+      TextAppendCodedTo(&clock, ConstTimeFormatClock(AtnFileTime(t.startTime), 2));
+      TextAppendCodedTo(&day, ConstTimeFormatDay(AtnFileTime(t.startTime), true));
       TextEncodeToF(&time, line.textId, TEXT_PARAM_SEG1, clock.Ptr(), TEXT_PARAM_SEG1 + 1, day.Ptr(),
-                    TEXT_PARAM_SEG1 + 2, ConstTimeFormatClock(AtnShownTime(t.endTime), 2), 0);
+                    TEXT_PARAM_SEG1 + 2, ConstTimeFormatClock(AtnFileTime(t.endTime), 2), 0);
       break;
     }
     case ATN_TIME_NEXT: {
       CArray<wchar_t> clock;
-      TextAppendCodedTo(&clock, ConstTimeFormatClock(AtnShownTime(t.nextTime), 2));
+      TextAppendCodedTo(&clock, ConstTimeFormatClock(AtnFileTime(t.nextTime), 2));
       TextEncodeToF(&time, line.textId, TEXT_PARAM_SEG1, clock.Ptr(), TEXT_PARAM_SEG1 + 1,
-                    ConstTimeFormatDay(AtnShownTime(t.nextTime), true), 0);
+                    ConstTimeFormatDay(AtnFileTime(t.nextTime), true), 0);
       break;
     }
     case ATN_TIME_STATUS:
@@ -293,7 +293,8 @@ void DetailRefresh(FrameId pane, const DetailRec* rec) {
 
 // The children from the top edge: name, description (a gap of the font
 // height after it), time, size, extra value, cost.
-float DetailStack(FrameId pane, float width, bool place) {
+// Frame coordinates run up: the top edge is at the client height.
+float DetailStack(FrameId pane, float width, float height, bool place) {
   const int32_t order[] = {DET_NAME, DET_DESCRIPTION, DET_TIME, DET_SIZE, DET_EXTRA, DET_COST};
   float         y       = 0;
   for (int32_t code : order) {
@@ -303,7 +304,7 @@ float DetailStack(FrameId pane, float width, bool place) {
     FramePoint s = {0, 0};
     FrameMeasure(&s, c, FramePoint{width, 1e6f});
     if (place)
-      FrameSetRectOrigin(c, FramePoint{0, y}, FramePoint{width, s.y});
+      FrameSetRectOrigin(c, FramePoint{0, height - y - s.y}, FramePoint{width, s.y});
     y += s.y;
     if (code == DET_DESCRIPTION)
       y += FrameGetFontHeight(pane);
@@ -342,12 +343,12 @@ int AtnTournamentDetailProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
       m->size[0]            = m->availWidth;
-      m->size[1]            = DetailStack(hdr->frameId, m->availWidth, false);
+      m->size[1]            = DetailStack(hdr->frameId, m->availWidth, 0, false);
       return 1;
     }
     case FRAME_MSG_ARRANGE: {
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
-      DetailStack(hdr->frameId, a->clientWidth, true);
+      DetailStack(hdr->frameId, a->clientWidth, a->clientHeight, true);
       return 1;
     }
     default:
@@ -480,8 +481,11 @@ int AtnTournamentListProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
       NewRec(hdr, TournListRec{0});
-      const CtlViewChildParam page = {0, CtlFrameListSelProc, 0};
-      FrameCreate(hdr->frameId, 0x18000, TLIST_VIEW, UiCtlViewProc, reinterpret_cast<uintptr_t>(&page), nullptr);
+      // Rows take the view's width: its one scroll bar is vertical, at the
+      // right (a bar at the bottom would scroll the page sideways, its rows
+      // as wide as any measure).
+      const CtlViewChildParam page = {CTL_FRAMELIST_STYLE_FIT_WIDTH, CtlFrameListSelProc, 0};
+      FrameCreate(hdr->frameId, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, TLIST_VIEW, UiCtlViewProc, reinterpret_cast<uintptr_t>(&page), nullptr);
       if (FrameId rows = RowList(hdr->frameId))
           FrameSendMessage(rows, CTL_FRAMELIST_MSG_SET_SORT_FUNC, reinterpret_cast<void*>(RowGoesAfter), nullptr);
       FrameCreate(hdr->frameId, 0x300, TLIST_DETAIL, AtnTournamentDetailProc, 0, nullptr);
@@ -528,7 +532,7 @@ int AtnTournamentListProc(const FrameMsgHdr* hdr, void* data, void* result) {
           p.inputMask          = FrameMarginsParams::INPUT_HEIGHT;
           p.height             = s.y;
           FrameMarginsPlace(detail, BOTTOM | FILL_H | MARGINS_CONSUME_V, &m, &p);
-          m.y1 -= FrameGetFontHeight(hdr->frameId);
+          m.y0 += FrameGetFontHeight(hdr->frameId);
         }
       }
       AtnClampRect(&m);
@@ -560,7 +564,8 @@ FrameId Button(FrameId parent, int32_t code, uint32_t textId) {
   return b;
 }
 
-// Two 120-unit buttons along the bottom edge (the left one may be absent).
+// Two 120-unit buttons along the bottom edge (the left one may be absent);
+// frame coordinates run up, so the bottom edge is y0.
 void PlaceButtons(FrameId left, FrameId right, MathRect* m) {
   float row = 0;
   for (FrameId b : {right, left}) {
@@ -572,7 +577,7 @@ void PlaceButtons(FrameId left, FrameId right, MathRect* m) {
     FrameMarginsPlace(b, BOTTOM | (b == right ? RIGHT : LEFT), m, &p);
     row = std::fmax(row, p.outHeight);
   }
-  m->y1 -= row;
+  m->y0 += row;
   AtnClampRect(m);
 }
 
@@ -624,7 +629,7 @@ int AtnListPaneProc(const FrameMsgHdr* hdr, void* data, void* result) {
       MathRect                  m = {0, 0, a->clientWidth, a->clientHeight};
       if (FrameId heading = FrameGetChild(hdr->frameId, LPANE_HEADING))
         FrameMarginsPlace(heading, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
-      m.y0 += FrameGetFontHeight(hdr->frameId);
+      m.y1 -= FrameGetFontHeight(hdr->frameId);
       AtnClampRect(&m);
       PlaceButtons(FrameGetChild(hdr->frameId, LPANE_VIEW), FrameGetChild(hdr->frameId, LPANE_CLOSE), &m);
       AtnClampRect(&m);

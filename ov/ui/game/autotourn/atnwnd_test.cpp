@@ -269,9 +269,17 @@ TEST_F(AtnWndTest, RebuildSelectsTheFirstRowOnceAndDropsRemovedTournaments) {
   AddTourn(30, 500, 0, 4, 0, 2);
   AddTourn(7, 900, 0, 4, 0, 2);
   AddTourn(12, 500, 0, 4, 0, 2);
+  W().own[30] = 2;
   Open();
   // Earliest start first, ties by id; the first row selected.
   EXPECT_EQ("12,30,7", RowCodes());
+  // The player's party is entered in tournament 30: its row's marker.
+  for (auto& row : Items(Rows()))
+    EXPECT_EQ(row.first == 30, FrameGetChild(row.second, 2) != 0) << row.first;
+  W().own.clear();
+  Broadcast(ATN_UI_ENTRIES_CHANGED);
+  for (auto& row : Items(Rows()))
+    EXPECT_FALSE(FrameGetChild(row.second, 2)) << row.first;
   EXPECT_EQ(12, Selected());
   EXPECT_TRUE(FrameIsEnabled(FrameGetChild(ListPane(), 1))) << "the view button";
   CtlFrameListSelectItem(Rows(), 7);

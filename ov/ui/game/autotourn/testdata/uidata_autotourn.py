@@ -84,8 +84,8 @@ TEXTS = {
     61758: 'No party has registered yet.',
     61759: 'No parties in this bracket.',
     # A party row.
-    2654: '%str1% [%str2%]',
-    61757: '%str1% (#%num1%)',
+    2654: '%str1% (%str2%)',
+    61757: '%str1%, seed %num1%',
     64873: '%str1%',
     63455: '-',
     59857: '%num1%/%num2%/%num3%',
