@@ -1,7 +1,7 @@
 // The tournament window's frames on the frame system over the recording
 // graphics back end and the coded-text double, with doubles of the mission
 // client's tournament tables, the preferences and the constant tables
-// defined here.
+// (testing/atn_doubles.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,110 +20,12 @@
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/autotourn/atnwnd.h"
+#include "ov/ui/game/autotourn/testing/atn_doubles.h"
 #include "ov/ui/game/gmwindows.h"
 
 namespace {
 
-struct World {
-  std::map<uint32_t, MissionCliTournament*>                                  tourns;
-  std::map<std::pair<uint32_t, uint32_t>, std::vector<MissionCliTournEntry>> entries;
-  std::map<uint32_t, uint32_t>                                               own;
-  int32_t                                                                    countDelta = 0;
-  std::vector<std::string>                                                   requests;
-  std::map<uint32_t, uint32_t>                                               values, flags;
-  std::vector<uint32_t>                                                      shownBroadcasts;
-};
-World& W() {
-  static World w;
-  return w;
-}
-void ClearWorld() {
-  for (auto& t : W().tourns)
-    delete t.second;
-  W() = World();
-}
-
-// A tournament as the mission client holds it (server times from 2001).
-MissionCliTournament* AddTourn(uint32_t id, uint32_t start, uint32_t period, uint32_t total, uint32_t done,
-                               uint32_t instances) {
-  auto* t = new MissionCliTournament;
-  t->id = id;
-  t->type = 1;
-  t->nameText = 5000 + id;
-  t->descriptionText = 100298;
-  t->time1 = start;
-  t->time2 = start + 3600;
-  t->startTime = start + 60;
-  memset(t->bytes, 0, sizeof t->bytes);
-  memset(t->words, 0, sizeof t->words);
-  t->bytes[2] = (uint8_t)total;
-  t->bytes[3] = 1;
-  t->bytes[4] = (uint8_t)done;
-  t->words[1] = (uint16_t)instances;
-  t->value1 = t->ticketCount = t->ticketType = t->value2 = 0;
-  t->period = period;
-  t->clockOffset = 0;
-  delete W().tourns[id];
-  W().tourns[id] = t;
-  return t;
-}
-MissionCliTournEntry Entry(const wchar_t* name, int32_t opponent, uint32_t status, uint32_t flag) {
-  MissionCliTournEntry e;
-  memset(&e, 0, sizeof e);
-  wcsncpy(e.name, name, 32);
-  e.opponent = opponent;
-  e.last = status;
-  e.dwords[1] = flag;
-  return e;
-}
-
-}  // namespace
-
-// ---- the mission client ----
-const MissionCliTournament* MissionCliGetTournament(uint32_t id) {
-  auto it = W().tourns.find(id);
-  return it == W().tourns.end() ? nullptr : it->second;
-}
-const MissionCliTournament* MissionCliTournNext(uint32_t* index) {
-  auto it = W().tourns.begin();
-  std::advance(it, std::min<size_t>(*index, W().tourns.size()));
-  if (it == W().tourns.end())
-    return nullptr;
-  ++*index;
-  return it->second;
-}
-uint32_t MissionCliTournCount() { return (uint32_t)((int32_t)W().tourns.size() + W().countDelta); }
-uint32_t MissionCliTournGetPartyValue(uint32_t key) { return W().own.count(key) ? W().own[key] : 0; }
-const MissionCliTournEntry* MissionCliTournGetEntry(uint32_t id, uint32_t instance, uint32_t index) {
-  auto it = W().entries.find({id, instance});
-  return it == W().entries.end() || index >= it->second.size() ? nullptr : &it->second[index];
-}
-uint32_t MissionCliTournGetEntryCount(uint32_t id, uint32_t instance) {
-  auto it = W().entries.find({id, instance});
-  return it == W().entries.end() ? 0 : (uint32_t)it->second.size();
-}
-uint32_t MissionCliTournRequestInstance(uint32_t id, uint32_t instance) {
-  W().requests.push_back(std::to_string(id) + "/" + std::to_string(instance));
-  return 0;
-}
-// ---- preferences ----
-uint32_t PrefGetValue(uint32_t pref) { return W().values.count(pref) ? W().values[pref] : 2; }
-void     PrefSetValue(uint32_t pref, uint32_t value) { W().values[pref] = value; }
-uint32_t PrefGetFlag(uint32_t pref) { return W().flags.count(pref) ? W().flags[pref] : 0; }
-void     PrefSetFlag(uint32_t pref, uint32_t value) { W().flags[pref] = value; }
-// ---- constant tables and the character client ----
-const wchar_t* ConstTimeFormatDateShort(uint64_t, bool) { return TextEncode(9001); }
-const wchar_t* ConstTimeFormatClock(uint64_t, uint32_t) { return TextEncode(9002); }
-uint32_t       ConstTournamentGetTicketName(uint32_t) { return 9003; }
-const wchar_t* ConstTournamentStatusText(uint32_t, uint32_t, uint32_t) { return TextEncode(9004); }
-const wchar_t* CharCliGetCharacterName(uint32_t) { return nullptr; }
-bool           TextValidateCoded(const wchar_t* text) { return text && text[0] >= 0x100 && text[0] != 0xFFFF; }
-int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
-int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return FrameCallNextProc(hdr, data, result);
-}
-
-namespace {
+using namespace atn_doubles;
 
 std::vector<std::string>* s_log;
 void Sink(int, const wchar_t* text) {
@@ -285,8 +187,7 @@ TEST_F(AtnWndTest, RebuildSelectsTheFirstRowOnceAndDropsRemovedTournaments) {
   CtlFrameListSelectItem(Rows(), 7);
   Settle();
   // A removed tournament loses its row; the selection stays.
-  delete W().tourns[30];
-  W().tourns.erase(30);
+  RemoveTourn(30);
   AddTourn(40, 100, 0, 4, 0, 2);
   Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
   Settle();
@@ -477,8 +378,7 @@ TEST_F(AtnWndTest, VanishedTournamentGoesBackOrCloses) {
   Open();
   Click(ListPane(), 1);
   ASSERT_TRUE(FrameIsShown(PartiesPane()));
-  delete W().tourns[3];
-  W().tourns.erase(3);
+  RemoveTourn(3);
   Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
   Settle();
   ASSERT_TRUE(FrameIsValid(m_window));
@@ -489,8 +389,7 @@ TEST_F(AtnWndTest, VanishedTournamentGoesBackOrCloses) {
   Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
   ShowOn(3);
   Settle();
-  delete W().tourns[3];
-  W().tourns.erase(3);
+  RemoveTourn(3);
   Broadcast(ATN_UI_TOURNAMENTS_CHANGED);
   EXPECT_FALSE(FrameIsValid(m_window));
 }
