@@ -169,7 +169,7 @@ int AtnPartyRowProc(const FrameMsgHdr* hdr, void* data, void* result) {
       *static_cast<uint32_t*>(result) = Rec<PartyRowRec>(hdr)->mode;
       return 1;
     case FRAME_MSG_GET_INSETS:
-      if (MathRect* r = static_cast<MathRect*>(data)) {
+      if (MathRect* r = static_cast<MathRect*>(result)) {
         const uint32_t mode = Rec<PartyRowRec>(hdr)->mode;
         *r                  = {0, 0, 0, 0};
         if (Paired(mode)) {

@@ -208,6 +208,15 @@ struct DetailRec {
   uint32_t tournamentId;
 };
 
+// The detail's texts keep 2 units above and below.
+int DetailTextInsetsProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_GET_INSETS && result) {
+    *static_cast<MathRect*>(result) = MathRect{0, 2, 0, 2};
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
 void SetMl(FrameId pane, int32_t child, const wchar_t* coded, bool shown) {
   FrameId text = FrameGetChild(pane, child);
   if (!text)
@@ -322,6 +331,7 @@ int AtnTournamentDetailProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameId c = FrameCreate(hdr->frameId, 0x300, code, code == DET_NAME ? CtlTextProc : CtlTextMlProc, 0, nullptr);
         if (!c)
           continue;
+        FrameSubclass(c, DetailTextInsetsProc, 0);
         if (code == DET_NAME)
           FrameSetTextStyle(c, 8);
         FrameSetMouseFlags(c, 0, ~0u);

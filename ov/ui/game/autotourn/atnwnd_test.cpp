@@ -337,6 +337,20 @@ TEST_F(AtnWndTest, OrderMenuAndPairedRows) {
   // bracket; singles draw nothing.
   GrDouble::Reset();
   Elapse(100);
+  // Paired rows keep 11 units at x0 and 4 toward their partner.
+  {
+    auto cats = Items(Categories());
+    ASSERT_EQ(1u, cats.size());
+    const float want[5][2] = {{11, 4}, {11, 4}, {11, 4}, {11, 4}, {0, 0}};  // {x0, y1 or y0}
+    auto rows = Items(FrameGetChild(cats[0].second, 1));
+    ASSERT_EQ(5u, rows.size());
+    for (uint32_t i = 0; i < 5; ++i) {
+      MathRect insets = {9, 9, 9, 9};
+      FrameGetInsets(&insets, rows[i].second);
+      EXPECT_EQ(want[i][0], insets.x0) << i;
+      EXPECT_EQ(want[i][1], i % 2 == 0 ? insets.y1 : insets.y0) << i;
+    }
+  }
   std::vector<uint32_t> shades;
   for (auto& call : GrDouble::RenderCalls())
     for (const GrDouble::ModelInfo* m : call)
@@ -418,6 +432,14 @@ TEST_F(AtnWndTest, UnknownTypesAndPeriodsLeaveTheirLinesEmpty) {
   t->type = 7;
   Open();
   FrameId detail = FrameGetChild(TournList(), 1);
+  // Every line keeps 2 units above and below.
+  for (int32_t code = 0; code < 6; ++code) {
+    MathRect insets = {9, 9, 9, 9};
+    FrameGetInsets(&insets, FrameGetChild(detail, code));
+    EXPECT_EQ(0, insets.x0) << code;
+    EXPECT_EQ(2, insets.y0) << code;
+    EXPECT_EQ(2, insets.y1) << code;
+  }
   EXPECT_FALSE(FrameIsShown(FrameGetChild(detail, 4))) << "size line";
   EXPECT_FALSE(FrameIsShown(FrameGetChild(detail, 5))) << "time line";
   EXPECT_TRUE(Logged("type 7 is unknown"));
