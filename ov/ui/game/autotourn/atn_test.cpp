@@ -276,6 +276,12 @@ TEST(AtnContext, RemembersByIdInAHashTableUntilReset) {
 
 }  // namespace
 
+// The game UI's small tables: a count that names the code asked for.
+void GmSmallTableLookup(uint32_t code, const UiPrefMappingPair** table, uint32_t* count) {
+  *table = nullptr;
+  *count = code + 100;
+}
+
 namespace {
 
 // Each source field set alone to a marker lands in exactly one field of the
@@ -383,6 +389,18 @@ TEST(AtnAdapt, ServerTimesAndTheirMonths) {
   EXPECT_EQ(AtnFileTime(86400) - AtnFileTime(0), 864000000000ull);
   for (const MonthCase& c : kMonthCases)
     EXPECT_EQ(AtnMonthOfServerTime(c.time), c.month) << c.time;
+}
+
+// The UI module's value-table callback: value preference 0 is the party
+// order's table, others go to the game UI's small tables (a double here).
+TEST(AtnAdapt, ValueTableCallbackAnswersThePartyOrder) {
+  const UiPrefMappingPair* table = nullptr;
+  uint32_t                 count = 0;
+  UiPrefMapping(ATN_PREF_PARTY_SORT, &table, &count);
+  EXPECT_EQ(table, AtnPartySortValues);
+  EXPECT_EQ(count, 2u);
+  UiPrefMapping(16, &table, &count);
+  EXPECT_EQ(count, 16u + 100);
 }
 
 TEST(AtnAdapt, PartySortValues) {
