@@ -59,6 +59,14 @@ TEST_F(UiHostAutoTourn, ListInstancesAndPairs) {
   unsigned unchanged = 9, elapsed = 0;
   ASSERT_EQ(2, sscanf(spaced[0].c_str(), "%u %u", &unchanged, &elapsed)) << s_log;
   EXPECT_EQ(elapsed < 2000, unchanged == 1) << spaced[0];
+  // Back and View again at once: the remembered instance 2, asked for
+  // within 2,000 ms of its last request, is not sent.
+  const std::vector<std::string> again = Lines(s_log, "uihost: autotourn again ");
+  ASSERT_EQ(1u, again.size()) << s_log;
+  unsigned shown = 0;
+  ASSERT_EQ(3, sscanf(again[0].c_str(), "%u %u %u", &unchanged, &elapsed, &shown)) << s_log;
+  EXPECT_EQ(2u, shown) << again[0];
+  EXPECT_EQ(elapsed < 2000, unchanged == 1) << again[0];
   std::string realm;
   {
     std::lock_guard<std::mutex> lock(s_realmMutex);

@@ -17,6 +17,8 @@
 //   autotourn spaced U MS             instance 2 asked for again MS after
 //                                     its last request: U 1 when no new
 //                                     request went out (within 2,000 ms)
+//   autotourn again U MS I            the same after Back and View at once,
+//                                     on the remembered instance I
 //   autotourn order V                 the order preference after the menu
 //   autotourn listing L               categories and row modes (paired)
 //   autotourn closed S                the answer to 0x10000186 after Close
@@ -46,7 +48,7 @@ enum : int32_t { AUTOTOURN_DIALOG = 18 + 9 };
 
 unsigned s_inGameAt, s_openAt;
 bool     s_done;
-uint32_t s_lastRequest;
+uint32_t s_lastRequest, s_clickAt;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -159,7 +161,7 @@ FrameId DropList() { return FrameGetChild(PartiesPane(), 4); }
 // The open drop list's popup has one row per instance: the pointer first
 // rests on the popup (its rows laid out once more), then the point of the
 // instance's row is found by the list's own hit test, up its middle.
-uint32_t s_choice, s_clickAt;
+uint32_t s_choice;
 void ClickChoice() {
   FrameId  popup = FrameGetChild(DropList(), 0);
   MathRect r     = {0, 0, 0, 0};
@@ -221,6 +223,23 @@ void ChooseOrder() {
   });
 }
 
+// Back to the list and View again at once: the remembered instance 2 is
+// asked for within 2,000 ms of its last request, which the mission client
+// does not send.
+void BackAndViewAgain() {
+  s_lastRequest = InstanceTime(2);
+  Click(FrameGetChild(PartiesPane(), 1));
+  UiHostAfter(0.4f, [] {
+    s_clickAt = TimeGetMs();
+    Click(FrameGetChild(ListPane(), 1));
+    UiHostAfter(0.6f, [] {
+      LogMsg(1, "uihost: autotourn again %u %u %d", InstanceTime(2) == s_lastRequest, s_clickAt - s_lastRequest,
+             CtlDropListGetSelection(DropList()) + 1);
+      UiHostAfter(0.4f, ChooseOrder);
+    });
+  });
+}
+
 void BackToTwo() {
   s_lastRequest = InstanceTime(2);
   Click(DropList());
@@ -230,7 +249,7 @@ void BackToTwo() {
       // The click on instance 2 has been taken: asked for again, or not.
       LogMsg(1, "uihost: autotourn spaced %u %u", InstanceTime(2) == s_lastRequest, s_clickAt - s_lastRequest);
     });
-    UiHostAfter(1.4f, ChooseOrder);
+    UiHostAfter(1.4f, BackAndViewAgain);
   });
 }
 
