@@ -97,6 +97,7 @@ void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
       LogMsg(1, "Realm: mission message 143: languages %u and %u", Field(msg, 4), Field(msg, 8));
       return;
     case 139: RealmCharOnFeats(conn, Field(msg, 4), Field(msg, 8)); return;
+    case 148: RealmPartyTournInstance(conn, Field(msg, 4), Field(msg, 8)); return;
     default: LogMsg(1, "Realm: mission message %u", id); return;
   }
 }

@@ -3,7 +3,10 @@
 // player leading) with a henchman and a hero, an invitation from party 2,
 // party search entries (the own advertisement 1 paired with 2), battles,
 // the formation lists and a tournament batch (tournament 7 with the
-// player's party entered and a bracket of two). Answers: 150 (enter) with
+// player's party entered and a bracket of two, tournament 8 of type 0 ahead,
+// removed once a bracket is asked for, tournament 9 of type 1 under way with
+// two instances, the player's party in the second). Answers: 148 with the
+// bracket of twelve parties of an instance of tournament 9; 150 (enter) with
 // 440 then 441, 151 with 439; 161 with 469; 162 with 481 (refused, code
 // 10), 163 with 482, 164 with 483, 165 with 481 {80}; 173 (ready) with a
 // wait (472) that the next 173 ends; 174 to 176 with a redirect (420) to
@@ -35,8 +38,11 @@ constexpr uint32_t kOtherParty = 2;
 constexpr uint32_t kHenchman   = 110;
 constexpr uint32_t kHero       = 111;
 constexpr uint32_t kTournament = 7;
+constexpr uint32_t kTournSoon  = 8;
+constexpr uint32_t kTournOn    = 9;
 
 bool s_waiting;
+bool s_tournSoonSent;
 
 void SearchEntry(RealmConn* conn, uint32_t id, const char* description, const char* leader) {
   GameMsg(476).U(id).U(1).U(0).U(1).U(2).U(3).U(4).Text(description).Text(leader).U(1).U(2).U(3).U(0).Send(conn);
@@ -55,6 +61,34 @@ void BracketEntry(RealmConn* conn, uint32_t party, const char* name, const char*
   for (int i = 0; i < 4; ++i)
     m.U(i);
   m.U(12).U(13).U(1).U(2).U(3).U(0);
+  m.Send(conn);
+}
+
+// A tournament record (368, or 371 to change one): times in server seconds,
+// the status text's total, phase and done counts, the instances and the
+// size line's two values, the extra value, the entry cost and the period.
+struct RealmTourn {
+  uint32_t id, type, nameText, descriptionText, start, end, next;
+  uint32_t total, phase, done, instances, size1, size2, extra, ticketType, ticketCount, period;
+};
+void Tournament(RealmConn* conn, uint32_t serverSeconds, const RealmTourn& t) {
+  GameMsg(368)
+      .U(t.id).U(t.type).U(t.nameText).U(t.descriptionText).U(serverSeconds).U(t.start).U(t.end).U(t.next)
+      .U(0).U(0).U(t.total).U(t.phase).U(t.done)
+      .U(0).U(t.instances).U(t.size1).U(t.size2).U(0)
+      .U(t.extra).U(t.ticketType).U(t.ticketCount).U(0).U(t.period)
+      .Send(conn);
+}
+
+// A bracket entry of tournament 9: its opponent (0xFFFF none), results,
+// rank, list flag and status.
+void TournEntry(RealmConn* conn, uint32_t party, const std::string& name, const char* tag, uint32_t opponent,
+                uint32_t wins, uint32_t rank, uint32_t listed, uint32_t status) {
+  GameMsg m(375);
+  m.U(party).Text(name.c_str()).Text(tag).U(opponent);
+  m.U(wins).U(1).U(0).U(2).U(40 + wins).U(7 * party);  // results B: four bytes, two words
+  m.U(wins / 2).U(0).U(1).U(1).U(20 + wins).U(3 * party);  // results A
+  m.U(rank).U(listed).U(0).U(status);
   m.Send(conn);
 }
 
@@ -110,12 +144,64 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
       .U(1).U(2).U(3).U(4).U(5)
       .U(0).U(1).U(2).U(0).U(1)
       .Send(conn);
+  // Tournament 8 (type 0, period 0) from 2027-01-15 18:00, tournament 9
+  // (type 1, period 4) under way since 2026-06-01 12:00 with two instances,
+  // the player's party in the second; fixed dates, so that the windows show
+  // the same on every run. Their brackets come on request (148).
+  constexpr uint32_t kSoonStart = 821728800, kOnStart = 802008000;
+  Tournament(conn, serverSeconds, {kTournSoon, 0, 59883, 59880, kSoonStart, kSoonStart + 86400, kSoonStart, 8, 0, 0, 1,
+                                   8, 4, 500, 2, 1, 0});
+  Tournament(conn, serverSeconds, {kTournOn, 1, 59882, 59881, kOnStart, kOnStart + 10800, kOnStart + 3600, 4, 2, 2, 2,
+                                   3, 4, 0, 1, 3, 4});
   GameMsg(372).U(kTournament).U(kOwnParty).U(1).Text("Realm Party").Send(conn);
+  GameMsg(372).U(kTournOn).U(2).U(1).Text("Realm Party").Send(conn);
   BracketEntry(conn, kOwnParty, "Realm Party", "RP", 1);
   BracketEntry(conn, kOtherParty, "Other Party", "OP", 0);
   GameMsg(376).U(kTournament).U(1).U(0).Send(conn);
   GameMsg(367).Send(conn);
+  s_tournSoonSent = true;
   LogMsg(1, "Realm: parties sent");
+}
+
+void RealmPartyTournInstance(RealmConn* conn, uint32_t tournament, uint32_t instance) {
+  LogMsg(1, "Realm: mission message 148: tournament %u instance %u", tournament, instance);
+  if (!conn)
+    return;
+  if (tournament == kTournament && instance == 1) {
+    BracketEntry(conn, kOwnParty, "Realm Party", "RP", 1);
+    BracketEntry(conn, kOtherParty, "Other Party", "OP", 0);
+    GameMsg(376).U(kTournament).U(1).U(0).Send(conn);
+    return;
+  }
+  if (tournament != kTournOn || instance < 1 || instance > 2) {
+    LogMsg(1, "Realm: no bracket of tournament %u instance %u", tournament, instance);
+    return;
+  }
+  // Twelve parties: four mutual pairs, one naming a paired party, one
+  // alone, a mutual pair both out (status 5: listed single); two not
+  // listed in the first category (flag 0). The player's party leads
+  // instance 2.
+  static const struct {
+    uint32_t opponent, wins, rank, listed, status;
+  } kEntries[12] = {
+      {1, 2, 1, 1, 2}, {0, 1, 4, 1, 2}, {3, 2, 2, 1, 3}, {2, 0, 0, 1, 4},  {5, 1, 0, 1, 2},      {4, 1, 0, 0, 2},
+      {7, 2, 3, 1, 7}, {6, 0, 0, 1, 8}, {1, 0, 0, 1, 1}, {0xFFFF, 0, 0, 0, 1}, {11, 0, 0, 1, 5}, {10, 0, 0, 1, 5},
+  };
+  static const char* const kNames[12] = {"Aurora", "Basalt", "Cinder", "Drift", "Ember", "Fable",
+                                         "Gale",   "Harbor", "Ivory",  "Juniper", "Kestrel", "Lumen"};
+  for (uint32_t i = 0; i < 12; ++i) {
+    const std::string name = instance == 2 && i == 0 ? std::string("Realm Party") : std::string(kNames[i]) +
+                                                                                       (instance == 2 ? " II" : "");
+    TournEntry(conn, 100 * instance + i, name, i % 3 ? "" : "RLM", kEntries[i].opponent, kEntries[i].wins,
+               kEntries[i].rank, kEntries[i].listed, kEntries[i].status);
+  }
+  GameMsg(376).U(kTournOn).U(instance).U(0).Send(conn);
+  // Tournament 8 is called off once the first bracket has been asked for.
+  if (s_tournSoonSent) {
+    s_tournSoonSent = false;
+    GameMsg(369).U(kTournSoon).Send(conn);
+    LogMsg(1, "Realm: tournament %u removed", kTournSoon);
+  }
 }
 
 void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {

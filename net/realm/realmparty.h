@@ -9,5 +9,8 @@ struct RealmConn;
 // Sends the world's parties, party search, battles, formation lists and a
 // tournament batch to a connection; the player leads the own party.
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId);
+// The client asks for a tournament instance's bracket (148): logged, and
+// answered with its entries (375) and commit (376).
+void RealmPartyTournInstance(RealmConn* conn, uint32_t tournament, uint32_t instance);
 // A party request the client sent (conn is null when it is only recorded).
 void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg);

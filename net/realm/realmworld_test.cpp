@@ -107,9 +107,9 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          317, 320,
                                          // the parties
                                          465, 458, 466, 433, 446, 449, 465, 458, 466, 452, 476, 476, 476, 477, 474,
-                                         479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 372, 375, 375,
-                                         376, 367}));
-  ASSERT_EQ(s_got.size(), 130u);
+                                         479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 368, 368, 372,
+                                         372, 375, 375, 376, 367}));
+  ASSERT_EQ(s_got.size(), 133u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -267,6 +267,36 @@ TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   EXPECT_EQ(s_got[3].id, 420u);
   EXPECT_EQ(At(s_got[3], 36), 549u);
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 162, 175}));
+}
+
+// A tournament bracket asked for (148) comes as twelve entries and a commit
+// of that instance; the first takes tournament 8 away (369); other
+// tournaments and instances have none.
+TEST_F(RealmWorld, TournamentBracketsAreAnswered) {
+  Connect();
+  Pump();
+  for (uint32_t instance : {2u, 1u, 3u}) {
+    s_got.clear();
+    uintptr_t m148[] = {148, 9, instance, 0};
+    MsgConnSendChecked(client, m148, 4);
+    MsgConnFlush(client);
+    Pump();
+    if (instance == 3) {
+      EXPECT_TRUE(s_got.empty());
+      continue;
+    }
+    ASSERT_EQ(s_got.size(), instance == 2 ? 14u : 13u) << instance;
+    for (uint32_t i = 0; i < 12; ++i)
+      EXPECT_EQ(s_got[i].id, 375u);
+    EXPECT_EQ(At(s_got[0], 4), 100 * instance);  // the party
+    EXPECT_EQ(s_got[12].id, 376u);
+    EXPECT_EQ(At(s_got[12], 4), 9u);
+    EXPECT_EQ(At(s_got[12], 8), instance);
+    if (instance == 2) {
+      EXPECT_EQ(s_got[13].id, 369u);
+      EXPECT_EQ(At(s_got[13], 4), 8u);
+    }
+  }
 }
 
 // The character requests: a raise (13) answered by 54, 59 and 56 by the

@@ -84,7 +84,6 @@ void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmAutoTournProc)
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmGuildProc)

@@ -37,6 +37,8 @@ The pack holds, by base id:
   wording (ov/ui/game/attributes/testdata/uidata_attributes.py);
 - the heads-up bars' and the start menu's art and stand-in wording
   (ov/ui/game/testdata/uidata_hudbars.py);
+- the tournament window's art and stand-in wording
+  (ov/ui/game/autotourn/testdata/uidata_autotourn.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -888,6 +890,13 @@ def inventory_files():
     return uidata_inventory.inventory_files()
 
 
+def autotourn_files():
+    """The tournament window's texts and art (ov/ui/game/autotourn/testdata/uidata_autotourn.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'autotourn', 'testdata'))
+    import uidata_autotourn  # noqa: E402
+    return uidata_autotourn.autotourn_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1073,7 +1082,8 @@ def art_pixels(base_id, width, height):
     cells = (CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id) or
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
              or inventory_files()[3].get(base_id)
-             or hud_files()[2].get(base_id))
+             or hud_files()[2].get(base_id)
+             or autotourn_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1145,7 +1155,7 @@ def string_files():
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
-                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1]}.items():
+                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1193,7 +1203,7 @@ def all_art():
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
-            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1])
+            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2])
 
 
 def all_files():

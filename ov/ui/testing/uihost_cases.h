@@ -87,6 +87,10 @@ UiHostCaseStep UiHostAttribCase(const char* name, unsigned tick);
 // ov/ui/game/inventory/testing/uihost_inventory_run.cpp): a move, the trash,
 // a deposit and a salvage with the system's mouse.
 UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick);
+// The tournament window's case ("autotourn",
+// ov/ui/game/autotourn/testing/uihost_autotourn_run.cpp): the realm's
+// tournaments listed, one viewed, its instances and order chosen.
+UiHostCaseStep UiHostAutoTournCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ov/ui/uipref.h"
+
 // The fields of a tournament record the windows read.
 struct AtnTourn {
   uint32_t tournamentId;
@@ -44,6 +46,28 @@ struct AtnParty {
 constexpr uint32_t ATN_TEXT_NONE = 100298;
 
 // ---------------------------------------------------------------------------
+// The mission client's records in the windows' terms.
+
+struct MissionCliTournament;
+struct MissionCliTournEntry;
+// The tournament record's fields the windows read (its unnamed bytes and
+// words, and its second value, are not read).
+AtnTourn AtnTournFromMission(const MissionCliTournament& record);
+// The party-list entry's fields the parties pane reads.
+AtnParty AtnPartyFromMission(const MissionCliTournEntry& entry);
+// The record's times are server seconds since 2001-01-01: seconds since
+// 1970 by adding ATN_SERVER_EPOCH; the time formats take file times (100 ns
+// since 1601).
+constexpr uint64_t ATN_SERVER_EPOCH = 978307200;
+constexpr uint64_t ATN_UNIX_TO_FILE_SECONDS = 11644473600;
+inline uint64_t AtnShownTime(uint32_t serverSeconds) { return ATN_SERVER_EPOCH + serverSeconds; }
+inline uint64_t AtnFileTime(uint32_t serverSeconds) {
+  return (AtnShownTime(serverSeconds) + ATN_UNIX_TO_FILE_SECONDS) * 10000000ull;
+}
+// The month (1..12, UTC) of a server time.
+uint32_t AtnMonthOfServerTime(uint32_t serverSeconds);
+
+// ---------------------------------------------------------------------------
 // Window and context.
 
 // The remembered instance per tournament id, kept until the game UI context
@@ -72,6 +96,8 @@ enum : uint32_t { ATN_MODE_PARTIES = 0, ATN_MODE_LIST = 1, ATN_MODE_INITIAL = 2 
 // its valid values {1, 0} and {0, 1} are answered by the game UI's
 // value-table callback (GmSmallTableLookup).
 constexpr uint32_t ATN_PREF_PARTY_SORT = 0;
+// Its table of valid values, {value, stored}, for the UI module's callback.
+extern const UiPrefMappingPair AtnPartySortValues[2];
 
 // ---------------------------------------------------------------------------
 // Tournament list and detail.

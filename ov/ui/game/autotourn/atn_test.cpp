@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ov/mission/missioncli.h"
 #include "ov/ui/game/autotourn/atn.h"
 
 #include "atn_cases.inc"
@@ -271,6 +272,142 @@ TEST(AtnContext, RemembersByIdInAHashTableUntilReset) {
   context.Reset();
   EXPECT_EQ(context.Size(), 0u);
   EXPECT_EQ(AtnSelectInstance(&context, 5, 0, 3, 0), 1u);
+}
+
+}  // namespace
+
+// The game UI's small tables: a count that names the code asked for.
+void GmSmallTableLookup(uint32_t code, const UiPrefMappingPair** table, uint32_t* count) {
+  *table = nullptr;
+  *count = code + 100;
+}
+
+namespace {
+
+// Each source field set alone to a marker lands in exactly one field of the
+// window's record (by position), or in none.
+TEST(AtnAdapt, TournamentRecordByFieldOrder) {
+  using R = MissionCliTournament;
+  struct Case {
+    const char* source;
+    void (*set)(R&, uint32_t);
+    int target;  // index of the AtnTourn word, -1 not read
+  };
+  const Case cases[] = {
+      {"id", [](R& r, uint32_t v) { r.id = v; }, 0},
+      {"type", [](R& r, uint32_t v) { r.type = v; }, 1},
+      {"nameText", [](R& r, uint32_t v) { r.nameText = v; }, 2},
+      {"descriptionText", [](R& r, uint32_t v) { r.descriptionText = v; }, 3},
+      {"time1", [](R& r, uint32_t v) { r.time1 = v; }, 4},
+      {"time2", [](R& r, uint32_t v) { r.time2 = v; }, 5},
+      {"startTime", [](R& r, uint32_t v) { r.startTime = v; }, 6},
+      {"bytes[0]", [](R& r, uint32_t v) { r.bytes[0] = v; }, -1},
+      {"bytes[1]", [](R& r, uint32_t v) { r.bytes[1] = v; }, -1},
+      {"bytes[2]", [](R& r, uint32_t v) { r.bytes[2] = v; }, 7},
+      {"bytes[3]", [](R& r, uint32_t v) { r.bytes[3] = v; }, 8},
+      {"bytes[4]", [](R& r, uint32_t v) { r.bytes[4] = v; }, 9},
+      {"words[0]", [](R& r, uint32_t v) { r.words[0] = v; }, -1},
+      {"words[1]", [](R& r, uint32_t v) { r.words[1] = v; }, 10},
+      {"words[2]", [](R& r, uint32_t v) { r.words[2] = v; }, 11},
+      {"words[3]", [](R& r, uint32_t v) { r.words[3] = v; }, 12},
+      {"words[4]", [](R& r, uint32_t v) { r.words[4] = v; }, -1},
+      {"value1", [](R& r, uint32_t v) { r.value1 = v; }, 13},
+      {"ticketCount", [](R& r, uint32_t v) { r.ticketCount = v; }, 14},
+      {"ticketType", [](R& r, uint32_t v) { r.ticketType = v; }, 15},
+      {"value2", [](R& r, uint32_t v) { r.value2 = v; }, -1},
+      {"period", [](R& r, uint32_t v) { r.period = v; }, 16},
+  };
+  static_assert(sizeof(AtnTourn) == 17 * sizeof(uint32_t), "AtnTourn is 17 words");
+  for (const Case& c : cases) {
+    R r;
+    r.id = r.type = r.nameText = r.descriptionText = r.time1 = r.time2 = r.startTime = 0;
+    memset(r.bytes, 0, sizeof r.bytes);
+    memset(r.words, 0, sizeof r.words);
+    r.value1 = r.ticketCount = r.ticketType = r.value2 = r.period = r.clockOffset = 0;
+    c.set(r, 0xA5A50000u + (uint32_t)(&c - cases));
+    const AtnTourn t = AtnTournFromMission(r);
+    uint32_t words[17];
+    memcpy(words, &t, sizeof words);
+    for (int i = 0; i < 17; ++i)
+      EXPECT_EQ(words[i], i == c.target ? 0xA5A50000u + (uint32_t)(&c - cases) : 0u) << c.source << " word " << i;
+  }
+}
+
+TEST(AtnAdapt, PartyEntryByFieldOrder) {
+  using E = MissionCliTournEntry;
+  struct Case {
+    const char* source;
+    void (*set)(E&, uint32_t);
+    const uint32_t* (*get)(const AtnParty&);
+  };
+  const Case cases[] = {
+      {"opponent", [](E& e, uint32_t v) { e.opponent = (int32_t)v; },
+       [](const AtnParty& p) { return (const uint32_t*)&p.opponentIndex; }},
+      {"bytesA[0]", [](E& e, uint32_t v) { e.bytesA[0] = v; }, [](const AtnParty& p) { return &p.resultsB[0]; }},
+      {"bytesA[3]", [](E& e, uint32_t v) { e.bytesA[3] = v; }, [](const AtnParty& p) { return &p.resultsB[3]; }},
+      {"wordsA[0]", [](E& e, uint32_t v) { e.wordsA[0] = v; }, [](const AtnParty& p) { return &p.resultsB[4]; }},
+      {"wordsA[1]", [](E& e, uint32_t v) { e.wordsA[1] = v; }, [](const AtnParty& p) { return &p.resultsB[5]; }},
+      {"bytesB[1]", [](E& e, uint32_t v) { e.bytesB[1] = v; }, [](const AtnParty& p) { return &p.resultsA[1]; }},
+      {"bytesB[2]", [](E& e, uint32_t v) { e.bytesB[2] = v; }, [](const AtnParty& p) { return &p.resultsA[2]; }},
+      {"wordsB[0]", [](E& e, uint32_t v) { e.wordsB[0] = v; }, [](const AtnParty& p) { return &p.resultsA[4]; }},
+      {"wordsB[1]", [](E& e, uint32_t v) { e.wordsB[1] = v; }, [](const AtnParty& p) { return &p.resultsA[5]; }},
+      {"dwords[0]", [](E& e, uint32_t v) { e.dwords[0] = v; }, [](const AtnParty& p) { return &p.rankValue; }},
+      {"dwords[1]", [](E& e, uint32_t v) { e.dwords[1] = v; }, [](const AtnParty& p) { return &p.listFlag; }},
+      {"dwords[2]", [](E& e, uint32_t v) { e.dwords[2] = v; }, [](const AtnParty&) -> const uint32_t* { return nullptr; }},
+      {"number", [](E& e, uint32_t v) { e.number = v; }, [](const AtnParty& p) { return &p.columnValue; }},
+      {"last", [](E& e, uint32_t v) { e.last = v; }, [](const AtnParty& p) { return &p.status; }},
+      {"party", [](E& e, uint32_t v) { e.party = v; }, [](const AtnParty&) -> const uint32_t* { return nullptr; }},
+  };
+  for (const Case& c : cases) {
+    E e;
+    memset(&e, 0, sizeof e);
+    c.set(e, 0x5A5A0007u);
+    const AtnParty p = AtnPartyFromMission(e);
+    const uint32_t* target = c.get(p);
+    // Every word after the name and tag is zero but the target.
+    const uint32_t* first = (const uint32_t*)&p.opponentIndex;
+    const uint32_t* end   = (const uint32_t*)(&p + 1);
+    for (const uint32_t* w = first; w < end; ++w)
+      EXPECT_EQ(*w, w == target ? 0x5A5A0007u : 0u) << c.source << " word " << (w - first);
+  }
+  // Names and tags are copied whole, unterminated as sent.
+  E e;
+  memset(&e, 0, sizeof e);
+  for (int i = 0; i < 32; ++i)
+    e.name[i] = L'A' + i % 26;
+  wmemcpy(e.tag, L"TAGSX", 5);
+  const AtnParty p = AtnPartyFromMission(e);
+  EXPECT_EQ(0, wmemcmp(p.name, e.name, 32));
+  EXPECT_EQ(0, wmemcmp(p.tag, L"TAGSX", 5));
+  EXPECT_EQ(AtnPartyRowTexts(p, 1, 1).name.size(), 32u);
+}
+
+TEST(AtnAdapt, ServerTimesAndTheirMonths) {
+  EXPECT_EQ(AtnShownTime(0), 978307200u);
+  // File times count 100 ns from 1601: 2001-01-01 is 12,622,780,800 s on.
+  EXPECT_EQ(AtnFileTime(0), 126227808000000000ull);
+  EXPECT_EQ(AtnFileTime(86400) - AtnFileTime(0), 864000000000ull);
+  for (const MonthCase& c : kMonthCases)
+    EXPECT_EQ(AtnMonthOfServerTime(c.time), c.month) << c.time;
+}
+
+// The UI module's value-table callback: value preference 0 is the party
+// order's table, others go to the game UI's small tables (a double here).
+TEST(AtnAdapt, ValueTableCallbackAnswersThePartyOrder) {
+  const UiPrefMappingPair* table = nullptr;
+  uint32_t                 count = 0;
+  UiPrefMapping(ATN_PREF_PARTY_SORT, &table, &count);
+  EXPECT_EQ(table, AtnPartySortValues);
+  EXPECT_EQ(count, 2u);
+  UiPrefMapping(16, &table, &count);
+  EXPECT_EQ(count, 16u + 100);
+}
+
+TEST(AtnAdapt, PartySortValues) {
+  EXPECT_EQ(AtnPartySortValues[0].value, 1u);
+  EXPECT_EQ(AtnPartySortValues[0].stored, 0u);
+  EXPECT_EQ(AtnPartySortValues[1].value, 0u);
+  EXPECT_EQ(AtnPartySortValues[1].stored, 1u);
 }
 
 }  // namespace

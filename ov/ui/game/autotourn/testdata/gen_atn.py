@@ -6,6 +6,7 @@ gives, the list states of tournament counts, the description's month table
 and the party status table, worked out from the rules as stated for the
 tournament list and the parties pane.
 """
+import datetime
 import random
 import sys
 
@@ -149,6 +150,14 @@ def main():
     o.append("static const DescCase kDescCases[] = {%s};" % ", ".join(ds))
     o.append("static const uint32_t kStatusTexts[16] = {%s};" % ", ".join(
         str(STATUS.get(s, 100298)) for s in range(16)))
+    # Server times count seconds from 2001-01-01 (UTC); the month they fall in.
+    epoch = datetime.datetime(2001, 1, 1, tzinfo=datetime.timezone.utc)
+    ms = []
+    for t in [0, 1, 2678399, 2678400, 5097599, 5097600, 0x7FFFFFFF, 0xFFFFFFFF] + \
+            [rng.randrange(0, 1 << 32) for _ in range(24)]:
+        ms.append("{%du, %d}" % (t, (epoch + datetime.timedelta(seconds=t)).month))
+    o.append("struct MonthCase { uint32_t time, month; };")
+    o.append("static const MonthCase kMonthCases[] = {%s};" % ", ".join(ms))
     with open(sys.argv[1], "w") as f:
         f.write("\n".join(o) + "\n")
 
