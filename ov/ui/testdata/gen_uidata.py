@@ -149,7 +149,13 @@ ART = [
     (144537, 128, 64),   # NPC answers' small icons: 16 x 16
     (143004, 32, 32),    # agent status dots: four 16 x 16
     (164481, 32, 32),    # combo stages: three 16 x 16
-]
+    # The stat bars: rate arrows (two 10 x 16), ten fills and the team-health
+    # fill, the frame, the wide frame and three status overlays.
+    (200007, 32, 16),
+] + [(i, 16, 16) for i in range(200010, 200022)] + [(200022, 32, 32)] + [(i, 16, 16) for i in range(200023, 200026)]
+# The stat bars' frames are drawn over the fill: only their border (texels
+# from the edge) is opaque; the status overlays tint the bar (inside alpha).
+STAT_BAR_INSIDES = {200021: (2, 0), 200022: (3, 0), 200023: (2, 96), 200024: (2, 96), 200025: (2, 96)}
 
 # Stand-in wording of texts the UI shows that the tables have none for: the
 # error box and the server addresses it appends (placeholders %str1%.. take
@@ -922,6 +928,7 @@ CELLS = {
     277147: (16, 16, 3),   # latency icons
     143004: (16, 16, 4),   # agent status dots
     164481: (16, 16, 3),   # combo stages
+    200007: (10, 16, 2),   # stat bar rate arrows: falling, rising
 }
 # Cells and whole pictures drawn pushed (the bevel turned in) or disabled
 # (the bevel flat, the body greyed a little): the buttons' states.
@@ -1084,6 +1091,11 @@ def tga(width, height, pixels, alpha=None):
 def art_alpha(base_id, width, height):
     """Alpha of the pictures with transparent cell insides; None: opaque."""
     import numpy as np
+    if base_id in STAT_BAR_INSIDES:
+        border, inside = STAT_BAR_INSIDES[base_id]
+        alpha = np.full((height, width), 255, dtype=np.uint8)
+        alpha[border:height - border, border:width - border] = inside
+        return alpha
     border = skill_files()[3].get(base_id)
     if border is None:
         return None
