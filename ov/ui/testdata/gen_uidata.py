@@ -157,6 +157,23 @@ ART = [
 # from the edge) is opaque; the status overlays tint the bar (inside alpha).
 STAT_BAR_INSIDES = {200021: (2, 0), 200022: (3, 0), 200023: (2, 96), 200024: (2, 96), 200025: (2, 96)}
 
+# A stat bar's fill is cut by columns: 0 to 4 the filled part (its first
+# column stretched), 5 to 8 the head at the value, 9 to 15 the empty part
+# (its last column stretched): drawn so that the bar's level shows.
+STAT_BAR_FILLS = range(200010, 200021)
+
+
+def stat_fill_pixels(width, height, rgb):
+    import numpy as np
+    base = np.array(rgb, dtype=np.float64)
+    px = np.zeros((height, width, 3), dtype=np.float64)
+    px[:, :5] = base
+    px[:, 5:9] = base + (255 - base) * 0.6
+    px[:, 9:] = base * 0.25
+    px[0, :] = px[0, :] * 0.6
+    px[height - 1, :] = px[height - 1, :] * 0.6
+    return px.round().astype(np.uint8)
+
 # Stand-in wording of texts the UI shows that the tables have none for: the
 # error box and the server addresses it appends (placeholders %str1%.. take
 # the literal and nested parameters in order).
@@ -1060,6 +1077,8 @@ def art_pixels(base_id, width, height):
     """The picture of an art file: rows of (r, g, b) from the top."""
     import numpy as np
     rgb = colour_of(base_id)
+    if base_id in STAT_BAR_FILLS:
+        return stat_fill_pixels(width, height, rgb)
     cells = (CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id) or
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id))
     if not cells:
