@@ -10,7 +10,8 @@ The pack holds, by base id:
 - stand-in art at the UI's art ids as 32-bit TGA at the sizes the UI cuts
   them with, each drawn with a frame, a gradient around its own colour,
   corner marks that differ per corner and its id (art_pixels); sheets of
-  cells and buttons show their states;
+  cells and buttons show their states; the stat bars' fills are strips
+  (filled part, head, empty part) and their frames clear inside;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
   wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
   for every error box's texts (error_texts) and the options dialog's;
