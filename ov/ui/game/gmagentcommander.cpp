@@ -400,11 +400,12 @@ void Arrange(FrameId frame, float w, float h) {
     FrameSetRectOrigin(hb, FramePoint{left, h - 2 * third}, FramePoint{width, third});
   const float rest = top - 2 * third;
   if (FrameId e = FrameGetChild(frame, kChildEffects2)) {
-    FrameSendMessage(e, 71, Word((uint32_t)(rest < 26 ? rest : 26)), nullptr);
+    const float size = rest < 26 ? rest : 26;  // the icons' size, as the effects bar takes it
+    FrameSendMessage(e, 71, (void*)&size, nullptr);
     FrameSetRectOrigin(e, FramePoint{left, row + 3}, FramePoint{width, rest});
   }
   if (FrameId e = FrameGetChild(frame, kChildEffects)) {
-    FrameSendMessage(e, 71, Word((uint32_t)rest), nullptr);
+    FrameSendMessage(e, 71, (void*)&rest, nullptr);
     FrameSetRectOrigin(e, FramePoint{left, row + 3}, FramePoint{width, rest});
   }
 }

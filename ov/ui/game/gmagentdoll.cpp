@@ -126,10 +126,9 @@ void RefreshDisplayFlags(const AgentDoll* d) {
   const uint32_t flags = GmAgentDollDisplayFlags(controlled, MissionCliGetMap(), controlled ? CharCliGetDisplayFlags() : 0,
                                                  MissionCliGetMissionFlags(), d->hasTabard);
   uint32_t       visible = 0;
-  // Only an agent with an inventory (a hero may have none): the item client
-  // asserts the others.
-  const uint32_t item =
-      d->agent && GmItemGetAgentBag(d->agent) ? ItemCliGetEquippedItem(d->agent, 7, &visible) : 0;
+  // Only the player and active heroes have an inventory to ask (not a pet
+  // or another agent: the item client holds none for them).
+  const uint32_t item = d->agent && GmItemGetAgentBag(d->agent) ? ItemCliGetEquippedItem(d->agent, 7, &visible) : 0;
   const uint32_t words[3] = {0xFFFFFFFF, flags, item};
   ToDoll(d, DOLL_MSG_SET_OPTIONS, words);
 }

@@ -84,7 +84,10 @@ const ConstTabard* GuildCliGetGuildTabard(uint32_t) {
   return &guild;
 }
 const wchar_t* CharCliGetCharacterName(uint32_t) { return nullptr; }
+uint32_t GmItemGetAgentBag(uint32_t agent);
 uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* visible) {
+  // The item client asserts an inventory of the agent.
+  EXPECT_NE(0u, GmItemGetAgentBag(agent)) << "equipment asked of agent " << agent << " without an inventory";
   *visible = 1;
   return agent == kPlayer && g_equipped.count(slot) ? g_equipped[slot] : 0;
 }
@@ -173,6 +176,10 @@ TEST_F(GmAgentDollTest, WhatTheDollIsTold) {
   Show(doll, kGoneHero);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{74, 0}), 1);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{71, 0x1234}), 0);
+  // Another agent (a pet, an NPC): no inventory to ask, nothing worn.
+  g_doll.clear();
+  Show(doll, kOther);
+  EXPECT_EQ(std::count_if(g_doll.begin(), g_doll.end(), [](const auto& m) { return m.first == 81; }), 1);
 
   // No agent: with a background, the default look and all parts.
   FrameId empty = Doll();

@@ -101,7 +101,18 @@ void CharCliHeroLockTarget(uint32_t agent, uint32_t target) {
 void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode) {
   S().calls.push_back("SetAiMode " + std::to_string(agent) + " " + std::to_string(mode));
 }
-int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+// The effects bars' icon sizes (message 71 carries a const float*).
+std::vector<float> s_effectSizes;
+int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 71) {
+    if (reinterpret_cast<uintptr_t>(data) < 0x10000)
+      ADD_FAILURE() << "the icon size sent as a word";
+    else
+      s_effectSizes.push_back(*static_cast<const float*>(data));
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
 int GmSkillBarProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 const CharCliActiveHero* CharCliGetActiveHero(uint32_t agent) {
   auto it = S().heroes.find(agent);
@@ -957,6 +968,7 @@ TEST_F(GmCommanderTest, Portrait) {
   ASSERT_TRUE(portrait);
   EXPECT_TRUE(FrameTestStyles(portrait, 0x2000));
   EXPECT_EQ(s_portrait, (std::vector<std::vector<uint32_t>>{{88, 0, 0, 14}, {84, kHero}, {90, 3, 1}}));
+  s_effectSizes.clear();
   FrameLayoutPass();
   MathRect r = {}, energy = {};
   FrameGetRect(&r, portrait);
@@ -970,6 +982,11 @@ TEST_F(GmCommanderTest, Portrait) {
   EXPECT_FLOAT_EQ(r.x1 - r.x0, room);
   EXPECT_FLOAT_EQ(r.y1 - r.y0, room);
   EXPECT_FLOAT_EQ(energy.x0, r.x1);
+  // The effects' icons as tall as the room below the bars (the second
+  // bar's at most 26).
+  ASSERT_EQ(s_effectSizes.size(), 2u);
+  EXPECT_FLOAT_EQ(s_effectSizes[0], std::min(room - 2 * (room / 3), 26.0f));
+  EXPECT_FLOAT_EQ(s_effectSizes[1], room - 2 * (room / 3));
   // Coordinates grow upward: the target button in the bottom row, energy
   // at the top.
   MathRect target = {};

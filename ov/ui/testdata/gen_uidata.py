@@ -10,7 +10,8 @@ The pack holds, by base id:
 - stand-in art at the UI's art ids as 32-bit TGA at the sizes the UI cuts
   them with, each drawn with a frame, a gradient around its own colour,
   corner marks that differ per corner and its id (art_pixels); sheets of
-  cells and buttons show their states;
+  cells and buttons show their states; the stat bars' fills are strips
+  (filled part, head, empty part) and their frames clear inside;
 - the English string files (99 files of 1,024 texts from 1,048,576), with the
   wording of ov/const/data/text_en.tsv and text_game_en.tsv, and stand-ins
   for every error box's texts (error_texts) and the options dialog's;
@@ -153,7 +154,30 @@ ART = [
     (144537, 128, 64),   # NPC answers' small icons: 16 x 16
     (143004, 32, 32),    # agent status dots: four 16 x 16
     (164481, 32, 32),    # combo stages: three 16 x 16
-]
+    # The stat bars: rate arrows (two 10 x 16), ten fills and the team-health
+    # fill, the frame, the wide frame and three status overlays.
+    (200007, 32, 16),
+] + [(i, 16, 16) for i in range(200010, 200022)] + [(200022, 32, 32)] + [(i, 16, 16) for i in range(200023, 200026)]
+# The stat bars' frames are drawn over the fill: only their border (texels
+# from the edge) is opaque; the status overlays tint the bar (inside alpha).
+STAT_BAR_INSIDES = {200021: (2, 0), 200022: (3, 0), 200023: (2, 96), 200024: (2, 96), 200025: (2, 96)}
+
+# A stat bar's fill is cut by columns: 0 to 4 the filled part (its first
+# column stretched), 5 to 8 the head at the value, 9 to 15 the empty part
+# (its last column stretched): drawn so that the bar's level shows.
+STAT_BAR_FILLS = range(200010, 200021)
+
+
+def stat_fill_pixels(width, height, rgb):
+    import numpy as np
+    base = np.array(rgb, dtype=np.float64)
+    px = np.zeros((height, width, 3), dtype=np.float64)
+    px[:, :5] = base
+    px[:, 5:9] = base + (255 - base) * 0.6
+    px[:, 9:] = base * 0.25
+    px[0, :] = px[0, :] * 0.6
+    px[height - 1, :] = px[height - 1, :] * 0.6
+    return px.round().astype(np.uint8)
 
 # Stand-in wording of texts the UI shows that the tables have none for: the
 # error box and the server addresses it appends (placeholders %str1%.. take
@@ -948,6 +972,7 @@ CELLS = {
     277147: (16, 16, 3),   # latency icons
     143004: (16, 16, 4),   # agent status dots
     164481: (16, 16, 3),   # combo stages
+    200007: (10, 16, 2),   # stat bar rate arrows: falling, rising
 }
 # Cells and whole pictures drawn pushed (the bevel turned in) or disabled
 # (the bevel flat, the body greyed a little): the buttons' states.
@@ -1079,6 +1104,8 @@ def art_pixels(base_id, width, height):
     """The picture of an art file: rows of (r, g, b) from the top."""
     import numpy as np
     rgb = colour_of(base_id)
+    if base_id in STAT_BAR_FILLS:
+        return stat_fill_pixels(width, height, rgb)
     cells = (CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id) or
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
              or inventory_files()[3].get(base_id)
@@ -1113,6 +1140,11 @@ def tga(width, height, pixels, alpha=None):
 def art_alpha(base_id, width, height):
     """Alpha of the pictures with transparent cell insides; None: opaque."""
     import numpy as np
+    if base_id in STAT_BAR_INSIDES:
+        border, inside = STAT_BAR_INSIDES[base_id]
+        alpha = np.full((height, width), 255, dtype=np.uint8)
+        alpha[border:height - border, border:width - border] = inside
+        return alpha
     border = skill_files()[3].get(base_id)
     if border is None:
         return None
