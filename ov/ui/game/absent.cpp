@@ -39,9 +39,9 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void AtGuildContextCreate() { GM_ABSENT("AtGuildContextCreate"); }
-void AtGuildContextDestroy() { GM_ABSENT("AtGuildContextDestroy"); }
-void AtGuildContextReset() { GM_ABSENT("AtGuildContextReset"); }
+void GuildContextCreate() { GM_ABSENT("GuildContextCreate"); }
+void GuildContextDestroy() { GM_ABSENT("GuildContextDestroy"); }
+void GuildContextReset() { GM_ABSENT("GuildContextReset"); }
 void HelpGuideContextCreate() { GM_ABSENT("HelpGuideContextCreate"); }
 void HelpGuideContextDestroy() { GM_ABSENT("HelpGuideContextDestroy"); }
 void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }

@@ -19,7 +19,7 @@ class GmApiTest : public testing::Test {
 TEST_F(GmApiTest, ContextLifecycleTellsTheWindowsInOrder) {
   GmContextCreate();
   GmContext* c = GmContextGet();
-  EXPECT_EQ(S().calls, (std::vector<std::string>{"AtContextCreate", "AtGuildContextCreate",
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"AtnContextCreate", "GuildContextCreate",
                                                  "HelpGuideContextCreate", "ObContextCreate",
                                                  "GmPersonContextCreate"}));
   EXPECT_GE(c->heroCommanders.Alloc(), 7u);
@@ -45,7 +45,7 @@ TEST_F(GmApiTest, ContextLifecycleTellsTheWindowsInOrder) {
   c->partySearchTab = 2;
   S().calls.clear();
   GmContextReset();
-  EXPECT_EQ(S().calls, (std::vector<std::string>{"AtContextReset", "AtGuildContextReset", "HelpGuideContextReset",
+  EXPECT_EQ(S().calls, (std::vector<std::string>{"AtnContextReset", "GuildContextReset", "HelpGuideContextReset",
                                                  "ObContextReset", "GmPersonContextReset",
                                                  "SkillListContextClear"}));
   EXPECT_EQ(c->heroCommanders.Count(), 0u);

@@ -36,16 +36,16 @@ void GmContextCreate() {
   s_context = &s_record;
   s_context->heroCommanders.Reserve(GM_CONTEXT_COMMANDER_SLOTS, 0);
   GmContextClear(s_context);
-  AtContextCreate();
-  AtGuildContextCreate();
+  AtnContextCreate();
+  GuildContextCreate();
   HelpGuideContextCreate();
   ObContextCreate();
   GmPersonContextCreate();
 }
 
 void GmContextDestroy() {
-  AtContextDestroy();
-  AtGuildContextDestroy();
+  AtnContextDestroy();
+  GuildContextDestroy();
   HelpGuideContextDestroy();
   ObContextDestroy();
   GmPersonContextDestroy();
@@ -58,8 +58,8 @@ void GmContextDestroy() {
 }
 
 void GmContextReset() {
-  AtContextReset();
-  AtGuildContextReset();
+  AtnContextReset();
+  GuildContextReset();
   HelpGuideContextReset();
   ObContextReset();
   GmPersonContextReset();

@@ -50,6 +50,7 @@ bool Flag(uint32_t pref) { return PrefGetFlag(pref) != 0; }
 
 void OnCreate(FrameId frame, uintptr_t param) {
   GmViewState& v = s_view;
+  AtInit();
   v.missionId = MissionCliGetMissionId();
   v.mapKind   = MissionCliGetMap();
   v.observer  = MissionCliIsObserver();
@@ -132,6 +133,7 @@ void OnDestroy() {
   WalkReset();
   GmCamReset();
   AtPartyTagReset();
+  AtShutdown();
   UiIconCacheReset();
   uint32_t none[2] = {0, 0};
   FrameBroadcastMessage(0x1000009b, none, nullptr);

@@ -12,12 +12,12 @@
 #include "engine/gr/gr.h"
 
 // ---- contexts kept with the game UI context ----
-void AtContextCreate();
-void AtContextDestroy();
-void AtContextReset();
-void AtGuildContextCreate();
-void AtGuildContextDestroy();
-void AtGuildContextReset();
+void AtnContextCreate();
+void AtnContextDestroy();
+void AtnContextReset();
+void GuildContextCreate();
+void GuildContextDestroy();
+void GuildContextReset();
 void HelpGuideContextCreate();
 void HelpGuideContextDestroy();
 void HelpGuideContextReset();
@@ -103,6 +103,10 @@ void HelpGuideAddMission(uint32_t missionId, uint32_t mapKind);
 void HelpGuideAddSkill(uint32_t skill);
 void GmPersonUpdate(float seconds);  // ticks the person windows
 // The floating texts' avoidance step and the party tags' reset.
+// The texts over agents' module: started when the view starts, stopped when
+// it ends.
+void AtInit();
+void AtShutdown();
 void AtFloaterAvoidStep(float seconds);
 void AtPartyTagReset();
 // The skill lists' refresh.

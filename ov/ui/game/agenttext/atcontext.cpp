@@ -21,7 +21,7 @@ AtAvoidRegistry* AtGetRegistry() { return s_registry; }
 
 HGrMaterial AtGetBackgroundSprite(uint32_t index) { return index < 2 ? s_background[index] : nullptr; }
 
-void AtContextCreate() {
+void AtInit() {
   ASSERTMSG(!s_background[0] && !s_background[1], "!s_backgroundMaterial");
   ASSERTMSG(!s_registry, "!s_avoidCount");
   const uint32_t colours[2] = {0x40000000, 0x80000000};
@@ -30,7 +30,7 @@ void AtContextCreate() {
   s_registry = new AtAvoidRegistry;
 }
 
-void AtContextDestroy() {
+void AtShutdown() {
   for (HGrMaterial& m : s_background) {
     if (m)
       HandleRelease(m);
@@ -42,9 +42,6 @@ void AtContextDestroy() {
   delete s_registry;
   s_registry = nullptr;
 }
-
-// Texts belong to their frames, which the game view's reset destroys.
-void AtContextReset() {}
 
 void AtFloaterAvoidStep(float) {
   if (s_registry)

@@ -1,6 +1,6 @@
 #pragma once
 // The texts-over-agents module, which the game view starts and stops
-// (gmwindows.h: AtContextCreate, AtContextDestroy, AtContextReset and the
+// (gmwindows.h: AtInit when the view starts, AtShutdown when it ends and the
 // per-frame AtFloaterAvoidStep).
 #include <cstdint>
 

@@ -32,7 +32,7 @@ struct AtContextTest : GrFixture {
 TEST_F(AtContextTest, StartStepStop) {
   EXPECT_EQ(AtGetRegistry(), nullptr);
   AtFloaterAvoidStep(0.1f);  // stopped: nothing
-  AtContextCreate();
+  AtInit();
   ASSERT_TRUE(AtGetRegistry());
   EXPECT_TRUE(AtGetBackgroundSprite(0));
   EXPECT_TRUE(AtGetBackgroundSprite(1));
@@ -57,16 +57,15 @@ TEST_F(AtContextTest, StartStepStop) {
   delete reinterpret_cast<Text*>(slots[1]);
   slots[1] = 0;
   g_deleted = 0;
-  AtContextDestroy();
+  AtShutdown();
   EXPECT_EQ(g_deleted, 1);
   EXPECT_EQ(slots[0], 0u);  // a's frame no longer points at it
   EXPECT_EQ(AtGetRegistry(), nullptr);
   EXPECT_EQ(AtGetBackgroundSprite(0), nullptr);
 
   // Started again after a stop.
-  AtContextCreate();
+  AtInit();
   EXPECT_EQ(AtGetRegistry()->Count(), 0u);
-  AtContextReset();
-  AtContextDestroy();
+  AtShutdown();
 }
 }  // namespace

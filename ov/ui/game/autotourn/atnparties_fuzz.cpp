@@ -86,7 +86,7 @@ void RunFrames(const std::vector<AtnTourn>& table, const std::vector<AtnParty>& 
   W().values[ATN_PREF_PARTY_SORT] = flags >> 3 & 3;
   PropContext*  prop   = nullptr;
   const FrameId root   = gmframes::Start(&prop);
-  AtContextCreate();
+  AtnContextCreate();
   FrameId window = FrameCreate(root, 0x20, 55, GmAutoTournProc, 0, nullptr);
   FrameSetRectOrigin(window, FramePoint{0, 0}, flags & 32 ? FramePoint{60, 50} : FramePoint{600, 480});
   Settle();
@@ -129,7 +129,7 @@ void RunFrames(const std::vector<AtnTourn>& table, const std::vector<AtnParty>& 
   }
   if (FrameIsValid(window))
     FrameDestroy(window);
-  AtContextDestroy();
+  AtnContextDestroy();
   gmframes::Stop(prop);
   ClearWorld();
 }

@@ -56,15 +56,15 @@ AtnContext& Context() {
 
 }  // namespace
 
-void AtContextCreate() {
+void AtnContextCreate() {
   if (!s_context)
     s_context = new AtnContext;
 }
-void AtContextDestroy() {
+void AtnContextDestroy() {
   delete s_context;
   s_context = nullptr;
 }
-void AtContextReset() {
+void AtnContextReset() {
   if (s_context)
     s_context->Reset();
 }

@@ -60,10 +60,10 @@ class AtnWndTest : public testing::Test {
     FrameRegisterMessage(m_listener, ATN_UI_SHOWN);
     s_log = &m_log;
     LogSinkRegister(Sink);
-    AtContextCreate();
+    AtnContextCreate();
   }
   void TearDown() override {
-    AtContextDestroy();
+    AtnContextDestroy();
     FrameShutdown();
     LogSinkUnregister(Sink);
     s_log = nullptr;
@@ -282,7 +282,7 @@ TEST_F(AtnWndTest, ViewingATournamentRequestsItsPartiesEveryFiveSeconds) {
   Click(ListPane(), 1);
   EXPECT_EQ("3/3", W().requests.back()) << "the last instance is remembered";
   // Until the game UI context is reset.
-  AtContextReset();
+  AtnContextReset();
   Click(PartiesPane(), 1);
   Click(ListPane(), 1);
   EXPECT_EQ("3/2", W().requests.back());

@@ -127,12 +127,12 @@ void GmCamViewForPoint(const GrPoint2& p, float yaw, GrPoint3* eye, GrPoint3* ta
 }
 
 // ---- game windows' contexts ----
-void AtContextCreate() { Call("AtContextCreate"); }
-void AtContextDestroy() { Call("AtContextDestroy"); }
-void AtContextReset() { Call("AtContextReset"); }
-void AtGuildContextCreate() { Call("AtGuildContextCreate"); }
-void AtGuildContextDestroy() { Call("AtGuildContextDestroy"); }
-void AtGuildContextReset() { Call("AtGuildContextReset"); }
+void AtnContextCreate() { Call("AtnContextCreate"); }
+void AtnContextDestroy() { Call("AtnContextDestroy"); }
+void AtnContextReset() { Call("AtnContextReset"); }
+void GuildContextCreate() { Call("GuildContextCreate"); }
+void GuildContextDestroy() { Call("GuildContextDestroy"); }
+void GuildContextReset() { Call("GuildContextReset"); }
 void HelpGuideContextCreate() { Call("HelpGuideContextCreate"); }
 void HelpGuideContextDestroy() { Call("HelpGuideContextDestroy"); }
 void HelpGuideContextReset() { Call("HelpGuideContextReset"); }
@@ -226,6 +226,8 @@ uint32_t MissionCliGetNamedValue(const wchar_t* name, uint32_t defaultValue) {
   return name && !wcscmp(name, L"MsgQueueFlushMs") && S().flushMs ? S().flushMs : defaultValue;
 }
 void AtFloaterAvoidStep(float seconds) { Call("AtFloaterAvoidStep %g", (double)seconds); }
+void AtInit() { Call("AtInit"); }
+void AtShutdown() { Call("AtShutdown"); }
 void AtPartyTagReset() { Call("AtPartyTagReset"); }
 void SkillListRefreshAll() { Call("SkillListRefreshAll"); }
 void UiIconCacheReset() { Call("UiIconCacheReset"); }
