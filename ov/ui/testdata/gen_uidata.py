@@ -1173,7 +1173,7 @@ def font_files():
 
 
 # The score chart's time labels: a 7 x 7 font of '(' to '>' (digits and the
-# colon among them). DejaVu Sans Mono at 9 pixels, moved up by the two rows
+# colon among them). DejaVu Sans Mono at 8 pixels, moved up by the two rows
 # above its digits and cut to the cell.
 LABEL_FONT_FILE = 1990001
 LABEL_FONT_FIRST, LABEL_FONT_LAST = 40, 62
@@ -1183,7 +1183,7 @@ def label_font_file():
     sys.path.insert(0, os.path.join(ROOT, 'engine', 'gr', 'fnt', 'testdata'))
     from gen_fnt_vectors import encode, render  # noqa: E402
     from PIL import ImageFont  # noqa: E402
-    font = ImageFont.truetype(FONT_DIR + 'DejaVuSansMono.ttf', 9)
+    font = ImageFont.truetype(FONT_DIR + 'DejaVuSansMono.ttf', 8)
     data = b''
     for c in range(LABEL_FONT_FIRST, LABEL_FONT_LAST + 1):
         top, q = render(font, chr(c), True)

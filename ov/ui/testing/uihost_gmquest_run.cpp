@@ -7,8 +7,12 @@
 //   gmquest groups G entries E        the list page's groups and entries
 //   gmquest tasks T                   the quest page's tasks
 //   gmquest active A                  the active quest after a click on an entry
+//   gmquest mission A                 whether a quest is still active after
+//                                     a click on the mission entry
 //   gmquest abandon S E               the abandon button shown and enabled
-//   gmquest collapsed C               a group collapsed before the window
+//   gmquest clicked C                 a group collapsed by a click on its
+//                                     header's expand button
+//   gmquest collapsed C               that group collapsed before the window
 //                                     closed, once it opened again
 //   gmquest removed G                 the groups after a quest's removal
 //   gmquest bar MAX POS               the score bar's range and position
@@ -212,29 +216,51 @@ void LogMouseBar() {
   LogMsg(1, "uihost: gmquest mouse bar %d", pos);
 }
 
-// After the click on an entry: the active quest, a group collapsed across
-// closing and opening, a removed group, then the chart's bar by the mouse.
+// The group code of a quest's category.
+uint32_t CategoryGroup(uint32_t questId) {
+  const wchar_t*   category = L"";
+  CharCliQuestInfo info     = {L"", L"", 0};
+  if (CharCliGetQuestInfo(questId, &info))
+    category = info.desc;
+  return StrHashExact(category);
+}
+
+// The mission's entry in the mission group (group 0, item code 0).
+FrameId MissionEntry() {
+  FrameId list = Group(0) ? FrameGetChild(Group(0), 1) : 0, entry = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, nullptr, &entry);
+  return entry;
+}
+
+void AfterCollapseClick();
+
+// After the click on a quest's entry: the active quest (the request is 18);
+// then the mission entry chosen with the system's mouse (the request is 17).
 void AfterEntryClick() {
-  UiHostPointerRestore();
   LogMsg(1, "uihost: gmquest active %u", CharCliGetActiveQuestId());
-  // The training group collapsed, the window closed and opened again.
-  uint32_t training = 0;
-  {
-    const wchar_t* category = L"";
-    CharCliQuestInfo info   = {L"", L"", 0};
-    if (CharCliGetQuestInfo(3, &info))
-      category = info.desc;
-    training = StrHashExact(category);
-  }
-  // The header's report of its expand button unchecked.
-  if (FrameId header = FrameGetChild(Group(training), 0)) {
-    FrameSendMessage(header, UI_GROUP_HEADER_MSG_SET_OPEN, nullptr, nullptr);
-    FrameNotify(header, UI_GROUP_HEADER_NOTIFY_OPEN, 0, nullptr);
-  }
+  Click(MissionEntry(), 0.5f);
+  UiHostAfter(0.5f, [] {
+    uint32_t active = 0;
+    LogMsg(1, "uihost: gmquest mission %u", CharCliGetActiveQuestMarker(&active, nullptr, nullptr) ? 1u : 0u);
+    // The bounties group's expand button clicked with the system's mouse.
+    FrameId header = FrameGetChild(Group(CategoryGroup(25)), 0);
+    Click(header ? FrameGetChild(header, 0) : 0, 0.5f);
+    UiHostAfter(0.5f, AfterCollapseClick);
+  });
+}
+
+// The bounties group collapsed by the mouse, the window closed and opened
+// again; a removed group; then the chart's bar by the mouse.
+void AfterCollapseClick() {
+  UiHostPointerRestore();
+  const uint32_t bounties = CategoryGroup(25);
+  FrameId        group    = Group(bounties);
+  LogMsg(1, "uihost: gmquest clicked %u", group && !FrameIsShown(FrameGetChild(group, 1)));
   FrameDestroy(s_quest);
   s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
   FrameLayoutPass();
-  FrameId group = Group(training);
+  group = Group(bounties);
   LogMsg(1, "uihost: gmquest collapsed %u", group && !FrameIsShown(FrameGetChild(group, 1)));
   // A removal of the training group's last quests removes the group.
   CharCliOnQuestRemove(3);
@@ -317,7 +343,7 @@ UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick) {
     s_started = true;
     Start();
   }
-  if (tick > 80) {
+  if (tick > 120) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }

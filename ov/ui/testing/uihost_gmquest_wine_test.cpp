@@ -1,8 +1,10 @@
 // The quest log and the score chart under Wine in the program's own
 // start-up (uihost_run's "gmquest" case, uihost_gmquest_run.cpp): the
 // character client's quests in their groups with the active quest's page
-// and tasks, a group collapsed across closing and opening, a quest chosen
-// with the system's mouse becoming the active one, a group going with its last quest; the
+// and tasks, a quest chosen with the system's mouse becoming the active one
+// and the mission entry clearing it, a group collapsed with the system's
+// mouse staying collapsed across closing and opening, a group going with
+// its last quest; the
 // chart of two teams following the end of its history, scrolled back and
 // stepped with the system's mouse on its bar's arrows.
 #include "ov/ui/testing/uihost_fixture.h"
@@ -25,6 +27,17 @@ TEST_F(UiHostGmQuest, QuestLogAndScoreChart) {
   // Outside an outpost an abandonable quest's button is shown disabled.
   EXPECT_EQ((std::vector<std::string>{"1 0"}), Lines(s_log, "uihost: gmquest abandon ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"25"}), Lines(s_log, "uihost: gmquest active ")) << s_log;
+  // The mission entry chosen clears the active quest (and so does the
+  // window opened again on the mission entry).
+  EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: gmquest mission ")) << s_log;
+  // Over the login screen there is no server: the requests, 18 for the
+  // quest chosen and 17 for the mission entry, reach the message layer and
+  // stop there.
+  EXPECT_EQ(1u, Count(s_log, "CharMsg: message 18 without a game connection")) << s_log;
+  EXPECT_LE(1u, Count(s_log, "CharMsg: message 17 without a game connection")) << s_log;
+  // A group collapsed with the system's mouse stays collapsed after the
+  // window closed and opened again.
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest clicked ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest collapsed ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"4 entries 5"}), Lines(s_log, "uihost: gmquest removed ")) << s_log;
   const std::vector<std::string> bar = Lines(s_log, "uihost: gmquest bar ");

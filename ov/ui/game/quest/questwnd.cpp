@@ -1078,10 +1078,9 @@ void OnCreate(const FrameMsgHdr* hdr) {
   if (FrameId button = FrameCreate(window, 0x20100, WND_ABANDON, UiCtlBtnProc, 0, nullptr))
     CtlBtnSetCodedText(button, TextEncode(1117));
   const CtlViewChildParam list = {0, QuestListProc, 0};
-  // The list's view framed by the game's panel art, as the option dialogs'
-  // lists are.
-  if (FrameId view = FrameCreate(window, 0x20100, WND_LIST, UiCtlViewProc, reinterpret_cast<uintptr_t>(&list), nullptr))
-    FrameSubclass(view, UiCtlPanelProc, 0);
+  // Unframed: the panel border subclass is not built (its art is named
+  // nowhere), and the panel backgrounds that are paint over the whole list.
+  FrameCreate(window, 0x20100, WND_LIST, UiCtlViewProc, reinterpret_cast<uintptr_t>(&list), nullptr);
   const uint32_t headings[2][2] = {{WND_HEADING, 1120}, {WND_DETAILS_HEADING, 1128}};
   for (const auto& h : headings)
     if (FrameId text = FrameCreate(window, 0x90100, (int32_t)h[0], CtlTextProc, 0, nullptr)) {
