@@ -29,6 +29,25 @@ std::vector<uint32_t> Items(const void* msg, uint32_t offset) {
     items.push_back(Field(msg, offset + 4 + 4 * i));
   return items;
 }
+// The quest log's script: quests of the mission group (0x10), group 1
+// (0x20), group 2 (0x40) and categories, a guide quest (0x04) and one that
+// cannot be abandoned (0x08).
+struct LogQuest {
+  uint32_t    id, flags;
+  const char *name, *category;
+};
+constexpr uint32_t kLogCaravan = 42;
+constexpr LogQuest kLogQuests[] = {
+    {41, 0x04, "Learn the Ropes", "Training"},       {kLogCaravan, 0x00, "The Lost Caravan", "Outskirts"},
+    {43, 0x20, "A Call to Arms", "Outskirts"},       {44, 0x40, "Bounty: Ridge Wolves", "Bounties"},
+    {45, 0x08, "Word from the Keep", "Outskirts"},   {46, 0x10, "Hold the Line", "Outskirts"},
+};
+// A quest's long texts (75): its description and objectives.
+void QuestTexts(RealmConn* conn, uint32_t quest) {
+  GameMsg(75).U(quest).Units(RealmChatCoded("A caravan bound for the outpost never arrived."))
+      .Units(RealmChatCoded("{sc}Speak to the quartermaster.{s}Find the caravan.{s}Bring back its ledger."))
+      .Send(conn);
+}
 constexpr uint32_t kBuy = 1, kSell = 11, kRefusedBuy = 3, kReasonRefused = 8;
 // Offsets of the quantity form (75): given items at 12, their quantities at
 // 80; the gold asked at 100, the items asked at 104, their quantities at 172.
@@ -110,6 +129,19 @@ void RealmProgressRunQuest(RealmConn* conn) {
   GameMsg(141).U(kMarker).Send(conn);
 }
 
+void RealmProgressRunQuestLog(RealmConn* conn) {
+  LogMsg(1, "Realm: quest log of %u quests and two objectives", (uint32_t)(sizeof(kLogQuests) / sizeof(kLogQuests[0])));
+  for (const LogQuest& q : kLogQuests)
+    GameMsg(79).U(q.id).U(q.flags).Units(RealmChatCoded(q.name)).Units(RealmChatCoded(q.category))
+        .Units(RealmChatCoded("Old Quarry")).U(877).Send(conn);
+  QuestTexts(conn, kLogCaravan);
+  GameMsg(186).U(1).U(1).Units(RealmChatCoded("Hold the gate until the bell.")).Send(conn);
+  GameMsg(186).U(2).U(1).Units(RealmChatCoded("Keep the gatekeeper alive.")).Send(conn);
+  GameMsg(187).U(2).Send(conn);
+  // The caravan quest active, its marker known.
+  GameMsg(82).U(kLogCaravan).F2(10.0f, 20.0f).U(0).U(kMap).Send(conn);
+}
+
 void RealmProgressRunExplore(RealmConn* conn) {
   LogMsg(1, "Realm: explored map of %u x %u cells in %u bytes", kExploreWidth, kExploreHeight,
          (uint32_t)sizeof(kExploreBytes));
@@ -134,6 +166,19 @@ void RealmProgressRunScores(RealmConn* conn) {
 void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
   const uint32_t kind = Field(msg, 4);
   switch (id) {
+    case 15:
+      // A quest's command: the quest is abandoned and goes from the log.
+      LogMsg(1, "Realm: quest command 15 for quest %u", kind);
+      if (conn)
+        GameMsg(81).U(kind).Send(conn);
+      return;
+    case 16:
+      LogMsg(1, "Realm: quest texts asked (16) for quest %u", kind);
+      if (conn)
+        QuestTexts(conn, kind);
+      return;
+    case 17: LogMsg(1, "Realm: active quest cleared (17)"); return;
+    case 18: LogMsg(1, "Realm: active quest %u chosen (18, marker asked %u)", kind, Field(msg, 8)); return;
     case 74: {
       // {kind, flag, gold given, items given, gold asked, items asked}
       const std::vector<uint32_t> asked = Items(msg, 16 + 4 + 16 * 4 + 4);

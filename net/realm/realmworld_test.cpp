@@ -568,7 +568,8 @@ TEST_F(RealmWorld, StandingTitlesAndFeats) {
 
 // The progress scripts and the merchant: the quest's life, the explored
 // map's transfer (its bytes those of tools/worldgen/explore.py), the score
-// series, and a quote, an offer and an offer with quantities answered.
+// series, the quest log with its requests, and a quote, an offer and an
+// offer with quantities answered.
 TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
   Connect();
   Pump();
@@ -607,6 +608,22 @@ TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
     MsgConnFlush(client);
     Pump();
   };
+  // The quest log's script, and its requests: a quest's command removes it,
+  // a text request brings its texts, the active quest's requests go unanswered.
+  RealmProgressRunQuestLog(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{79, 79, 79, 79, 79, 79, 75, 186, 186, 187, 82}));
+  send({15, 42});
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(At(s_got[0], 4), 42u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{81}));
+  send({16, 44});
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(At(s_got[0], 4), 44u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{75}));
+  send({17});
+  send({18, 43, 1});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{}));
   const uint32_t items[2] = {900, 901};
   const uint8_t  quantities[2] = {1, 2};
   send({74, 1, 0, 0, 0, 0, 0, 2, (uintptr_t)items});
