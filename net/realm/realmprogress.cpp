@@ -31,16 +31,16 @@ std::vector<uint32_t> Items(const void* msg, uint32_t offset) {
 }
 // The quest log's script: quests of the mission group (0x10), group 1
 // (0x20), group 2 (0x40) and categories, a guide quest (0x04) and one that
-// cannot be abandoned (0x08).
+// cannot be abandoned (0x08). Names, categories and the location are coded
+// texts of at most eight units (four characters as literals).
 struct LogQuest {
   uint32_t    id, flags;
   const char *name, *category;
 };
 constexpr uint32_t kLogCaravan = 42;
 constexpr LogQuest kLogQuests[] = {
-    {41, 0x04, "Learn the Ropes", "Training"},       {kLogCaravan, 0x00, "The Lost Caravan", "Outskirts"},
-    {43, 0x20, "A Call to Arms", "Outskirts"},       {44, 0x40, "Bounty: Ridge Wolves", "Bounties"},
-    {45, 0x08, "Word from the Keep", "Outskirts"},   {46, 0x10, "Hold the Line", "Outskirts"},
+    {41, 0x04, "Drum", "Camp"}, {kLogCaravan, 0x00, "Cart", "Road"}, {43, 0x20, "Arms", "Road"},
+    {44, 0x40, "Wolf", "Hunt"}, {45, 0x08, "Keep", "Road"},          {46, 0x10, "Gate", "Road"},
 };
 // A quest's long texts (75): its description and objectives.
 void QuestTexts(RealmConn* conn, uint32_t quest) {
@@ -133,7 +133,7 @@ void RealmProgressRunQuestLog(RealmConn* conn) {
   LogMsg(1, "Realm: quest log of %u quests and two objectives", (uint32_t)(sizeof(kLogQuests) / sizeof(kLogQuests[0])));
   for (const LogQuest& q : kLogQuests)
     GameMsg(79).U(q.id).U(q.flags).Units(RealmChatCoded(q.name)).Units(RealmChatCoded(q.category))
-        .Units(RealmChatCoded("Old Quarry")).U(877).Send(conn);
+        .Units(RealmChatCoded("Pass")).U(877).Send(conn);
   QuestTexts(conn, kLogCaravan);
   GameMsg(186).U(1).U(1).Units(RealmChatCoded("Hold the gate until the bell.")).Send(conn);
   GameMsg(186).U(2).U(1).Units(RealmChatCoded("Keep the gatekeeper alive.")).Send(conn);

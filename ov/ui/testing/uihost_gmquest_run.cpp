@@ -19,6 +19,19 @@
 //   gmquest mouse bar POS             its position after a click on an arrow
 // Pictures: "gmquest-log" (the quest log), "gmquest-chart" (the chart at
 // the end of its history), "gmquest-chart-start" (scrolled to the start).
+//
+// The "gmquest-play" case plays Bram into the realm's outpost, asks the
+// realm for its quest log ("!questlog") and opens the quest log; with the
+// system's mouse it chooses a quest of group 1, the mission entry and the
+// caravan quest, then abandons the caravan quest and confirms. The log gets:
+//   gmquest-play quests N             the quests the realm sent
+//   gmquest-play groups G entries E   the list page's groups and entries
+//   gmquest-play abandon S E          the button shown and enabled for the
+//                                     caravan quest in the outpost
+//   gmquest-play confirm C            the confirmation open
+//   gmquest-play gone G               whether the caravan quest went
+//   gmquest-play case done
+// Picture: "gmquest-play" (the log in the outpost after the abandon).
 #include <windows.h>
 
 #include <cmath>
@@ -32,6 +45,9 @@
 #include "ov/char/cli/charquest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/char/charcli.h"
+#include "ov/comm/commcli.h"
+#include "engine/dialog/dlgmsg.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -145,7 +161,7 @@ void LogGroups(const char* what) {
     FrameSendMessage(groups, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
     item = next;
   }
-  LogMsg(1, "uihost: gmquest %s %u entries %u", what, g, e);
+  LogMsg(1, "uihost: %s %u entries %u", what, g, e);
 }
 
 // The group of the quest with this group code (the list's child code).
@@ -265,7 +281,7 @@ void AfterCollapseClick() {
   // A removal of the training group's last quests removes the group.
   CharCliOnQuestRemove(3);
   CharCliOnQuestRemove(31);
-  LogGroups("removed");
+  LogGroups("gmquest removed");
   // The system's mouse on the bar's arrows: the right one steps 32
   // units on, the left one back.
   UiHostAfter(1.0f, [] {
@@ -303,7 +319,7 @@ void Start() {
   s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
   s_chart = OpenWindow(CODE_CHART, GmScoreChartProc, L"ScoreChart", 1151, kChartRect);
   FrameLayoutPass();
-  LogGroups("groups");
+  LogGroups("gmquest groups");
   UiHostWhenArtReady([] {
     LogTasks();
     FrameId button = FrameGetChild(s_quest, 0);
@@ -330,9 +346,88 @@ void Start() {
   });
 }
 
+// The entry of a quest in the group of this code.
+FrameId EntryIn(uint32_t groupCode, uint32_t questId) {
+  FrameId group = Group(groupCode);
+  FrameId list  = group ? FrameGetChild(group, 1) : 0, entry = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, reinterpret_cast<void*>((uintptr_t)(0x80000000u + questId)),
+                     &entry);
+  return entry;
+}
+
+// The realm's quests: 43 of group 1, 42 (the caravan) in "Outskirts".
+enum : uint32_t { PLAY_TICKS_MAX = 150, PLAY_AGENT = 100, QUEST_GROUP1 = 43, QUEST_CARAVAN = 42 };
+constexpr MathRect kPlayRect = {40, 40, 520, 740};
+unsigned           s_inAt;
+
+uint32_t QuestCount() {
+  uint32_t index = 0, n = 0;
+  while (CharCliEnumQuests(&index) != CHAR_QUEST_NONE)
+    ++n;
+  return n;
+}
+
+UiHostCaseStep PlayCase(unsigned tick) {
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostGmQuestPlay");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= PLAY_TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostPlay(L"Bram", tick))
+    return UIHOST_CASE_GOES_ON;
+  if (!s_inAt) {
+    if (CharCliAgentGetControlled() != PLAY_AGENT)
+      return UIHOST_CASE_GOES_ON;
+    s_inAt = tick;
+    CommCliSendChat(L"!questlog", 0);
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_inAt;
+  if (t == 4) {
+    LogMsg(1, "uihost: gmquest-play quests %u", QuestCount());
+    s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kPlayRect);
+    FrameLayoutPass();
+  } else if (t == 6) {
+    LogGroups("gmquest-play groups");
+    UiHostPointerKeep();
+    Click(EntryIn(1, QUEST_GROUP1), 0.5f);
+  } else if (t == 8) {
+    Click(MissionEntry(), 0.5f);
+  } else if (t == 10) {
+    Click(EntryIn(CategoryGroup(QUEST_CARAVAN), QUEST_CARAVAN), 0.5f);
+  } else if (t == 12) {
+    FrameId button = FrameGetChild(s_quest, 0);
+    LogMsg(1, "uihost: gmquest-play abandon %u %u", button && FrameIsShown(button), button && FrameIsEnabled(button));
+    Click(button, 0.5f);
+  } else if (t == 14) {
+    FrameId box = FrameGetChild(s_quest, 1);
+    LogMsg(1, "uihost: gmquest-play confirm %u", box != 0);
+    Click(box ? FrameGetChild(box, DLG_MSG_CHILD_OK) : 0, 0.5f);
+  } else if (t == 17) {
+    UiHostPointerRestore();
+    CharCliQuestInfo info = {L"", L"", 0};
+    LogMsg(1, "uihost: gmquest-play gone %u", !CharCliGetQuestInfo(QUEST_CARAVAN, &info));
+    MathRect r;
+    FrameGetRect(&r, s_quest);
+    UiHostPicture("gmquest-play", &r, 1);
+  } else if (t == 19) {
+    LogMsg(1, "uihost: gmquest-play case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 }  // namespace
 
 UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick) {
+  if (!strcmp(name, "gmquest-play"))
+    return PlayCase(tick);
   if (strcmp(name, "gmquest"))
     return UIHOST_CASE_NOT_MINE;
   if (s_done)

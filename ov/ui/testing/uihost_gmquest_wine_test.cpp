@@ -7,6 +7,9 @@
 // its last quest; the
 // chart of two teams following the end of its history, scrolled back and
 // stepped with the system's mouse on its bar's arrows.
+#include <algorithm>
+
+#include "net/realm/realmauth.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -61,6 +64,34 @@ TEST_F(UiHostGmQuest, QuestLogAndScoreChart) {
   ExpectPicture("gmquest-log", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-chart", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-chart-start", 3.0, 0.02, s_log);
+}
+
+// The quest log in the realm's outpost (uihost_run's "gmquest-play" case):
+// the realm's quests of the mission group, groups 1 and 2 and categories;
+// a quest chosen with the system's mouse sends 18 (its page 16 for the
+// details it lacks), the mission entry 17;
+// the caravan quest's abandon button is enabled in the outpost, and its
+// confirmation sends 15, whose answer (81) takes the quest out of the log.
+class UiHostGmQuestPlay : public UiHostInWorld {};
+
+TEST_F(UiHostGmQuestPlay, RequestsAndAbandonInTheOutpost) {
+  ASSERT_EQ(0, Run("gmquest-play", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmquest-play case done")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"6"}), Lines(s_log, "uihost: gmquest-play quests ")) << s_log;
+  // The mission group (objectives and the 0x10 quest), group 1, Bounties,
+  // Outskirts and Training: six quests and the mission entry.
+  EXPECT_EQ((std::vector<std::string>{"5 entries 7"}), Lines(s_log, "uihost: gmquest-play groups ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: gmquest-play abandon ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest-play confirm ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest-play gone ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  std::vector<uint32_t>       quest;
+  std::copy_if(seen.begin(), seen.end(), std::back_inserter(quest), [](uint32_t id) { return id >= 15 && id <= 18; });
+  // The group-1 quest chosen: its page asks for its details (16) once, and
+  // it becomes the active quest (18); the mission entry clears it (17); the
+  // caravan quest chosen (18); its abandon confirmed (15).
+  EXPECT_EQ((std::vector<uint32_t>{16, 18, 17, 18, 15}), quest) << s_log;
+  ExpectPicture("gmquest-play", 3.0, 0.02, s_log);
 }
 
 }  // namespace
