@@ -17,8 +17,10 @@
 //   gmquest removed G                 the groups after a quest's removal
 //   gmquest bar MAX POS               the score bar's range and position
 //   gmquest mouse bar POS             its position after a click on an arrow
+//                                     (right, then left), then on the track
 // Pictures: "gmquest-log" (the quest log), "gmquest-chart" (the chart at
-// the end of its history), "gmquest-chart-start" (scrolled to the start).
+// the end of its history), "gmquest-chart-start" (scrolled to the start),
+// "gmquest-chart-paged" (paged on by the mouse on the bar's track).
 //
 // The "gmquest-play" case plays Bram into the realm's outpost, asks the
 // realm for its quest log ("!questlog") and opens the quest log; with the
@@ -297,7 +299,21 @@ void AfterCollapseClick() {
           MathRect r;
           FrameGetRect(&r, s_chart);
           UiHostPicture("gmquest-chart-start", &r, 1);
-          UiHostAfter(0.5f, [] { s_done = true; });
+          // A click on the bar's track pages the view 128 units on.
+          UiHostAfter(0.5f, [] {
+            UiHostPointerKeep();
+            Click(FrameGetChild(s_chart, 2), 0.75f);
+            UiHostAfter(0.5f, [] {
+              LogMouseBar();
+              UiHostPointerRestore();
+              UiHostAfter(0.5f, [] {
+                MathRect r;
+                FrameGetRect(&r, s_chart);
+                UiHostPicture("gmquest-chart-paged", &r, 1);
+                UiHostAfter(0.5f, [] { s_done = true; });
+              });
+            });
+          });
         });
       });
     });

@@ -59,11 +59,13 @@ TEST_F(UiHostGmQuest, QuestLogAndScoreChart) {
   EXPECT_EQ(max0 + 2, max1) << s_log;
   EXPECT_EQ(pos0, pos1) << s_log;
   EXPECT_EQ(0, pos2) << s_log;
-  // The system's mouse on the bar's right arrow, then its left one.
-  EXPECT_EQ((std::vector<std::string>{"32", "0"}), Lines(s_log, "uihost: gmquest mouse bar ")) << s_log;
+  // The system's mouse on the bar's right arrow, its left one, then on its
+  // track: a page of 128 units on.
+  EXPECT_EQ((std::vector<std::string>{"32", "0", "128"}), Lines(s_log, "uihost: gmquest mouse bar ")) << s_log;
   ExpectPicture("gmquest-log", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-chart", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-chart-start", 3.0, 0.02, s_log);
+  ExpectPicture("gmquest-chart-paged", 3.0, 0.02, s_log);
 }
 
 // The quest log in the realm's outpost (uihost_run's "gmquest-play" case):
