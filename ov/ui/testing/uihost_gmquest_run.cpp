@@ -28,6 +28,9 @@
 // caravan quest, then abandons the caravan quest and confirms. The log gets:
 //   gmquest-play quests N             the quests the realm sent
 //   gmquest-play groups G entries E   the list page's groups and entries
+//   gmquest-play tasks T              the chosen quest's tasks, from the
+//                                     texts the realm sent on request
+//   gmquest-play objectives O         the mission page's tasks
 //   gmquest-play abandon S E          the button shown and enabled for the
 //                                     caravan quest in the outpost
 //   gmquest-play confirm C            the confirmation open
@@ -186,12 +189,19 @@ FrameId Entry(uint32_t questId) {
   return entry;
 }
 
-void LogTasks() {
+// The tasks of the detail page: a quest page's task list is its child 0,
+// the mission page's is the page of its child 0, a view.
+void LogTasks(const char* what = "gmquest tasks", bool mission = false) {
   FrameId view = FrameGetChild(s_quest, 6), page = 0;
   if (view)
     FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
-  FrameId  tasks = page ? FrameGetChild(page, 0) : 0;
-  uint32_t n     = 0;
+  FrameId tasks = page ? FrameGetChild(page, 0) : 0;
+  if (mission && tasks) {
+    FrameId list = 0;
+    FrameSendMessage(tasks, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    tasks = list;
+  }
+  uint32_t n = 0;
   FrameId  item  = 0;
   int32_t  code  = 0;
   CtlFrameListRelative r = {CTL_FRAMELIST_FIRST, 0, &item, &code};
@@ -204,7 +214,7 @@ void LogTasks() {
     FrameSendMessage(tasks, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
     item = next;
   }
-  LogMsg(1, "uihost: gmquest tasks %u", n);
+  LogMsg(1, "uihost: %s %u", what, n);
 }
 
 void LogBar() {
@@ -414,8 +424,10 @@ UiHostCaseStep PlayCase(unsigned tick) {
     UiHostPointerKeep();
     Click(EntryIn(1, QUEST_GROUP1), 0.5f);
   } else if (t == 8) {
+    LogTasks("gmquest-play tasks");
     Click(MissionEntry(), 0.5f);
   } else if (t == 10) {
+    LogTasks("gmquest-play objectives", true);
     Click(EntryIn(CategoryGroup(QUEST_CARAVAN), QUEST_CARAVAN), 0.5f);
   } else if (t == 12) {
     FrameId button = FrameGetChild(s_quest, 0);

@@ -83,6 +83,10 @@ TEST_F(UiHostGmQuestPlay, RequestsAndAbandonInTheOutpost) {
   // The mission group (objectives and the 0x10 quest), group 1, Bounties,
   // Outskirts and Training: six quests and the mission entry.
   EXPECT_EQ((std::vector<std::string>{"5 entries 7"}), Lines(s_log, "uihost: gmquest-play groups ")) << s_log;
+  // The group-1 quest's page filled from the texts the realm sent on its
+  // request: three tasks; the mission page: the two objectives.
+  EXPECT_EQ((std::vector<std::string>{"3"}), Lines(s_log, "uihost: gmquest-play tasks ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"2"}), Lines(s_log, "uihost: gmquest-play objectives ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: gmquest-play abandon ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest-play confirm ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest-play gone ")) << s_log;
