@@ -2,6 +2,8 @@
 #include "net/realm/realmprogress.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -140,6 +142,65 @@ void RealmProgressRunQuestLog(RealmConn* conn) {
   GameMsg(187).U(2).Send(conn);
   // The caravan quest active, its marker known.
   GameMsg(82).U(kLogCaravan).F2(10.0f, 20.0f).U(0).U(kMap).Send(conn);
+}
+
+namespace {
+// A growing score series: the slices sent and when the next is due.
+struct Growth {
+  uint32_t                              slices;
+  std::chrono::steady_clock::time_point next;
+};
+std::map<RealmConn*, Growth> s_growth;
+
+// The six words of a slice: team 1 climbing, team 2 swinging, three score
+// types each.
+void SliceWords(uint32_t slice, uint32_t out[6]) {
+  const uint32_t a = 20 + slice * 200 / (kRealmScoreSlices + 100) % 220;
+  const uint32_t b = (uint32_t)(120 + 60 * std::sin(slice / 24.0));
+  const uint32_t t[2] = {a, b};
+  for (uint32_t k = 0; k < 2; ++k) {
+    out[3 * k]     = t[k];
+    out[3 * k + 1] = t[k] / 2;
+    out[3 * k + 2] = 255 - t[k];
+  }
+}
+}  // namespace
+
+void RealmProgressRunScoreGrowth(RealmConn* conn) {
+  LogMsg(1, "Realm: score series of teams 1 and 2, %u slices, growing each second", kRealmScoreSlices);
+  // Team 1's slices, then team 2's, at most 64 words a message.
+  std::vector<uint32_t> words;
+  for (uint32_t team = 0; team < 2; ++team)
+    for (uint32_t i = 0; i < kRealmScoreSlices; ++i) {
+      uint32_t w[6];
+      SliceWords(i, w);
+      words.insert(words.end(), w + 3 * team, w + 3 * team + 3);
+    }
+  for (size_t at = 0; at < words.size(); at += 63)
+    GameMsg(190).Words(std::vector<uint32_t>(words.begin() + (ptrdiff_t)at,
+                                             words.begin() + (ptrdiff_t)std::min(words.size(), at + 63)))
+        .Send(conn);
+  GameMsg(192).U(kRealmScoreSlices).U(0x6).Send(conn);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_growth[conn] = Growth{kRealmScoreSlices, std::chrono::steady_clock::now() + std::chrono::seconds(1)};
+}
+
+void RealmProgressPoll(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        it = s_growth.find(conn);
+  if (it == s_growth.end() || std::chrono::steady_clock::now() < it->second.next)
+    return;
+  uint32_t w[6];
+  SliceWords(it->second.slices, w);
+  GameMsg(190).Words(std::vector<uint32_t>(w, w + 6)).Send(conn);
+  GameMsg(193).U(it->second.slices).U(0x6).Send(conn);
+  ++it->second.slices;
+  it->second.next += std::chrono::seconds(1);
+}
+
+void RealmProgressConnGone(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_growth.erase(conn);
 }
 
 void RealmProgressRunExplore(RealmConn* conn) {

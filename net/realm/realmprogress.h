@@ -48,3 +48,10 @@ void RealmProgressRunExplore(RealmConn* conn);
 void RealmProgressRunScores(RealmConn* conn);
 void RealmProgressRunMerchant(RealmConn* conn);
 void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg);
+// "!scoregrow": two teams' score series of 600 slices (190s and 192), then
+// one slice more for both every second (190 and 193) while the connection
+// lasts.
+constexpr uint32_t kRealmScoreSlices = 600;
+void RealmProgressRunScoreGrowth(RealmConn* conn);
+void RealmProgressPoll(RealmConn* conn);
+void RealmProgressConnGone(RealmConn* conn);

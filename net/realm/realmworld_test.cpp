@@ -3,6 +3,7 @@
 // what the client sends back is recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -603,6 +604,25 @@ TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
   RealmProgressRunScores(realm);
   Pump();
   EXPECT_EQ(ids(), (std::vector<uint32_t>{190, 192, 190, 193}));
+  // The growing series: 600 slices of two teams (3,600 words in 190s of
+  // at most 63), then one slice more for both once a second has gone by.
+  RealmProgressRunScoreGrowth(realm);
+  Pump();
+  {
+    std::vector<uint32_t> got = ids();
+    ASSERT_EQ(got.size(), 59u);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 190u), 58);
+    EXPECT_EQ(got.back(), 192u);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  RealmProgressPoll(realm);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(At(s_got[0], 4), 6u);                  // 190: six words
+  EXPECT_EQ(At(s_got[1], 4), kRealmScoreSlices);  // 193: the new slice's index
+  EXPECT_EQ(At(s_got[1], 8), 6u);                  // both teams
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{190, 193}));
+  RealmProgressConnGone(realm);
   auto send = [&](std::vector<uintptr_t> m) {
     MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
     MsgConnFlush(client);

@@ -35,8 +35,13 @@
 //                                     caravan quest in the outpost
 //   gmquest-play confirm C            the confirmation open
 //   gmquest-play gone G               whether the caravan quest went
+//   gmquest-play bar MAX POS          the chart's bar over the realm's
+//                                     growing scores: opened, three seconds
+//                                     on, after a click on its track, three
+//                                     seconds on
 //   gmquest-play case done
-// Picture: "gmquest-play" (the log in the outpost after the abandon).
+// Pictures: "gmquest-play" (the log in the outpost after the abandon),
+// "gmquest-play-chart" (the chart paged back while the scores grow).
 #include <windows.h>
 
 #include <cmath>
@@ -217,7 +222,7 @@ void LogTasks(const char* what = "gmquest tasks", bool mission = false) {
   LogMsg(1, "uihost: %s %u", what, n);
 }
 
-void LogBar() {
+void LogBar(const char* what = "gmquest bar") {
   FrameId        bar = FrameGetChild(s_chart, 2);
   CtlScrollRange r   = {0, 0};
   int32_t        pos = 0;
@@ -225,7 +230,7 @@ void LogBar() {
     FrameSendMessage(bar, CTL_SCROLL_MSG_GET_RANGE, nullptr, &r);
     FrameSendMessage(bar, CTL_SCROLL_MSG_GET_POSITION, nullptr, &pos);
   }
-  LogMsg(1, "uihost: gmquest bar %d %d", r.max, pos);
+  LogMsg(1, "uihost: %s %d %d", what, r.max, pos);
 }
 
 void Click(FrameId frame, float fx) {
@@ -383,7 +388,7 @@ FrameId EntryIn(uint32_t groupCode, uint32_t questId) {
 }
 
 // The realm's quests: 43 of group 1, 42 (the caravan) in "Outskirts".
-enum : uint32_t { PLAY_TICKS_MAX = 150, PLAY_AGENT = 100, QUEST_GROUP1 = 43, QUEST_CARAVAN = 42 };
+enum : uint32_t { PLAY_TICKS_MAX = 200, PLAY_AGENT = 100, QUEST_GROUP1 = 43, QUEST_CARAVAN = 42 };
 constexpr MathRect kPlayRect = {40, 40, 520, 740};
 unsigned           s_inAt;
 
@@ -445,6 +450,27 @@ UiHostCaseStep PlayCase(unsigned tick) {
     FrameGetRect(&r, s_quest);
     UiHostPicture("gmquest-play", &r, 1);
   } else if (t == 19) {
+    // The realm's two teams' scores, one slice more every second.
+    CommCliSendChat(L"!scoregrow", 0);
+  } else if (t == 22) {
+    s_chart = OpenWindow(CODE_CHART, GmScoreChartProc, L"ScoreChart", 1151, kChartRect);
+    FrameLayoutPass();
+  } else if (t == 24) {
+    LogBar("gmquest-play bar");
+  } else if (t == 30) {
+    LogBar("gmquest-play bar");
+    // The system's mouse on the bar's track left of its thumb: a page back.
+    UiHostPointerKeep();
+    Click(FrameGetChild(s_chart, 2), 0.25f);
+  } else if (t == 32) {
+    LogBar("gmquest-play bar");
+  } else if (t == 38) {
+    UiHostPointerRestore();
+    LogBar("gmquest-play bar");
+    MathRect r;
+    FrameGetRect(&r, s_chart);
+    UiHostPicture("gmquest-play-chart", &r, 1);
+  } else if (t == 40) {
     LogMsg(1, "uihost: gmquest-play case done");
     return UIHOST_CASE_DONE;
   }

@@ -73,7 +73,9 @@ TEST_F(UiHostGmQuest, QuestLogAndScoreChart) {
 // a quest chosen with the system's mouse sends 18 (its page 16 for the
 // details it lacks), the mission entry 17;
 // the caravan quest's abandon button is enabled in the outpost, and its
-// confirmation sends 15, whose answer (81) takes the quest out of the log.
+// confirmation sends 15, whose answer (81) takes the quest out of the log;
+// the score chart over the realm's scores growing each second, paged back
+// with the system's mouse on its bar.
 class UiHostGmQuestPlay : public UiHostInWorld {};
 
 TEST_F(UiHostGmQuestPlay, RequestsAndAbandonInTheOutpost) {
@@ -98,6 +100,22 @@ TEST_F(UiHostGmQuestPlay, RequestsAndAbandonInTheOutpost) {
   // caravan quest chosen (18); its abandon confirmed (15).
   EXPECT_EQ((std::vector<uint32_t>{16, 18, 17, 18, 15}), quest) << s_log;
   ExpectPicture("gmquest-play", 3.0, 0.02, s_log);
+  // The chart over the realm's scores growing a slice (two units) a second:
+  // opened at the end, three seconds on, paged back by the system's mouse
+  // on the bar's track, three seconds on (a view scrolled back stays).
+  const std::vector<std::string> bar = Lines(s_log, "uihost: gmquest-play bar ");
+  ASSERT_EQ(4u, bar.size()) << s_log;
+  int mx[4], pos[4];
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(2, sscanf(bar[i].c_str(), "%d %d", &mx[i], &pos[i])) << s_log;
+  EXPECT_GT(mx[0], 32) << s_log;
+  EXPECT_GE(pos[0] + 32, mx[0]) << s_log;
+  EXPECT_GT(mx[1], mx[0]) << s_log;
+  EXPECT_EQ(0, (mx[1] - mx[0]) % 2) << s_log;
+  EXPECT_EQ(pos[1] - 128, pos[2]) << s_log;
+  EXPECT_GT(mx[3], mx[2]) << s_log;
+  EXPECT_EQ(pos[2], pos[3]) << s_log;
+  ExpectPicture("gmquest-play-chart", 3.0, 0.02, s_log);
 }
 
 }  // namespace
