@@ -140,6 +140,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmProgressRunQuest(conn);
   } else if (text == "scoregrow") {
     RealmProgressRunScoreGrowth(conn);
+  } else if (text == "objectives") {
+    RealmProgressRunObjectives(conn);
   } else if (text == "questlog") {
     RealmProgressRunQuestLog(conn);
   } else if (text == "explore") {

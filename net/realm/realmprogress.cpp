@@ -203,6 +203,13 @@ void RealmProgressConnGone(RealmConn* conn) {
   s_growth.erase(conn);
 }
 
+void RealmProgressRunObjectives(RealmConn* conn) {
+  LogMsg(1, "Realm: mission objective 1 changed and completed, objective 3 added");
+  GameMsg(188).U(1).Units(RealmChatCoded("Hold the gate: the bell rang.")).Send(conn);
+  GameMsg(187).U(1).Send(conn);
+  GameMsg(186).U(3).U(1).Units(RealmChatCoded("Report to the captain.")).Send(conn);
+}
+
 void RealmProgressRunExplore(RealmConn* conn) {
   LogMsg(1, "Realm: explored map of %u x %u cells in %u bytes", kExploreWidth, kExploreHeight,
          (uint32_t)sizeof(kExploreBytes));

@@ -9,6 +9,8 @@
 //              categories, a guide quest, one that cannot be abandoned),
 //              75 one quest's texts, 186 two mission objectives, 187 the
 //              second completed, 82 that quest active with its marker
+//   "!objectives" 188 the first objective's text changed, 187 it completed,
+//              186 a third objective added
 //   "!explore" 138 the explored map of tools/worldgen/explore.py (128 x 64
 //              cells), its band bytes in 137s of at most 64 words, 139 one
 //              cell explored
@@ -44,6 +46,7 @@ constexpr uint32_t kRealmMerchantGold = 100;  // a received item's price
 
 void RealmProgressRunQuest(RealmConn* conn);
 void RealmProgressRunQuestLog(RealmConn* conn);
+void RealmProgressRunObjectives(RealmConn* conn);
 void RealmProgressRunExplore(RealmConn* conn);
 void RealmProgressRunScores(RealmConn* conn);
 void RealmProgressRunMerchant(RealmConn* conn);

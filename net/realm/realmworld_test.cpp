@@ -633,6 +633,9 @@ TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
   RealmProgressRunQuestLog(realm);
   Pump();
   EXPECT_EQ(ids(), (std::vector<uint32_t>{79, 79, 79, 79, 79, 79, 75, 186, 186, 187, 82}));
+  RealmProgressRunObjectives(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{188, 187, 186}));
   send({15, 42});
   ASSERT_EQ(s_got.size(), 1u);
   EXPECT_EQ(At(s_got[0], 4), 42u);

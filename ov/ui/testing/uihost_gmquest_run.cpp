@@ -30,7 +30,8 @@
 //   gmquest-play groups G entries E   the list page's groups and entries
 //   gmquest-play tasks T              the chosen quest's tasks, from the
 //                                     texts the realm sent on request
-//   gmquest-play objectives O         the mission page's tasks
+//   gmquest-play objectives O         the mission page's tasks, before and
+//                                     after the realm's objective changes
 //   gmquest-play abandon S E          the button shown and enabled for the
 //                                     caravan quest in the outpost
 //   gmquest-play confirm C            the confirmation open
@@ -40,7 +41,8 @@
 //                                     on, after a click on its track, three
 //                                     seconds on
 //   gmquest-play case done
-// Pictures: "gmquest-play" (the log in the outpost after the abandon),
+// Pictures: "gmquest-play-objectives" (the mission page after the realm's
+// objective changes), "gmquest-play" (the log in the outpost after the abandon),
 // "gmquest-play-chart" (the chart paged back while the scores grow).
 #include <windows.h>
 
@@ -433,44 +435,52 @@ UiHostCaseStep PlayCase(unsigned tick) {
     Click(MissionEntry(), 0.5f);
   } else if (t == 10) {
     LogTasks("gmquest-play objectives", true);
-    Click(EntryIn(CategoryGroup(QUEST_CARAVAN), QUEST_CARAVAN), 0.5f);
+    // The realm changes the first objective, completes it and adds a third.
+    CommCliSendChat(L"!objectives", 0);
   } else if (t == 12) {
+    LogTasks("gmquest-play objectives", true);
+    MathRect r;
+    FrameGetRect(&r, s_quest);
+    UiHostPicture("gmquest-play-objectives", &r, 1);
+  } else if (t == 13) {
+    Click(EntryIn(CategoryGroup(QUEST_CARAVAN), QUEST_CARAVAN), 0.5f);
+  } else if (t == 14) {
     FrameId button = FrameGetChild(s_quest, 0);
     LogMsg(1, "uihost: gmquest-play abandon %u %u", button && FrameIsShown(button), button && FrameIsEnabled(button));
     Click(button, 0.5f);
-  } else if (t == 14) {
+  } else if (t == 16) {
     FrameId box = FrameGetChild(s_quest, 1);
     LogMsg(1, "uihost: gmquest-play confirm %u", box != 0);
     Click(box ? FrameGetChild(box, DLG_MSG_CHILD_OK) : 0, 0.5f);
-  } else if (t == 17) {
+  } else if (t == 19) {
     UiHostPointerRestore();
     CharCliQuestInfo info = {L"", L"", 0};
     LogMsg(1, "uihost: gmquest-play gone %u", !CharCliGetQuestInfo(QUEST_CARAVAN, &info));
     MathRect r;
     FrameGetRect(&r, s_quest);
     UiHostPicture("gmquest-play", &r, 1);
-  } else if (t == 19) {
+  } else if (t == 21) {
     // The realm's two teams' scores, one slice more every second.
     CommCliSendChat(L"!scoregrow", 0);
-  } else if (t == 22) {
+  } else if (t == 24) {
     s_chart = OpenWindow(CODE_CHART, GmScoreChartProc, L"ScoreChart", 1151, kChartRect);
     FrameLayoutPass();
-  } else if (t == 24) {
+  } else if (t == 26) {
     LogBar("gmquest-play bar");
-  } else if (t == 30) {
+  } else if (t == 32) {
     LogBar("gmquest-play bar");
     // The system's mouse on the bar's track left of its thumb: a page back.
     UiHostPointerKeep();
     Click(FrameGetChild(s_chart, 2), 0.25f);
-  } else if (t == 32) {
+  } else if (t == 34) {
     LogBar("gmquest-play bar");
-  } else if (t == 38) {
+  } else if (t == 40) {
     UiHostPointerRestore();
     LogBar("gmquest-play bar");
     MathRect r;
     FrameGetRect(&r, s_chart);
     UiHostPicture("gmquest-play-chart", &r, 1);
-  } else if (t == 40) {
+  } else if (t == 42) {
     LogMsg(1, "uihost: gmquest-play case done");
     return UIHOST_CASE_DONE;
   }

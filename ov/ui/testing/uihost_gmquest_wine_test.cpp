@@ -88,7 +88,8 @@ TEST_F(UiHostGmQuestPlay, RequestsAndAbandonInTheOutpost) {
   // The group-1 quest's page filled from the texts the realm sent on its
   // request: three tasks; the mission page: the two objectives.
   EXPECT_EQ((std::vector<std::string>{"3"}), Lines(s_log, "uihost: gmquest-play tasks ")) << s_log;
-  EXPECT_EQ((std::vector<std::string>{"2"}), Lines(s_log, "uihost: gmquest-play objectives ")) << s_log;
+  // The realm's objective changed and completed in place, a third added.
+  EXPECT_EQ((std::vector<std::string>{"2", "3"}), Lines(s_log, "uihost: gmquest-play objectives ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: gmquest-play abandon ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest-play confirm ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmquest-play gone ")) << s_log;
@@ -99,6 +100,7 @@ TEST_F(UiHostGmQuestPlay, RequestsAndAbandonInTheOutpost) {
   // it becomes the active quest (18); the mission entry clears it (17); the
   // caravan quest chosen (18); its abandon confirmed (15).
   EXPECT_EQ((std::vector<uint32_t>{16, 18, 17, 18, 15}), quest) << s_log;
+  ExpectPicture("gmquest-play-objectives", 3.0, 0.02, s_log);
   ExpectPicture("gmquest-play", 3.0, 0.02, s_log);
   // The chart over the realm's scores growing a slice (two units) a second:
   // opened at the end, three seconds on, paged back by the system's mouse

@@ -464,6 +464,17 @@ int QuestMissionPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameMarginsPlace(v, TOP | LEFT | FILL_H | FILL_V, &m, nullptr);
       return 1;
     }
+    case FRAME_MSG_MEASURE: {
+      // As tall as its tasks: the detail view sizes its page by this (a
+      // page that measured nothing showed no objective).
+      FrameMeasureRecord* m    = static_cast<FrameMeasureRecord*>(data);
+      FramePoint          size = {0, 0};
+      if (FrameId list = MissionTasks(hdr->frameId))
+        FrameMeasure(&size, list, FramePoint{m->availWidth, m->availHeight});
+      m->size[0] = m->availWidth;
+      m->size[1] = size.y;
+      return 1;
+    }
     default:
       break;
   }
