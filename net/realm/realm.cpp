@@ -3,6 +3,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmprogress.h"
 #include "net/realm/realmchest.h"
 #include "net/realm/realmchat.h"
 
@@ -564,6 +565,7 @@ void RealmConnPoll(RealmConn* conn) {
     RealmAgentPoll(conn);
     RealmChatPoll(conn);
     RealmCharPoll(conn);
+    RealmProgressPoll(conn);
     RealmChestPoll(conn);
   }
 }
@@ -574,6 +576,7 @@ void RealmConnDestroy(RealmConn* conn) {
   RealmAgentConnGone(conn);
   RealmChatConnGone(conn);
   RealmCharConnGone(conn);
+  RealmProgressConnGone(conn);
   RealmChestConnGone(conn);
   if (conn->msgConn)
     MsgConnDestroy(conn->msgConn, false, 0);

@@ -138,6 +138,12 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmCharRunFeats(conn);
   } else if (text == "quest") {
     RealmProgressRunQuest(conn);
+  } else if (text == "scoregrow") {
+    RealmProgressRunScoreGrowth(conn);
+  } else if (text == "objectives") {
+    RealmProgressRunObjectives(conn);
+  } else if (text == "questlog") {
+    RealmProgressRunQuestLog(conn);
   } else if (text == "explore") {
     RealmProgressRunExplore(conn);
   } else if (text == "scores") {

@@ -180,7 +180,7 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
   if (id == 98)
     RealmChatOnMessage(static_cast<RealmConn*>(param), msg);
-  if (id == 72 || id == 74 || id == 75)
+  if (id == 72 || id == 74 || id == 75 || (id >= 15 && id <= 18))
     RealmProgressOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id <= 7)
     RealmTradeOnMessage(static_cast<RealmConn*>(param), id, msg);

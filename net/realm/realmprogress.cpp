@@ -2,6 +2,8 @@
 #include "net/realm/realmprogress.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -28,6 +30,25 @@ std::vector<uint32_t> Items(const void* msg, uint32_t offset) {
   for (uint32_t i = 0; i < count; ++i)
     items.push_back(Field(msg, offset + 4 + 4 * i));
   return items;
+}
+// The quest log's script: quests of the mission group (0x10), group 1
+// (0x20), group 2 (0x40) and categories, a guide quest (0x04) and one that
+// cannot be abandoned (0x08). Names, categories and the location are coded
+// texts of at most eight units (four characters as literals).
+struct LogQuest {
+  uint32_t    id, flags;
+  const char *name, *category;
+};
+constexpr uint32_t kLogCaravan = 42;
+constexpr LogQuest kLogQuests[] = {
+    {41, 0x04, "Drum", "Camp"}, {kLogCaravan, 0x00, "Cart", "Road"}, {43, 0x20, "Arms", "Road"},
+    {44, 0x40, "Wolf", "Hunt"}, {45, 0x08, "Keep", "Road"},          {46, 0x10, "Gate", "Road"},
+};
+// A quest's long texts (75): its description and objectives.
+void QuestTexts(RealmConn* conn, uint32_t quest) {
+  GameMsg(75).U(quest).Units(RealmChatCoded("A caravan bound for the outpost never arrived."))
+      .Units(RealmChatCoded("{sc}Speak to the quartermaster.{s}Find the caravan.{s}Bring back its ledger."))
+      .Send(conn);
 }
 constexpr uint32_t kBuy = 1, kSell = 11, kRefusedBuy = 3, kReasonRefused = 8;
 // Offsets of the quantity form (75): given items at 12, their quantities at
@@ -110,6 +131,85 @@ void RealmProgressRunQuest(RealmConn* conn) {
   GameMsg(141).U(kMarker).Send(conn);
 }
 
+void RealmProgressRunQuestLog(RealmConn* conn) {
+  LogMsg(1, "Realm: quest log of %u quests and two objectives", (uint32_t)(sizeof(kLogQuests) / sizeof(kLogQuests[0])));
+  for (const LogQuest& q : kLogQuests)
+    GameMsg(79).U(q.id).U(q.flags).Units(RealmChatCoded(q.name)).Units(RealmChatCoded(q.category))
+        .Units(RealmChatCoded("Pass")).U(877).Send(conn);
+  QuestTexts(conn, kLogCaravan);
+  GameMsg(186).U(1).U(1).Units(RealmChatCoded("Hold the gate until the bell.")).Send(conn);
+  GameMsg(186).U(2).U(1).Units(RealmChatCoded("Keep the gatekeeper alive.")).Send(conn);
+  GameMsg(187).U(2).Send(conn);
+  // The caravan quest active, its marker known.
+  GameMsg(82).U(kLogCaravan).F2(10.0f, 20.0f).U(0).U(kMap).Send(conn);
+}
+
+namespace {
+// A growing score series: the slices sent and when the next is due.
+struct Growth {
+  uint32_t                              slices;
+  std::chrono::steady_clock::time_point next;
+};
+std::map<RealmConn*, Growth> s_growth;
+
+// The six words of a slice: team 1 climbing, team 2 swinging, three score
+// types each.
+void SliceWords(uint32_t slice, uint32_t out[6]) {
+  const uint32_t a = 20 + slice * 200 / (kRealmScoreSlices + 100) % 220;
+  const uint32_t b = (uint32_t)(120 + 60 * std::sin(slice / 24.0));
+  const uint32_t t[2] = {a, b};
+  for (uint32_t k = 0; k < 2; ++k) {
+    out[3 * k]     = t[k];
+    out[3 * k + 1] = t[k] / 2;
+    out[3 * k + 2] = 255 - t[k];
+  }
+}
+}  // namespace
+
+void RealmProgressRunScoreGrowth(RealmConn* conn) {
+  LogMsg(1, "Realm: score series of teams 1 and 2, %u slices, growing each second", kRealmScoreSlices);
+  // Team 1's slices, then team 2's, at most 64 words a message.
+  std::vector<uint32_t> words;
+  for (uint32_t team = 0; team < 2; ++team)
+    for (uint32_t i = 0; i < kRealmScoreSlices; ++i) {
+      uint32_t w[6];
+      SliceWords(i, w);
+      words.insert(words.end(), w + 3 * team, w + 3 * team + 3);
+    }
+  for (size_t at = 0; at < words.size(); at += 63)
+    GameMsg(190).Words(std::vector<uint32_t>(words.begin() + (ptrdiff_t)at,
+                                             words.begin() + (ptrdiff_t)std::min(words.size(), at + 63)))
+        .Send(conn);
+  GameMsg(192).U(kRealmScoreSlices).U(0x6).Send(conn);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_growth[conn] = Growth{kRealmScoreSlices, std::chrono::steady_clock::now() + std::chrono::seconds(1)};
+}
+
+void RealmProgressPoll(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        it = s_growth.find(conn);
+  if (it == s_growth.end() || std::chrono::steady_clock::now() < it->second.next)
+    return;
+  uint32_t w[6];
+  SliceWords(it->second.slices, w);
+  GameMsg(190).Words(std::vector<uint32_t>(w, w + 6)).Send(conn);
+  GameMsg(193).U(it->second.slices).U(0x6).Send(conn);
+  ++it->second.slices;
+  it->second.next += std::chrono::seconds(1);
+}
+
+void RealmProgressConnGone(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_growth.erase(conn);
+}
+
+void RealmProgressRunObjectives(RealmConn* conn) {
+  LogMsg(1, "Realm: mission objective 1 changed and completed, objective 3 added");
+  GameMsg(188).U(1).Units(RealmChatCoded("Hold the gate: the bell rang.")).Send(conn);
+  GameMsg(187).U(1).Send(conn);
+  GameMsg(186).U(3).U(1).Units(RealmChatCoded("Report to the captain.")).Send(conn);
+}
+
 void RealmProgressRunExplore(RealmConn* conn) {
   LogMsg(1, "Realm: explored map of %u x %u cells in %u bytes", kExploreWidth, kExploreHeight,
          (uint32_t)sizeof(kExploreBytes));
@@ -134,6 +234,19 @@ void RealmProgressRunScores(RealmConn* conn) {
 void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
   const uint32_t kind = Field(msg, 4);
   switch (id) {
+    case 15:
+      // A quest's command: the quest is abandoned and goes from the log.
+      LogMsg(1, "Realm: quest command 15 for quest %u", kind);
+      if (conn)
+        GameMsg(81).U(kind).Send(conn);
+      return;
+    case 16:
+      LogMsg(1, "Realm: quest texts asked (16) for quest %u", kind);
+      if (conn)
+        QuestTexts(conn, kind);
+      return;
+    case 17: LogMsg(1, "Realm: active quest cleared (17)"); return;
+    case 18: LogMsg(1, "Realm: active quest %u chosen (18, marker asked %u)", kind, Field(msg, 8)); return;
     case 74: {
       // {kind, flag, gold given, items given, gold asked, items asked}
       const std::vector<uint32_t> asked = Items(msg, 16 + 4 + 16 * 4 + 4);

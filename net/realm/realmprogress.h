@@ -5,6 +5,12 @@
 //              marker, 76 the quest's marker moved, 142 the map marker's
 //              kind, 147 the mission sets, 148 and 152 one mission, 73 the
 //              quest finished, 141 the map marker removed
+//   "!questlog" 79 six quests (the mission group, groups 1 and 2, three
+//              categories, a guide quest, one that cannot be abandoned),
+//              75 one quest's texts, 186 two mission objectives, 187 the
+//              second completed, 82 that quest active with its marker
+//   "!objectives" 188 the first objective's text changed, 187 it completed,
+//              186 a third objective added
 //   "!explore" 138 the explored map of tools/worldgen/explore.py (128 x 64
 //              cells), its band bytes in 137s of at most 64 words, 139 one
 //              cell explored
@@ -13,6 +19,9 @@
 //   "!merchant" the merchant's goods (five items, one stackable) and a
 //              stack of 40 in the backpack, then its services: 195 itself
 //              as the partner, 214 the goods, 201 buy at factor 1.5, 194 sell
+// The quest requests are logged: 15 (a quest's command) is answered by 81
+// (the quest removed), 16 by 75 (its texts); 17 and 18 (the active quest
+// cleared, chosen) only logged.
 // The merchant (agent 101) answers
 //   74 (a quote)              195 itself as the partner, 198 the items asked
 //                             for at 100 gold each
@@ -36,7 +45,16 @@ constexpr uint32_t kRealmMerchant     = 101;
 constexpr uint32_t kRealmMerchantGold = 100;  // a received item's price
 
 void RealmProgressRunQuest(RealmConn* conn);
+void RealmProgressRunQuestLog(RealmConn* conn);
+void RealmProgressRunObjectives(RealmConn* conn);
 void RealmProgressRunExplore(RealmConn* conn);
 void RealmProgressRunScores(RealmConn* conn);
 void RealmProgressRunMerchant(RealmConn* conn);
 void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg);
+// "!scoregrow": two teams' score series of 600 slices (190s and 192), then
+// one slice more for both every second (190 and 193) while the connection
+// lasts.
+constexpr uint32_t kRealmScoreSlices = 600;
+void RealmProgressRunScoreGrowth(RealmConn* conn);
+void RealmProgressPoll(RealmConn* conn);
+void RealmProgressConnGone(RealmConn* conn);

@@ -3,6 +3,7 @@
 // what the client sends back is recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -610,7 +611,8 @@ TEST_F(RealmWorld, StandingTitlesAndFeats) {
 
 // The progress scripts and the merchant: the quest's life, the explored
 // map's transfer (its bytes those of tools/worldgen/explore.py), the score
-// series, and a quote, an offer and an offer with quantities answered.
+// series, the quest log with its requests, and a quote, an offer and an
+// offer with quantities answered.
 TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
   Connect();
   Pump();
@@ -644,11 +646,49 @@ TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
   RealmProgressRunScores(realm);
   Pump();
   EXPECT_EQ(ids(), (std::vector<uint32_t>{190, 192, 190, 193}));
+  // The growing series: 600 slices of two teams (3,600 words in 190s of
+  // at most 63), then one slice more for both once a second has gone by.
+  RealmProgressRunScoreGrowth(realm);
+  Pump();
+  {
+    std::vector<uint32_t> got = ids();
+    ASSERT_EQ(got.size(), 59u);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 190u), 58);
+    EXPECT_EQ(got.back(), 192u);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  RealmProgressPoll(realm);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(At(s_got[0], 4), 6u);                  // 190: six words
+  EXPECT_EQ(At(s_got[1], 4), kRealmScoreSlices);  // 193: the new slice's index
+  EXPECT_EQ(At(s_got[1], 8), 6u);                  // both teams
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{190, 193}));
+  RealmProgressConnGone(realm);
   auto send = [&](std::vector<uintptr_t> m) {
     MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
     MsgConnFlush(client);
     Pump();
   };
+  // The quest log's script, and its requests: a quest's command removes it,
+  // a text request brings its texts, the active quest's requests go unanswered.
+  RealmProgressRunQuestLog(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{79, 79, 79, 79, 79, 79, 75, 186, 186, 187, 82}));
+  RealmProgressRunObjectives(realm);
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{188, 187, 186}));
+  send({15, 42});
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(At(s_got[0], 4), 42u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{81}));
+  send({16, 44});
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(At(s_got[0], 4), 44u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{75}));
+  send({17});
+  send({18, 43, 1});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{}));
   const uint32_t items[2] = {900, 901};
   const uint8_t  quantities[2] = {1, 2};
   send({74, 1, 0, 0, 0, 0, 0, 2, (uintptr_t)items});

@@ -46,7 +46,10 @@ The pack holds, by base id:
   engine/sound/testdata/gen_sounddata.py, which needs lame);
 - the first range file (U+0021 to U+007E) of every font row of
   ov/const/data/font.tsv, rendered from DejaVu (Pillow, numpy) with the
-  range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py.
+  range-file encoder of engine/gr/fnt/testdata/gen_fnt_vectors.py;
+- the score chart's label font file (label_font_file): a 7 x 7 font of
+  characters 40 to 62 by the same encoder, at a file id of the project's
+  own (no table names one).
 
 Pack layout (little endian): "OVUP", file count, then per file {base id,
 byte count, bytes}.
@@ -1230,6 +1233,28 @@ def font_files():
     return files
 
 
+# The score chart's time labels: a 7 x 7 font of '(' to '>' (digits and the
+# colon among them). DejaVu Sans Mono at 8 pixels, moved up by the two rows
+# above its digits and cut to the cell.
+LABEL_FONT_FILE = 1990001
+LABEL_FONT_FIRST, LABEL_FONT_LAST = 40, 62
+
+
+def label_font_file():
+    sys.path.insert(0, os.path.join(ROOT, 'engine', 'gr', 'fnt', 'testdata'))
+    from gen_fnt_vectors import encode, render  # noqa: E402
+    from PIL import ImageFont  # noqa: E402
+    font = ImageFont.truetype(FONT_DIR + 'DejaVuSansMono.ttf', 8)
+    data = b''
+    for c in range(LABEL_FONT_FIRST, LABEL_FONT_LAST + 1):
+        top, q = render(font, chr(c), True)
+        top = max(0, top - 2)
+        q = q[:7 - top, :7]
+        assert q.shape[0] and q.shape[1] and top + q.shape[0] <= 7
+        data += encode(top, q)
+    return [(LABEL_FONT_FILE, data)]
+
+
 def all_art():
     """Every art file: (base id, width, height)."""
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
@@ -1243,6 +1268,7 @@ def all_files():
     files += [(base, tga(w, h, art_pixels(base, w, h), art_alpha(base, w, h))) for base, w, h in all_art()]
     files += string_files()
     files += font_files()
+    files += label_font_file()
     files += login_files()
     files += chatfilter_files()
     files += sound_files()

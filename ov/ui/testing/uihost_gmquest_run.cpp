@@ -7,14 +7,43 @@
 //   gmquest groups G entries E        the list page's groups and entries
 //   gmquest tasks T                   the quest page's tasks
 //   gmquest active A                  the active quest after a click on an entry
+//   gmquest mission A                 whether a quest is still active after
+//                                     a click on the mission entry
 //   gmquest abandon S E               the abandon button shown and enabled
-//   gmquest collapsed C               a group collapsed before the window
+//   gmquest clicked C                 a group collapsed by a click on its
+//                                     header's expand button
+//   gmquest collapsed C               that group collapsed before the window
 //                                     closed, once it opened again
 //   gmquest removed G                 the groups after a quest's removal
 //   gmquest bar MAX POS               the score bar's range and position
 //   gmquest mouse bar POS             its position after a click on an arrow
+//                                     (right, then left), then on the track
 // Pictures: "gmquest-log" (the quest log), "gmquest-chart" (the chart at
-// the end of its history), "gmquest-chart-start" (scrolled to the start).
+// the end of its history), "gmquest-chart-start" (scrolled to the start),
+// "gmquest-chart-paged" (paged on by the mouse on the bar's track).
+//
+// The "gmquest-play" case plays Bram into the realm's outpost, asks the
+// realm for its quest log ("!questlog") and opens the quest log; with the
+// system's mouse it chooses a quest of group 1, the mission entry and the
+// caravan quest, then abandons the caravan quest and confirms. The log gets:
+//   gmquest-play quests N             the quests the realm sent
+//   gmquest-play groups G entries E   the list page's groups and entries
+//   gmquest-play tasks T              the chosen quest's tasks, from the
+//                                     texts the realm sent on request
+//   gmquest-play objectives O         the mission page's tasks, before and
+//                                     after the realm's objective changes
+//   gmquest-play abandon S E          the button shown and enabled for the
+//                                     caravan quest in the outpost
+//   gmquest-play confirm C            the confirmation open
+//   gmquest-play gone G               whether the caravan quest went
+//   gmquest-play bar MAX POS          the chart's bar over the realm's
+//                                     growing scores: opened, three seconds
+//                                     on, after a click on its track, three
+//                                     seconds on
+//   gmquest-play case done
+// Pictures: "gmquest-play-objectives" (the mission page after the realm's
+// objective changes), "gmquest-play" (the log in the outpost after the abandon),
+// "gmquest-play-chart" (the chart paged back while the scores grow).
 #include <windows.h>
 
 #include <cmath>
@@ -28,6 +57,9 @@
 #include "ov/char/cli/charquest.h"
 #include "ov/char/cli/charscore.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/char/charcli.h"
+#include "ov/comm/commcli.h"
+#include "engine/dialog/dlgmsg.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -141,7 +173,7 @@ void LogGroups(const char* what) {
     FrameSendMessage(groups, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
     item = next;
   }
-  LogMsg(1, "uihost: gmquest %s %u entries %u", what, g, e);
+  LogMsg(1, "uihost: %s %u entries %u", what, g, e);
 }
 
 // The group of the quest with this group code (the list's child code).
@@ -164,12 +196,19 @@ FrameId Entry(uint32_t questId) {
   return entry;
 }
 
-void LogTasks() {
+// The tasks of the detail page: a quest page's task list is its child 0,
+// the mission page's is the page of its child 0, a view.
+void LogTasks(const char* what = "gmquest tasks", bool mission = false) {
   FrameId view = FrameGetChild(s_quest, 6), page = 0;
   if (view)
     FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
-  FrameId  tasks = page ? FrameGetChild(page, 0) : 0;
-  uint32_t n     = 0;
+  FrameId tasks = page ? FrameGetChild(page, 0) : 0;
+  if (mission && tasks) {
+    FrameId list = 0;
+    FrameSendMessage(tasks, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    tasks = list;
+  }
+  uint32_t n = 0;
   FrameId  item  = 0;
   int32_t  code  = 0;
   CtlFrameListRelative r = {CTL_FRAMELIST_FIRST, 0, &item, &code};
@@ -182,10 +221,10 @@ void LogTasks() {
     FrameSendMessage(tasks, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
     item = next;
   }
-  LogMsg(1, "uihost: gmquest tasks %u", n);
+  LogMsg(1, "uihost: %s %u", what, n);
 }
 
-void LogBar() {
+void LogBar(const char* what = "gmquest bar") {
   FrameId        bar = FrameGetChild(s_chart, 2);
   CtlScrollRange r   = {0, 0};
   int32_t        pos = 0;
@@ -193,7 +232,7 @@ void LogBar() {
     FrameSendMessage(bar, CTL_SCROLL_MSG_GET_RANGE, nullptr, &r);
     FrameSendMessage(bar, CTL_SCROLL_MSG_GET_POSITION, nullptr, &pos);
   }
-  LogMsg(1, "uihost: gmquest bar %d %d", r.max, pos);
+  LogMsg(1, "uihost: %s %d %d", what, r.max, pos);
 }
 
 void Click(FrameId frame, float fx) {
@@ -212,34 +251,56 @@ void LogMouseBar() {
   LogMsg(1, "uihost: gmquest mouse bar %d", pos);
 }
 
-// After the click on an entry: the active quest, a group collapsed across
-// closing and opening, a removed group, then the chart's bar by the mouse.
+// The group code of a quest's category.
+uint32_t CategoryGroup(uint32_t questId) {
+  const wchar_t*   category = L"";
+  CharCliQuestInfo info     = {L"", L"", 0};
+  if (CharCliGetQuestInfo(questId, &info))
+    category = info.desc;
+  return StrHashExact(category);
+}
+
+// The mission's entry in the mission group (group 0, item code 0).
+FrameId MissionEntry() {
+  FrameId list = Group(0) ? FrameGetChild(Group(0), 1) : 0, entry = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, nullptr, &entry);
+  return entry;
+}
+
+void AfterCollapseClick();
+
+// After the click on a quest's entry: the active quest (the request is 18);
+// then the mission entry chosen with the system's mouse (the request is 17).
 void AfterEntryClick() {
-  UiHostPointerRestore();
   LogMsg(1, "uihost: gmquest active %u", CharCliGetActiveQuestId());
-  // The training group collapsed, the window closed and opened again.
-  uint32_t training = 0;
-  {
-    const wchar_t* category = L"";
-    CharCliQuestInfo info   = {L"", L"", 0};
-    if (CharCliGetQuestInfo(3, &info))
-      category = info.desc;
-    training = StrHashExact(category);
-  }
-  // The header's report of its expand button unchecked.
-  if (FrameId header = FrameGetChild(Group(training), 0)) {
-    FrameSendMessage(header, UI_GROUP_HEADER_MSG_SET_OPEN, nullptr, nullptr);
-    FrameNotify(header, UI_GROUP_HEADER_NOTIFY_OPEN, 0, nullptr);
-  }
+  Click(MissionEntry(), 0.5f);
+  UiHostAfter(0.5f, [] {
+    uint32_t active = 0;
+    LogMsg(1, "uihost: gmquest mission %u", CharCliGetActiveQuestMarker(&active, nullptr, nullptr) ? 1u : 0u);
+    // The bounties group's expand button clicked with the system's mouse.
+    FrameId header = FrameGetChild(Group(CategoryGroup(25)), 0);
+    Click(header ? FrameGetChild(header, 0) : 0, 0.5f);
+    UiHostAfter(0.5f, AfterCollapseClick);
+  });
+}
+
+// The bounties group collapsed by the mouse, the window closed and opened
+// again; a removed group; then the chart's bar by the mouse.
+void AfterCollapseClick() {
+  UiHostPointerRestore();
+  const uint32_t bounties = CategoryGroup(25);
+  FrameId        group    = Group(bounties);
+  LogMsg(1, "uihost: gmquest clicked %u", group && !FrameIsShown(FrameGetChild(group, 1)));
   FrameDestroy(s_quest);
   s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
   FrameLayoutPass();
-  FrameId group = Group(training);
+  group = Group(bounties);
   LogMsg(1, "uihost: gmquest collapsed %u", group && !FrameIsShown(FrameGetChild(group, 1)));
   // A removal of the training group's last quests removes the group.
   CharCliOnQuestRemove(3);
   CharCliOnQuestRemove(31);
-  LogGroups("removed");
+  LogGroups("gmquest removed");
   // The system's mouse on the bar's arrows: the right one steps 32
   // units on, the left one back.
   UiHostAfter(1.0f, [] {
@@ -255,7 +316,21 @@ void AfterEntryClick() {
           MathRect r;
           FrameGetRect(&r, s_chart);
           UiHostPicture("gmquest-chart-start", &r, 1);
-          UiHostAfter(0.5f, [] { s_done = true; });
+          // A click on the bar's track pages the view 128 units on.
+          UiHostAfter(0.5f, [] {
+            UiHostPointerKeep();
+            Click(FrameGetChild(s_chart, 2), 0.75f);
+            UiHostAfter(0.5f, [] {
+              LogMouseBar();
+              UiHostPointerRestore();
+              UiHostAfter(0.5f, [] {
+                MathRect r;
+                FrameGetRect(&r, s_chart);
+                UiHostPicture("gmquest-chart-paged", &r, 1);
+                UiHostAfter(0.5f, [] { s_done = true; });
+              });
+            });
+          });
         });
       });
     });
@@ -277,7 +352,7 @@ void Start() {
   s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kQuestRect);
   s_chart = OpenWindow(CODE_CHART, GmScoreChartProc, L"ScoreChart", 1151, kChartRect);
   FrameLayoutPass();
-  LogGroups("groups");
+  LogGroups("gmquest groups");
   UiHostWhenArtReady([] {
     LogTasks();
     FrameId button = FrameGetChild(s_quest, 0);
@@ -304,9 +379,119 @@ void Start() {
   });
 }
 
+// The entry of a quest in the group of this code.
+FrameId EntryIn(uint32_t groupCode, uint32_t questId) {
+  FrameId group = Group(groupCode);
+  FrameId list  = group ? FrameGetChild(group, 1) : 0, entry = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, reinterpret_cast<void*>((uintptr_t)(0x80000000u + questId)),
+                     &entry);
+  return entry;
+}
+
+// The realm's quests: 43 of group 1, 42 (the caravan) in "Outskirts".
+enum : uint32_t { PLAY_TICKS_MAX = 200, PLAY_AGENT = 100, QUEST_GROUP1 = 43, QUEST_CARAVAN = 42 };
+constexpr MathRect kPlayRect = {40, 40, 520, 740};
+unsigned           s_inAt;
+
+uint32_t QuestCount() {
+  uint32_t index = 0, n = 0;
+  while (CharCliEnumQuests(&index) != CHAR_QUEST_NONE)
+    ++n;
+  return n;
+}
+
+UiHostCaseStep PlayCase(unsigned tick) {
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostGmQuestPlay");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= PLAY_TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostPlay(L"Bram", tick))
+    return UIHOST_CASE_GOES_ON;
+  if (!s_inAt) {
+    if (CharCliAgentGetControlled() != PLAY_AGENT)
+      return UIHOST_CASE_GOES_ON;
+    s_inAt = tick;
+    CommCliSendChat(L"!questlog", 0);
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_inAt;
+  if (t == 4) {
+    LogMsg(1, "uihost: gmquest-play quests %u", QuestCount());
+    s_quest = OpenWindow(CODE_QUEST, GmQuestProc, L"Quest", 1116, kPlayRect);
+    FrameLayoutPass();
+  } else if (t == 6) {
+    LogGroups("gmquest-play groups");
+    UiHostPointerKeep();
+    Click(EntryIn(1, QUEST_GROUP1), 0.5f);
+  } else if (t == 8) {
+    LogTasks("gmquest-play tasks");
+    Click(MissionEntry(), 0.5f);
+  } else if (t == 10) {
+    LogTasks("gmquest-play objectives", true);
+    // The realm changes the first objective, completes it and adds a third.
+    CommCliSendChat(L"!objectives", 0);
+  } else if (t == 12) {
+    LogTasks("gmquest-play objectives", true);
+    MathRect r;
+    FrameGetRect(&r, s_quest);
+    UiHostPicture("gmquest-play-objectives", &r, 1);
+  } else if (t == 13) {
+    Click(EntryIn(CategoryGroup(QUEST_CARAVAN), QUEST_CARAVAN), 0.5f);
+  } else if (t == 14) {
+    FrameId button = FrameGetChild(s_quest, 0);
+    LogMsg(1, "uihost: gmquest-play abandon %u %u", button && FrameIsShown(button), button && FrameIsEnabled(button));
+    Click(button, 0.5f);
+  } else if (t == 16) {
+    FrameId box = FrameGetChild(s_quest, 1);
+    LogMsg(1, "uihost: gmquest-play confirm %u", box != 0);
+    Click(box ? FrameGetChild(box, DLG_MSG_CHILD_OK) : 0, 0.5f);
+  } else if (t == 19) {
+    UiHostPointerRestore();
+    CharCliQuestInfo info = {L"", L"", 0};
+    LogMsg(1, "uihost: gmquest-play gone %u", !CharCliGetQuestInfo(QUEST_CARAVAN, &info));
+    MathRect r;
+    FrameGetRect(&r, s_quest);
+    UiHostPicture("gmquest-play", &r, 1);
+  } else if (t == 21) {
+    // The realm's two teams' scores, one slice more every second.
+    CommCliSendChat(L"!scoregrow", 0);
+  } else if (t == 24) {
+    s_chart = OpenWindow(CODE_CHART, GmScoreChartProc, L"ScoreChart", 1151, kChartRect);
+    FrameLayoutPass();
+  } else if (t == 26) {
+    LogBar("gmquest-play bar");
+  } else if (t == 32) {
+    LogBar("gmquest-play bar");
+    // The system's mouse on the bar's track left of its thumb: a page back.
+    UiHostPointerKeep();
+    Click(FrameGetChild(s_chart, 2), 0.25f);
+  } else if (t == 34) {
+    LogBar("gmquest-play bar");
+  } else if (t == 40) {
+    UiHostPointerRestore();
+    LogBar("gmquest-play bar");
+    MathRect r;
+    FrameGetRect(&r, s_chart);
+    UiHostPicture("gmquest-play-chart", &r, 1);
+  } else if (t == 42) {
+    LogMsg(1, "uihost: gmquest-play case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 }  // namespace
 
 UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick) {
+  if (!strcmp(name, "gmquest-play"))
+    return PlayCase(tick);
   if (strcmp(name, "gmquest"))
     return UIHOST_CASE_NOT_MINE;
   if (s_done)
@@ -317,7 +502,7 @@ UiHostCaseStep UiHostGmQuestCase(const char* name, unsigned tick) {
     s_started = true;
     Start();
   }
-  if (tick > 80) {
+  if (tick > 120) {
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }

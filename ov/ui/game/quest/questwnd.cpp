@@ -464,6 +464,17 @@ int QuestMissionPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameMarginsPlace(v, TOP | LEFT | FILL_H | FILL_V, &m, nullptr);
       return 1;
     }
+    case FRAME_MSG_MEASURE: {
+      // As tall as its tasks: the detail view sizes its page by this (a
+      // page that measured nothing showed no objective).
+      FrameMeasureRecord* m    = static_cast<FrameMeasureRecord*>(data);
+      FramePoint          size = {0, 0};
+      if (FrameId list = MissionTasks(hdr->frameId))
+        FrameMeasure(&size, list, FramePoint{m->availWidth, m->availHeight});
+      m->size[0] = m->availWidth;
+      m->size[1] = size.y;
+      return 1;
+    }
     default:
       break;
   }
@@ -1078,6 +1089,8 @@ void OnCreate(const FrameMsgHdr* hdr) {
   if (FrameId button = FrameCreate(window, 0x20100, WND_ABANDON, UiCtlBtnProc, 0, nullptr))
     CtlBtnSetCodedText(button, TextEncode(1117));
   const CtlViewChildParam list = {0, QuestListProc, 0};
+  // Unframed: the panel border subclass is not built (its art is named
+  // nowhere), and the panel backgrounds that are paint over the whole list.
   FrameCreate(window, 0x20100, WND_LIST, UiCtlViewProc, reinterpret_cast<uintptr_t>(&list), nullptr);
   const uint32_t headings[2][2] = {{WND_HEADING, 1120}, {WND_DETAILS_HEADING, 1128}};
   for (const auto& h : headings)

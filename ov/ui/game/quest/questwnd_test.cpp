@@ -374,6 +374,24 @@ TEST_F(QuestWndTest, UnknownQuestsAndObjectivesAreIgnored) {
   EXPECT_TRUE(Logged("a task without text shows text 1"));
 }
 
+TEST_F(QuestWndTest, MissionPageMeasuresToItsObjectives) {
+  // The detail view sizes its page by the page's measure: a mission page
+  // measuring nothing showed none of its objectives.
+  W().objectives[1] = {Literal(L"Hold"), 1};
+  W().objectives[2] = {Literal(L"Keep"), 3};
+  Open();
+  ASSERT_EQ(1u, Shown().questType);
+  FramePoint one = {0, 0}, three = {0, 0};
+  FrameMeasure(&one, DetailPage(), FramePoint{300, 400});
+  EXPECT_GT(one.y, 0.0f);
+  W().objectives[3] = {Literal(L"Report"), 1};
+  const CharCliMissionEntryMsg m = {3, W().objectives[3].text.c_str(), 1};
+  FrameBroadcastMessage(0x10000155, const_cast<CharCliMissionEntryMsg*>(&m), nullptr);
+  Settle();
+  FrameMeasure(&three, DetailPage(), FramePoint{300, 400});
+  EXPECT_GT(three.y, one.y) << "a third objective adds its height";
+}
+
 TEST_F(QuestWndTest, QuestPageAsksOnceAndFillsWhenTheDetailsCome) {
   AddQuest(7, 0, L"Alpha");
   Open();

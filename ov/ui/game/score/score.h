@@ -45,6 +45,32 @@ void ScoreLabelOffsets(uint32_t scroll, float plotWidth, std::vector<uint32_t>* 
 uint32_t ScoreLabelSeconds(uint32_t offset);
 void     ScoreLabelText(uint32_t seconds, char out[16]);
 
+// The grid: three dashed lines and the time axis strip with a tick every 32
+// units, from x = 0 to W + 32 in plot units before the grid's translation
+// by the scroll position rounded down to 32. Vertices {x, y, u, v}: the
+// dash lines are 12 vertices and 18 indices (u = x / 8, a dash every 8
+// units), the axis strip 4 vertices and 6 indices (u = x / 32).
+struct ScoreGrid {
+  float    dash[12][4];
+  uint16_t dashIndices[18];
+  float    axis[4][4];
+  uint16_t axisIndices[6];
+};
+void ScoreBuildGrid(float plotWidth, float plotHeight, ScoreGrid* grid);
+// The grid's translation for a scroll position (a multiple of 32).
+inline uint32_t ScoreGridShift(uint32_t scroll) { return scroll & ~31u; }
+// Texels (ARGB, rows top down) of the dash texture (8 x 4: the left half of
+// each row grey) and the tick texture (32 x 8: the first texel of every
+// row and the whole middle row white, the rest transparent).
+constexpr uint32_t SCORE_DASH_W = 8, SCORE_DASH_H = 4, SCORE_TICK_W = 32, SCORE_TICK_H = 8;
+void ScoreDashTexels(uint32_t out[SCORE_DASH_W * SCORE_DASH_H]);
+void ScoreTickTexels(uint32_t out[SCORE_TICK_W * SCORE_TICK_H]);
+
+// The time labels' font: 7 x 7 cells, characters 40 to 62 (digits and the
+// colon among them) from the program's label font file.
+constexpr uint32_t SCORE_LABEL_FONT_FILE = 1990001, SCORE_LABEL_FONT_FIRST = 40, SCORE_LABEL_FONT_LAST = 62;
+constexpr float    SCORE_LABEL_HEIGHT = 7;
+
 // A series id is its colour id 1..7; other ids (0 among them) draw in 7, logged.
 uint32_t ScoreSeriesColorId(uint32_t seriesId);
 

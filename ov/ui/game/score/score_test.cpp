@@ -1,6 +1,7 @@
 // The score chart's rules against testdata/gen_scorechart.py (numpy).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -103,6 +104,30 @@ TEST(ScoreChart, LineBudgetsAndRibbons) {
     for (unsigned i = 0; i < c.indCount; ++i)
       EXPECT_EQ(line.indices[i], kLineIndices[c.indsAt + i]) << "index " << i;
   }
+}
+
+TEST(ScoreChart, GridAndItsTextures) {
+  for (const GridCase& c : kGridCases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    ScoreGrid g;
+    ScoreBuildGrid(c.width, c.height, &g);
+    for (unsigned v = 0; v < 12; ++v)
+      for (unsigned i = 0; i < 4; ++i)
+        EXPECT_NEAR(g.dash[v][i], c.dash[v][i], 1e-3) << "dash vertex " << v << " word " << i;
+    for (unsigned v = 0; v < 4; ++v)
+      for (unsigned i = 0; i < 4; ++i)
+        EXPECT_NEAR(g.axis[v][i], c.axis[v][i], 1e-3) << "axis vertex " << v << " word " << i;
+    EXPECT_TRUE(std::equal(g.dashIndices, g.dashIndices + 18, c.dashIndices));
+    EXPECT_TRUE(std::equal(g.axisIndices, g.axisIndices + 6, c.axisIndices));
+  }
+  uint32_t dash[SCORE_DASH_W * SCORE_DASH_H], tick[SCORE_TICK_W * SCORE_TICK_H];
+  ScoreDashTexels(dash);
+  ScoreTickTexels(tick);
+  EXPECT_TRUE(std::equal(dash, dash + 32, kDashTexels));
+  EXPECT_TRUE(std::equal(tick, tick + 256, kTickTexels));
+  // The grid moves in steps of 32 with the view, in step with the labels.
+  for (uint32_t s : {0u, 31u, 32u, 70u, 3840u})
+    EXPECT_EQ(ScoreGridShift(s), s / 32 * 32) << s;
 }
 
 TEST(ScoreChart, WidestLineStaysIndexable) {

@@ -184,3 +184,45 @@ const char* ScoreLabelCache::Get(uint32_t seconds) {
   }
   return m_labels[lo].text;
 }
+
+void ScoreBuildGrid(float plotWidth, float plotHeight, ScoreGrid* grid) {
+  const float W = std::floor(std::fmin(plotWidth, (float)SCORE_LINE_MAX_WIDTH)), H = plotHeight;
+  const float right = W + 32;
+  const float quarters[3] = {0.25f, 0.5f, 0.75f};
+  for (uint32_t k = 0; k < 3; ++k) {
+    // A line one unit high centred on its height.
+    const float y = 12 + (H - 12) * quarters[k];
+    const float corners[4][4] = {{0, y - 0.5f, 0, 0.125f},
+                                 {right, y - 0.5f, right / 8, 0.125f},
+                                 {0, y + 0.5f, 0, 0.875f},
+                                 {right, y + 0.5f, right / 8, 0.875f}};
+    for (uint32_t c = 0; c < 4; ++c)
+      for (uint32_t i = 0; i < 4; ++i)
+        grid->dash[4 * k + c][i] = corners[c][i];
+    const uint16_t b = (uint16_t)(4 * k);
+    const uint16_t q[6] = {b, (uint16_t)(b + 2), (uint16_t)(b + 1), (uint16_t)(b + 1), (uint16_t)(b + 2),
+                           (uint16_t)(b + 3)};
+    for (uint32_t i = 0; i < 6; ++i)
+      grid->dashIndices[6 * k + i] = q[i];
+  }
+  const float axis[4][4] = {{0, 7, 0, 0.0625f}, {right, 7, right / 32, 0.0625f}, {0, 15, 0, 0.9375f},
+                            {right, 15, right / 32, 0.9375f}};
+  for (uint32_t c = 0; c < 4; ++c)
+    for (uint32_t i = 0; i < 4; ++i)
+      grid->axis[c][i] = axis[c][i];
+  const uint16_t q[6] = {0, 2, 1, 1, 2, 3};
+  for (uint32_t i = 0; i < 6; ++i)
+    grid->axisIndices[i] = q[i];
+}
+
+void ScoreDashTexels(uint32_t out[SCORE_DASH_W * SCORE_DASH_H]) {
+  for (uint32_t y = 0; y < SCORE_DASH_H; ++y)
+    for (uint32_t x = 0; x < SCORE_DASH_W; ++x)
+      out[y * SCORE_DASH_W + x] = x < SCORE_DASH_W / 2 ? 0xFF808080u : 0;
+}
+
+void ScoreTickTexels(uint32_t out[SCORE_TICK_W * SCORE_TICK_H]) {
+  for (uint32_t y = 0; y < SCORE_TICK_H; ++y)
+    for (uint32_t x = 0; x < SCORE_TICK_W; ++x)
+      out[y * SCORE_TICK_W + x] = (x == 0 || y == SCORE_TICK_H / 2) ? 0xFFFFFFFFu : 0;
+}

@@ -4,9 +4,11 @@
 // are the character client's; the window keeps only drawing state.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/err.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
@@ -29,8 +31,7 @@ enum : uint32_t {
   UI_SCORES_RESET = 0x10000159, UI_SCORES_GROWN = 0x1000015A,
 };
 enum : uint32_t { kLayerBack = 4, kLayerLines = 5, kLayerText = 6 };
-constexpr uint32_t kBackColor = 0xC0000000, kGridColor = 0xFF808080, kAxisColor = 0xFFFFFFFF;
-constexpr float    kLabelWidth = 32;
+constexpr uint32_t kBackColor = 0xC0000000, kLabelColor = 0xFFFFEAB8;
 
 // The score type chosen last; it picks the type when the window opens again.
 uint32_t s_lastScoreType = 2;
@@ -56,8 +57,11 @@ struct Graph {
   std::vector<Series>   series;
   std::vector<uint32_t> values;
   ScoreLabelCache       labels;
-  HGrDynaset            backSet = nullptr, gridSet = nullptr, axisSet = nullptr;
-  HGrModel              backModel = nullptr, gridModel = nullptr, axisModel = nullptr;
+  HGrFont               font = nullptr;
+  // Label models by seconds, each built once and kept until the graph goes.
+  std::map<uint32_t, HGrModel> labelModels;
+  HGrDynaset            backSet = nullptr, dashSet = nullptr, tickSet = nullptr;
+  HGrModel              backModel = nullptr, gridModel = nullptr;
 };
 
 Graph* G(const FrameMsgHdr* hdr) { return reinterpret_cast<Graph*>(*hdr->param); }
@@ -176,65 +180,138 @@ void MakeColorModel(uint32_t argb, unsigned sort, HGrDynaset* set, HGrModel* mod
     HandleRelease(material);
 }
 
-// Rectangles as two triangles each; at most 16,384 of them.
-void FillQuads(HGrDynaset set, const std::vector<MathRect>& rects, float W, float H) {
+// The background quad, in frame units.
+void FillBackground(HGrDynaset set, float W, float H) {
   if (!set)
     return;
-  const uint32_t n = (uint32_t)std::min<size_t>(rects.size(), 16384);
-  if (!n) {
-    GrDynasetSetIndices(set, 0, nullptr);
-    return;
-  }
-  float* v = static_cast<float*>(GrDynasetLockVertices(set, 4 * n));
+  float* v = static_cast<float*>(GrDynasetLockVertices(set, 4));
   if (!v)
     return;
-  for (uint32_t i = 0; i < n; ++i) {
-    const MathRect& r         = rects[i];
-    const float     c[4][2]   = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}};
-    for (uint32_t k = 0; k < 4; ++k) {
-      float* p = v + 5 * (4 * i + k);
-      p[0]     = c[k][0];
-      p[1]     = c[k][1];
-      p[2]     = 0;
-      p[3]     = 0.5f;
-      p[4]     = 0.5f;
-    }
+  const float c[4][2] = {{0, 0}, {W, 0}, {0, H}, {W, H}};
+  for (uint32_t k = 0; k < 4; ++k) {
+    float* p = v + 5 * k;
+    p[0]     = c[k][0];
+    p[1]     = c[k][1];
+    p[2]     = 0;
+    p[3]     = 0.5f;
+    p[4]     = 0.5f;
   }
   GrDynasetUnlockVertices(set, GrPoint3{0, 0, 0}, GrPoint3{W, H, 0});
-  if (uint16_t* idx = GrDynasetLockIndices(set, 6 * n))
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint16_t b    = (uint16_t)(4 * i);
-      const uint16_t q[6] = {b, (uint16_t)(b + 2), (uint16_t)(b + 1), (uint16_t)(b + 1), (uint16_t)(b + 2),
-                             (uint16_t)(b + 3)};
-      std::copy(q, q + 6, idx + 6 * i);
-    }
+  const uint16_t q[6] = {0, 2, 1, 1, 2, 3};
+  if (uint16_t* idx = GrDynasetLockIndices(set, 6))
+    std::copy(q, q + 6, idx);
   GrDynasetUnlock(set);
 }
 
-// The grid's three dashed lines and the time axis with a tick every 32
-// units, for the current size and scroll position.
-void BuildGrid(Graph* g) {
-  const float W = std::fmin(g->width, (float)SCORE_LINE_MAX_WIDTH), H = g->height;
-  std::vector<MathRect> dashes, axis;
-  for (float f : {0.25f, 0.5f, 0.75f}) {
-    const float y = 12 + (H - 12) * f;
-    for (float x = 0; x < W; x += 8)
-      dashes.push_back(MathRect{x, y - 0.5f, std::fmin(x + 4, W), y + 0.5f});
+// Vertices {x, y, u, v} moved left by dx (frame units) into a dynaset.
+void FillGridSet(HGrDynaset set, const float (*rows)[4], uint32_t count, const uint16_t* indices,
+                 uint32_t indexCount, float dx, float right, float H) {
+  if (!set)
+    return;
+  float* v = static_cast<float*>(GrDynasetLockVertices(set, count));
+  if (!v)
+    return;
+  for (uint32_t k = 0; k < count; ++k) {
+    float* p = v + 5 * k;
+    p[0]     = rows[k][0] - dx;
+    p[1]     = rows[k][1];
+    p[2]     = 0;
+    p[3]     = rows[k][2];
+    p[4]     = rows[k][3];
   }
-  axis.push_back(MathRect{0, 10.5f, W, 11.5f});
-  for (float x = -(float)(g->scroll & 31u); x < W; x += 32)
-    if (x >= 0)
-      axis.push_back(MathRect{x, 7, x + 1, 15});
-  FillQuads(g->backSet, std::vector<MathRect>{MathRect{0, 0, g->width, H}}, W, H);
-  FillQuads(g->gridSet, dashes, W, H);
-  FillQuads(g->axisSet, axis, W, H);
+  GrDynasetUnlockVertices(set, GrPoint3{-dx, 0, 0}, GrPoint3{right - dx, H, 0});
+  if (uint16_t* idx = GrDynasetLockIndices(set, indexCount))
+    std::copy(indices, indices + indexCount, idx);
+  GrDynasetUnlock(set);
 }
 
-// Background, grid, time axis with its ticks and labels, and the lines.
+// The dashed grid lines and the time axis with a tick every 32 units, moved
+// with the view in steps of 32 so that they stay in step with the labels.
+void BuildGrid(Graph* g) {
+  FillBackground(g->backSet, g->width, g->height);
+  ScoreGrid grid;
+  ScoreBuildGrid(g->width, g->height, &grid);
+  const float dx    = (float)(g->scroll - ScoreGridShift(g->scroll));
+  const float right = grid.axis[1][0];
+  FillGridSet(g->dashSet, grid.dash, 12, grid.dashIndices, 18, dx, right, g->height);
+  FillGridSet(g->tickSet, grid.axis, 4, grid.axisIndices, 6, dx, right, g->height);
+}
+
+// A texture of ARGB texels in one level (the texture copies them; its
+// bits are a table of level pointers).
+HGrTexture TexelTexture(const uint32_t* texels, uint32_t w, uint32_t h) {
+  const void* const levels[1] = {texels};
+  return GrTextureCreate(levels, GR_FORMAT_ARGB_8888, GrDims{w, h}, 1, GR_TEXTURE_NO_MIPS);
+}
+
+// The grid model: the dash lines and the axis strip, each with its texture.
+void MakeGridModel(Graph* g) {
+  uint32_t dash[SCORE_DASH_W * SCORE_DASH_H], tick[SCORE_TICK_W * SCORE_TICK_H];
+  ScoreDashTexels(dash);
+  ScoreTickTexels(tick);
+  HGrTexture     textures[2] = {TexelTexture(dash, SCORE_DASH_W, SCORE_DASH_H),
+                                TexelTexture(tick, SCORE_TICK_W, SCORE_TICK_H)};
+  const uint32_t states[2]   = {0x40061A, 1562};
+  const unsigned op          = 7;
+  HGrMaterial    materials[2] = {nullptr, nullptr};
+  for (uint32_t i = 0; i < 2; ++i)
+    if (textures[i]) {
+      materials[i] = GrMaterialCreate(1, &textures[i], &op, &states[i], nullptr, nullptr, 992, 5);
+      HandleRelease(textures[i]);
+    }
+  g->dashSet = GrDynasetCreate(GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), 0);
+  g->tickSet = GrDynasetCreate(GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), 0);
+  if (g->dashSet && g->tickSet && materials[0] && materials[1]) {
+    const HGrGeoset geosets[2] = {reinterpret_cast<HGrGeoset>(g->dashSet), reinterpret_cast<HGrGeoset>(g->tickSet)};
+    g->gridModel               = GrModelCreateSimple(2, geosets, materials, nullptr, nullptr);
+    if (g->gridModel) {
+      GrModelSetSortKey(g->gridModel, 5);
+      GrTransformPush(GR_TRANSFORM_WORLD);
+      GrTransformIdentity(GR_TRANSFORM_WORLD);
+      GrModelSetTransform(g->gridModel, 0);
+      GrTransformPop(GR_TRANSFORM_WORLD, 1);
+    }
+  }
+  for (HGrMaterial m : materials)
+    if (m)
+      HandleRelease(m);
+}
+
+// The 7 x 7 label font over the program's label font file.
+HGrFont MakeLabelFont() {
+  HGrFont font = GrFontCreate(0, GrPoint2{7, 7});
+  if (!font)
+    return nullptr;
+  wchar_t name[3];
+  FileIdToName(SCORE_LABEL_FONT_FILE, name);
+  GrFontAddRange(font, SCORE_LABEL_FONT_FIRST, SCORE_LABEL_FONT_LAST, name);
+  return font;
+}
+
+// The label of a value of seconds, built the first time it is placed.
+HGrModel LabelModel(Graph* g, uint32_t seconds) {
+  auto found = g->labelModels.find(seconds);
+  if (found != g->labelModels.end())
+    return found->second;
+  const char* narrow = g->labels.Get(seconds);
+  wchar_t     text[16];
+  uint32_t    n = 0;
+  for (; narrow[n] && n < 15; ++n)
+    text[n] = (wchar_t)narrow[n];
+  text[n] = 0;
+  HGrModel model = nullptr;
+  if (g->font && n)
+    model = GrFontBuildTextModel(g->font, text, text + n, SCORE_LABEL_HEIGHT, GrPoint3{0, 0, 0},
+                                 MathRect{0, 0, 16 * SCORE_LABEL_HEIGHT, SCORE_LABEL_HEIGHT}, &kLabelColor, 0);
+  // A label the font cannot draw stays out (logged by the font), not rebuilt.
+  g->labelModels.emplace(seconds, model);
+  return model;
+}
+
+// Background, grid, the time labels and the lines.
 void BuildContent(Graph* g, const FrameBuildRecord* b) {
-  const float W = g->width;
   if (b->layers & (1u << kLayerBack)) {
-    for (HGrModel m : {g->backModel, g->gridModel, g->axisModel})
+    for (HGrModel m : {g->backModel, g->gridModel})
       if (m)
         FrameSetLayerModels(g->frame, 1, &m, kLayerBack);
   }
@@ -248,21 +325,22 @@ void BuildContent(Graph* g, const FrameBuildRecord* b) {
   }
   if (b->layers & (1u << kLayerText)) {
     std::vector<uint32_t> offsets;
-    ScoreLabelOffsets(g->scroll, W, &offsets);
+    ScoreLabelOffsets(g->scroll, g->width, &offsets);
+    std::vector<HGrModel> placed;
     for (uint32_t offset : offsets) {
-      const float x = (float)offset - (float)g->scroll;
-      if (x < 0 || x + kLabelWidth > W + kLabelWidth)
+      HGrModel model = LabelModel(g, ScoreLabelSeconds(offset));
+      if (!model)
         continue;
-      const char* narrow = g->labels.Get(ScoreLabelSeconds(offset));
-      wchar_t     text[16];
-      uint32_t    n = 0;
-      for (; narrow[n] && n < 15; ++n)
-        text[n] = (wchar_t)narrow[n];
-      text[n] = 0;
-      FrameAddText(g->frame, text, FRAME_TEXT_LENGTH_ZERO_TERMINATED, MathRect{x + 2, 0, x + 2 + kLabelWidth * 2, 10},
-                   FRAME_TEXT_SINGLE_LINE | FRAME_TEXT_BOTTOM, FRAME_TEXT_STYLE_DEFAULT, 0, 0xFFC0C0C0, nullptr,
-                   nullptr, kLayerText);
+      // Each label at its offset; the view starts at the scroll position.
+      GrTransformPush(GR_TRANSFORM_WORLD);
+      GrTransformIdentity(GR_TRANSFORM_WORLD);
+      GrTransformTranslate(GR_TRANSFORM_WORLD, GrPoint3{(float)offset - (float)g->scroll, 0, 0});
+      GrModelSetTransform(model, 0);
+      GrTransformPop(GR_TRANSFORM_WORLD, 1);
+      placed.push_back(model);
     }
+    if (!placed.empty())
+      FrameSetLayerModels(g->frame, (uint32_t)placed.size(), placed.data(), kLayerText);
   }
 }
 
@@ -286,8 +364,8 @@ int ScoreHistoryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       g->type      = type;
       *hdr->param  = reinterpret_cast<uintptr_t>(g);
       MakeColorModel(kBackColor, 4, &g->backSet, &g->backModel);
-      MakeColorModel(kGridColor, 5, &g->gridSet, &g->gridModel);
-      MakeColorModel(kAxisColor, 5, &g->axisSet, &g->axisModel);
+      MakeGridModel(g);
+      g->font = MakeLabelFont();
       FrameRegisterMessage(hdr->frameId, FRAME_MSG_RENDER);
       FrameRegisterMessage(hdr->frameId, UI_SCORES_RESET);
       FrameRegisterMessage(hdr->frameId, UI_SCORES_GROWN);
@@ -297,12 +375,17 @@ int ScoreHistoryProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_DESTROY: {
       Graph* g = G(hdr);
       ReleaseSeries(g);
-      for (HGrModel m : {g->backModel, g->gridModel, g->axisModel})
+      for (HGrModel m : {g->backModel, g->gridModel})
         if (m)
           HandleRelease(m);
-      for (HGrDynaset d : {g->backSet, g->gridSet, g->axisSet})
+      for (HGrDynaset d : {g->backSet, g->dashSet, g->tickSet})
         if (d)
           HandleRelease(d);
+      for (auto& label : g->labelModels)
+        if (label.second)
+          HandleRelease(label.second);
+      if (g->font)
+        HandleRelease(g->font);
       delete g;
       *hdr->param = 0;
       break;

@@ -103,6 +103,29 @@ def ribbon(values, s, w, h):
     return verts, ind
 
 
+def grid(w, h):
+    """The dash lines and the axis strip as {x, y, u, v} rows and their indices."""
+    right = np.float32(np.floor(min(w, 21845)) + 32)
+    dash = []
+    for f in (0.25, 0.5, 0.75):
+        y = np.float32(12 + (np.float32(h) - 12) * np.float32(f))
+        for yy, v in ((y - np.float32(0.5), 0.125), (y + np.float32(0.5), 0.875)):
+            dash += [(0.0, yy, 0.0, v), (right, yy, right / 8, v)]
+    axis = [(0.0, 7.0, 0.0, 0.0625), (right, 7.0, right / 32, 0.0625),
+            (0.0, 15.0, 0.0, 0.9375), (right, 15.0, right / 32, 0.9375)]
+    quad = [0, 2, 1, 1, 2, 3]
+    return dash, [4 * k + i for k in range(3) for i in quad], axis, quad
+
+
+def textures():
+    dash = np.zeros((4, 8), dtype=np.uint32)
+    dash[:, :4] = 0xFF808080
+    tick = np.zeros((8, 32), dtype=np.uint32)
+    tick[:, 0] = 0xFFFFFFFF
+    tick[4, :] = 0xFFFFFFFF
+    return dash, tick
+
+
 def main():
     rng = np.random.default_rng(181)
     out = []
@@ -167,6 +190,18 @@ def main():
         b = budget(n, s, wd)
         w('  {%u, %u, %sf, %u, %u},' % (n, s, repr(float(wd)), b, 0 if b < 4 else 3 * b - 6))
     w('};')
+    w('struct GridCase { float width, height; float dash[12][4]; uint16_t dashIndices[18]; float axis[4][4]; '
+      'uint16_t axisIndices[6]; };')
+    w('static const GridCase kGridCases[] = {')
+    for wd, h in ((512, 256), (100.7, 80.5), (30000, 256), (0, 12)):
+        dash, di, axis, ai = grid(wd, h)
+        rows = lambda vs: ', '.join('{%s}' % ', '.join('%rf' % float(x) for x in r) for r in vs)
+        w('  {%rf, %rf, {%s}, {%s}, {%s}, {%s}},' % (float(wd), float(h), rows(dash), ', '.join(map(str, di)),
+                                                   rows(axis), ', '.join(map(str, ai))))
+    w('};')
+    dash, tick = textures()
+    w('static const uint32_t kDashTexels[] = {%s};' % ', '.join('0x%08Xu' % v for v in dash.reshape(-1)))
+    w('static const uint32_t kTickTexels[] = {%s};' % ', '.join('0x%08Xu' % v for v in tick.reshape(-1)))
     with open(sys.argv[1], 'w', encoding='ascii') as f:
         f.write('\n'.join(out) + '\n')
 
