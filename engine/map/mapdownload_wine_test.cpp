@@ -19,6 +19,7 @@
 #include "engine/map/testing/mappathchunk.h"
 #include "net/realm/realmfile.h"
 #include "ov/download/dnbloat.h"
+#include "gadgetitem.inc"
 #include "worldgen.inc"
 
 namespace {
@@ -112,16 +113,29 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   // Then the realm's monster: its model file and geometry (model files) and
   // its skin (a plain texture).
   const uint32_t monster[] = {kWorldgenMonster.model, kWorldgenMonster.geometry, kWorldgenMonster.skin};
-  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + std::size(monster) + 1);
+  // Then the gadget, item and flag models, then their textures.
+  const uint32_t gadgets[] = {kGadgetChest,   kGadgetLauncher, kGadgetItem,    kGadgetMarker, kGadgetDrop,
+                              kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3]};
+  const size_t   gadgetFiles = 2 * std::size(gadgets);
+  ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + std::size(monster) +
+                              gadgetFiles + 1);
+  for (size_t i = 0; i < gadgetFiles; ++i) {
+    const RealmPackFile& f = files[files.size() - 1 - gadgetFiles + i];
+    if (i < std::size(gadgets))
+      EXPECT_EQ(f.baseId, gadgets[i]);
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
+              (uint32_t)(i < std::size(gadgets) ? DN_FILE_MODEL : DN_FILE_PLAIN))
+        << f.baseId;
+  }
   for (size_t i = 0; i < std::size(monster); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - std::size(monster) + i];
+    const RealmPackFile& f = files[files.size() - 1 - gadgetFiles - std::size(monster) + i];
     EXPECT_EQ(f.baseId, monster[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
               (uint32_t)(i < 2 ? DN_FILE_MODEL : DN_FILE_PLAIN))
         << f.baseId;
   }
   for (size_t i = 0; i < art.size(); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - std::size(monster) - art.size() + i];
+    const RealmPackFile& f = files[files.size() - 1 - gadgetFiles - std::size(monster) - art.size() + i];
     EXPECT_EQ(f.baseId, art[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_PLAIN) << f.baseId;
   }

@@ -445,7 +445,7 @@ TEST_F(AvFlagTest, SetAndClear) {
 }
 
 // A flag model still downloading gives no ghost (logged); the next set
-// tries again. Flag 8 stays a caller's fault.
+// tries again.
 TEST_F(AvFlagTest, MissingModelAndBadFlag) {
   g_missingModels.push_back(Name(254695));
   AvLogCapture log;
@@ -455,6 +455,12 @@ TEST_F(AvFlagTest, MissingModelAndBadFlag) {
   g_missingModels.clear();
   AvFlagSet(1, 10, 10, 0);
   EXPECT_TRUE(AvFlagGhost(1));
+}
+
+// Flag 8 stays a caller's fault. (No fixture: under Windows the death
+// test's child runs the test again, and the fixture's archive is the
+// parent's while it lives.)
+TEST(AvFlagDeathTest, FlagPastTheTableIsACallersFault) {
   EXPECT_DEATH(AvFlagSet(8, 0, 0, 0), "flag < AV_FLAGS");
 }
 

@@ -53,6 +53,7 @@ struct State {
   std::map<uint32_t, int32_t>  stats;
   std::vector<std::string>     sent;
   uint32_t                     selected = 0;
+  bool                         inventory = true;  // the player's inventory has arrived
 };
 State& S() {
   static State s;
@@ -61,8 +62,13 @@ State& S() {
 std::string Str(uint32_t v) { return std::to_string(v); }
 }  // namespace
 
-uint32_t ItemCliGetActiveEquipSet() { return S().activeSet; }
+uint32_t ItemCliHasInventory() { return S().inventory ? 1 : 0; }
+uint32_t ItemCliGetActiveEquipSet() {
+  EXPECT_TRUE(S().inventory);  // the item client stops without one
+  return S().activeSet;
+}
 uint32_t ItemCliGetEquipSetItems(uint32_t set, uint32_t out[2]) {
+  EXPECT_TRUE(S().inventory);
   out[0] = set < 4 ? S().setItems[set][0] : 0;
   out[1] = set < 4 ? S().setItems[set][1] : 0;
   return (out[0] != 0) + (out[1] != 0);
@@ -344,6 +350,19 @@ TEST_F(GmHudFrameTest, ClearingASetsPreferenceRemovesItsSlotAndClosesTheGap) {
 
 // The item client's active set comes from the server: one of 4 or more is
 // taken as set 0 by the bar and its slots, and cycling steps from there.
+// Before the player's inventory arrives (a login screen's game windows) the
+// bar shows set 0 and asks the item client nothing; offered the whole view
+// without a stored placement, its slots keep their art's size.
+TEST_F(GmHudFrameTest, NoInventoryYetAndTheWholeViewOffered) {
+  S().inventory     = false;
+  const FrameId bar = MakeBar();
+  EXPECT_EQ(FrameGetLayer(SlotOf(bar, 0)), 1);
+  const FramePoint size = Measure(bar, 1280, 1024);
+  EXPECT_FLOAT_EQ(size.x, 128 * 2 - 32);  // two columns of 128, overlapping by a quarter
+  EXPECT_FLOAT_EQ(size.y, 128 * 2 - 32);
+  S().inventory = true;
+}
+
 TEST_F(GmHudFrameTest, AnActiveSetPastTheFourIsSetZero) {
   S().activeSet     = 6;
   const FrameId bar = MakeBar();

@@ -20,6 +20,9 @@
 
 namespace {
 
+// A slot's largest edge: its art's 128 texels.
+constexpr float kSlotMaxSize = 128;
+
 enum : uint32_t {
   kMsgUseSet        = 70,  // {set}: the key commands 129..132
   kMsgCycle         = 71,  // {direction}
@@ -91,6 +94,9 @@ bool SetShown(uint32_t set) { return set < GM_WEAPON_SETS && PrefGetFlag(GM_WEAP
 // The item client's active set; one outside the four (from the server) is
 // set 0.
 int32_t ClientActiveSet() {
+  // Before the player's inventory arrives there is no active set to read.
+  if (!ItemCliHasInventory())
+    return 0;
   const uint32_t set = ItemCliGetActiveEquipSet();
   if (set >= GM_WEAPON_SETS) {
     LogMsg(2, "WeaponBar: the item client's active set %u is none of the four: set 0 taken", set);
@@ -128,7 +134,7 @@ void UseSet(Bar* b, uint32_t set) {
     if (controlled && CharCliGetHeldItem(controlled))
       CharCliDropHeldBundle();
   }
-  if (GmChatIsAnnounceKeyHeld()) {
+  if (GmChatIsAnnounceKeyHeld() && ItemCliHasInventory()) {
     uint32_t items[2] = {0, 0};
     ItemCliGetEquipSetItems(set, items);
     if (items[0] || items[1])
@@ -172,7 +178,8 @@ void RefreshTip(const Slot* s) {
 
 void ReadItems(Slot* s) {
   s->items[0] = s->items[1] = 0;
-  ItemCliGetEquipSetItems((uint32_t)s->set, s->items);
+  if (ItemCliHasInventory())
+    ItemCliGetEquipSetItems((uint32_t)s->set, s->items);
   RefreshTip(s);
   FrameInvalidate(s->frame);
 }
@@ -304,8 +311,12 @@ int GmWeaponBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_MEASURE:
       if (b && data) {
         const auto*          m = static_cast<const FrameMeasureRecord*>(data);
-        const GmWeaponLayout l = GmWeaponBarLayout(m->availWidth > 0 ? m->availWidth : 0,
-                                                   m->availHeight > 0 ? m->availHeight : 0);
+        GmWeaponLayout l = GmWeaponBarLayout(m->availWidth > 0 ? m->availWidth : 0,
+                                             m->availHeight > 0 ? m->availHeight : 0);
+        // Without a stored placement the space offered is the whole view:
+        // the slots keep their art's size then, not the screen's.
+        if (l.size > kSlotMaxSize)
+          l.size = kSlotMaxSize;
         GmWeaponBarMeasure(l, &m->size[0], &m->size[1]);
         return 1;
       }
