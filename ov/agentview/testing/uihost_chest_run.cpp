@@ -43,20 +43,11 @@ bool Lying(uint32_t agent) {
 }  // namespace
 
 UiHostCaseStep UiHostChestCase(const char* name, unsigned tick) {
-  if (strcmp(name, "chest-open"))
-    return UIHOST_CASE_NOT_MINE;
-  if (tick < 4)
-    return UIHOST_CASE_GOES_ON;
-  if (tick == 4) {
-    UiHostLogin(L"UiHostChest");
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick >= TICKS_MAX) {
-    LogMsg(1, "uihost: case ended by its timer");
-    return UIHOST_CASE_DONE;
-  }
-  if (!UiHostPlay(L"Bram", tick))
-    return UIHOST_CASE_GOES_ON;
+  bool                 inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "chest-open", tick, TICKS_MAX, L"UiHostChest", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
   if (!s_viewAt) {
     if (!UiHostGameFrame() || CharCliAgentGetControlled() != PLAYER || !ManagerFindKind(PLAYER, AV_KIND_CHAR) ||
         !AvGadgetFind(CHEST))

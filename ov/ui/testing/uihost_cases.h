@@ -162,6 +162,9 @@ inline constexpr unsigned kUiHostArtWaitMs = 20000;
 bool UiHostArtReady(uint32_t fileId = 0);
 // Calls `next` once, when UiHostArtReady(fileId) answers true.
 void UiHostWhenArtReady(void (*next)(), uint32_t fileId = 0);
+// Whether a UiHostWhenArtReady wait is on (a case's later steps hold back
+// until its picture is taken).
+bool UiHostArtWaitPending();
 // The frame system's rectangle of a frame, logged as "uihost: NAME x0 y0 x1 y1".
 void UiHostLogRect(const char* name, FrameId frame);
 // The realm's test account logged in from a case: UiHostLogin starts the
@@ -177,3 +180,9 @@ FrameId UiHostPregameScreen();
 // character select is shown, and two ticks later Play is sent for
 // `character`. 0 until then; afterwards the tick Play was sent on.
 unsigned UiHostPlay(const wchar_t* character, unsigned tick);
+// The common start of a case in play: another case's name is not its own;
+// the login (as `watchName`) at tick 4; the case's own timer of `ticksMax`
+// ends it (logged); `character` played as UiHostPlay does. *inPlay is true
+// once the case's own steps may run (the step returned is then GOES_ON).
+UiHostCaseStep UiHostPlayCaseStart(const char* name, const char* mine, unsigned tick, unsigned ticksMax,
+                                   const wchar_t* watchName, const wchar_t* character, bool* inPlay);

@@ -297,6 +297,8 @@ bool UiHostArtReady(uint32_t fileId) {
   return false;
 }
 
+bool UiHostArtWaitPending() { return s_whenReady != nullptr; }
+
 void UiHostWhenArtReady(void (*next)(), uint32_t fileId) {
   if (s_whenReady) {
     LogMsg(2, "uihost: a wait for the art is already on");
@@ -362,4 +364,21 @@ unsigned UiHostPlay(const wchar_t* character, unsigned tick) {
     return 0;
   }
   return s_playAt;
+}
+
+UiHostCaseStep UiHostPlayCaseStart(const char* name, const char* mine, unsigned tick, unsigned ticksMax,
+                                   const wchar_t* watchName, const wchar_t* character, bool* inPlay) {
+  *inPlay = false;
+  if (strcmp(name, mine))
+    return UIHOST_CASE_NOT_MINE;
+  if (tick == 4)
+    UiHostLogin(watchName);
+  if (tick <= 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick >= ticksMax) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  *inPlay = UiHostPlay(character, tick) != 0;
+  return UIHOST_CASE_GOES_ON;
 }

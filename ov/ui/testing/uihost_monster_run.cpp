@@ -40,20 +40,11 @@ AvCharView* CharView(uint32_t agent) { return AvCharViewFind(agent); }
 }  // namespace
 
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
-  if (strcmp(name, "monster-fight"))
-    return UIHOST_CASE_NOT_MINE;
-  if (tick < 4)
-    return UIHOST_CASE_GOES_ON;
-  if (tick == 4) {
-    UiHostLogin(L"UiHostMonster");
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick >= TICKS_MAX) {
-    LogMsg(1, "uihost: case ended by its timer");
-    return UIHOST_CASE_DONE;
-  }
-  if (!UiHostPlay(L"Bram", tick))
-    return UIHOST_CASE_GOES_ON;
+  bool                 inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "monster-fight", tick, TICKS_MAX, L"UiHostMonster", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
   if (!s_viewAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !CharView(PLAYER) || !CharView(NPC))
       return UIHOST_CASE_GOES_ON;

@@ -69,20 +69,11 @@ void ForwardKey(bool down) {
 }  // namespace
 
 UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
-  if (strcmp(name, "walk-play"))
-    return UIHOST_CASE_NOT_MINE;
-  if (tick < 4)
-    return UIHOST_CASE_GOES_ON;
-  if (tick == 4) {
-    UiHostLogin(L"UiHostWalk");
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick >= TICKS_MAX) {
-    LogMsg(1, "uihost: case ended by its timer");
-    return UIHOST_CASE_DONE;
-  }
-  if (!UiHostPlay(L"Bram", tick))
-    return UIHOST_CASE_GOES_ON;
+  bool                 inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "walk-play", tick, TICKS_MAX, L"UiHostWalk", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
   if (!s_viewAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharView())
       return UIHOST_CASE_GOES_ON;

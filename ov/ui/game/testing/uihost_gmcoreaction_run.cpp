@@ -64,20 +64,11 @@ void LogEntries() {
 }  // namespace
 
 UiHostCaseStep UiHostGmCoreActionCase(const char* name, unsigned tick) {
-  if (strcmp(name, "gmcoreaction-menu"))
-    return UIHOST_CASE_NOT_MINE;
-  if (tick < 4)
-    return UIHOST_CASE_GOES_ON;
-  if (tick == 4) {
-    UiHostLogin(L"UiHostGmCoreAction");
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick >= TICKS_MAX) {
-    LogMsg(1, "uihost: case ended by its timer");
-    return UIHOST_CASE_DONE;
-  }
-  if (!UiHostPlay(L"Bram", tick))
-    return UIHOST_CASE_GOES_ON;
+  bool                 inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "gmcoreaction-menu", tick, TICKS_MAX, L"UiHostGmCoreAction", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
   if (!s_barAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !AvValidate(PLAYER) || !AvValidate(OTHER))
       return UIHOST_CASE_GOES_ON;

@@ -146,20 +146,11 @@ FrameId FirstRowButton(int32_t code) {
 }  // namespace
 
 UiHostCaseStep UiHostAttribCase(const char* name, unsigned tick) {
-  if (strcmp(name, "attrib"))
-    return UIHOST_CASE_NOT_MINE;
-  if (tick < 4)
-    return UIHOST_CASE_GOES_ON;
-  if (tick == 4) {
-    UiHostLogin(L"UiHostAttrib");
-    return UIHOST_CASE_GOES_ON;
-  }
-  if (tick >= TICKS_MAX) {
-    LogMsg(1, "uihost: case ended by its timer");
-    return UIHOST_CASE_DONE;
-  }
-  if (!UiHostPlay(L"Bram", tick))
-    return UIHOST_CASE_GOES_ON;
+  bool                 inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "attrib", tick, TICKS_MAX, L"UiHostAttrib", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
   if (!s_viewAt) {
     if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER))
       FrameBroadcastMessage(UI_MSG_AGENT_VIEW_READY, nullptr, nullptr);

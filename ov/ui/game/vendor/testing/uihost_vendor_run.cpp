@@ -156,6 +156,12 @@ UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick) {
     }
     return UIHOST_CASE_GOES_ON;
   }
+  // A picture waiting for its art holds the steps after it back: it shows
+  // the state its step set up.
+  if (UiHostArtWaitPending()) {
+    ++s_openAt;
+    return UIHOST_CASE_GOES_ON;
+  }
   const unsigned t = tick - s_openAt;
   switch (t) {
     case 2: Click(BuyRow(POTION)); break;
