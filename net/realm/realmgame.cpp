@@ -119,8 +119,10 @@ void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
     return;
   if (id == 62) {
     const float angle = FieldF(msg, 4), factor = FieldF(msg, 8);
-    if (!std::isfinite(angle) || !std::isfinite(factor)) {
-      LogMsg(2, "Realm: move request 62 refused: facing not finite");
+    // An infinite angle is a turn without end (the turning keys); not a
+    // number, or a factor that is not finite, is refused.
+    if (std::isnan(angle) || !std::isfinite(factor)) {
+      LogMsg(2, "Realm: move request 62 refused: facing not a number");
       return;
     }
     LogMsg(1, "Realm: move request 62: facing %.3f, factor %.3f", angle, factor);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/rtl/testing/logcapture.h"
 #include "net/msg/msgconn.h"
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
@@ -382,6 +383,19 @@ TEST_F(RealmWorld, CharacterRequestsAreAnswered) {
   ASSERT_EQ(ids(), (std::vector<uint32_t>{102, 102}));
   memcpy(&got, s_got[1].bytes.data() + 4, 4);
   EXPECT_EQ(got, 12.5f);
+  // Turning (62 {angle, factor}): the turning keys' endless turn (an infinite
+  // angle) is taken, an angle that is not a number refused.
+  {
+    const float inf = INFINITY, half = 0.5f;
+    uint32_t    infBits, halfBits;
+    memcpy(&infBits, &inf, 4);
+    memcpy(&halfBits, &half, 4);
+    LogCapture log;
+    send({62, infBits, halfBits});
+    send({62, nanw, halfBits});
+    EXPECT_EQ(log.Count(std::string("move request 62: facing inf")), 1);
+    EXPECT_EQ(log.Count(std::string("move request 62 refused")), 1);
+  }
   // Weapon sets (48): sets 0 to 2 become the active set (327 {inventory,
   // set}); set 3, empty, is refused (315 {3, set}).
   s_got.clear();
