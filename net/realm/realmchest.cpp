@@ -27,18 +27,6 @@ uint32_t                       s_openMs = REALM_CHEST_OPEN_MS, s_pickUpMs = REAL
 constexpr uint32_t kPlayerAgent = 100, kNpcAgent = 101;
 constexpr uint32_t kItemTypes[2] = {20, 0};
 
-// A coded text of one text id (base-0x7F00 digits, most significant first).
-std::vector<uint16_t> Coded(uint32_t id) {
-  std::vector<uint16_t> digits;
-  do {
-    digits.insert(digits.begin(), (uint16_t)(0x100 + id % 0x7F00));
-    id /= 0x7F00;
-  } while (id);
-  for (size_t i = 0; i + 1 < digits.size(); ++i)
-    digits[i] |= 0x8000;
-  return digits;
-}
-
 }  // namespace
 
 void RealmChestRunWorld(RealmConn* conn, float startX, float startY) {
@@ -53,7 +41,7 @@ void RealmChestRunWorld(RealmConn* conn, float startX, float startY) {
   for (uint32_t i = 0; i < 2; ++i) {
     GameMsg m(352);
     m.U(REALM_CHEST_ITEMS[i]).U(kGadgetItem).U(kItemTypes[i]).U(0).U(0).U(0).U(0).U(0).U(10).U(0).U(1);
-    m.Units(Coded(37285 + i)).StructWords(0, {}).Send(conn);
+    m.Units(RealmCodedTextId(37285 + i)).StructWords(0, {}).Send(conn);
   }
   GameMsg(308).U(REALM_CHEST_ITEMS[1]).U(kNpcAgent).F(120.0f).Send(conn);
   {

@@ -6,6 +6,17 @@
 #include "net/realm/realm.h"
 #include "ov/char/gamemsgdesc.h"
 
+std::vector<uint16_t> RealmCodedTextId(uint32_t id) {
+  std::vector<uint16_t> digits;
+  do {
+    digits.insert(digits.begin(), (uint16_t)(0x100 + id % 0x7F00));
+    id /= 0x7F00;
+  } while (id);
+  for (size_t i = 0; i + 1 < digits.size(); ++i)
+    digits[i] |= 0x8000;
+  return digits;
+}
+
 const MsgSendRow* FindClientIn(uint32_t id) {
   for (const gamemsgdesc::Module& m : gamemsgdesc::kModules)
     for (uint32_t i = 0; i < m.inCount; ++i)

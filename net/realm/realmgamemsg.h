@@ -15,6 +15,8 @@ struct RealmConn;
 
 // The game channel's row of a message the client receives, or null.
 const MsgSendRow* FindClientIn(uint32_t id);
+// A coded text of one text id: base-0x7F00 digits, most significant first.
+std::vector<uint16_t> RealmCodedTextId(uint32_t id);
 
 class GameMsg {
  public:

@@ -22,18 +22,6 @@
 
 namespace {
 
-// A coded text of one text id: base-0x7F00 digits, most significant first.
-std::vector<uint16_t> Coded(uint32_t id) {
-  std::vector<uint16_t> digits;
-  do {
-    digits.insert(digits.begin(), (uint16_t)(0x100 + id % 0x7F00));
-    id /= 0x7F00;
-  } while (id);
-  for (size_t i = 0; i + 1 < digits.size(); ++i)
-    digits[i] |= 0x8000;
-  return digits;
-}
-
 uint32_t Mod(uint32_t id, uint32_t arg, uint32_t lo) { return id << 20 | arg << 8 | lo; }
 
 struct Item {
@@ -72,7 +60,7 @@ constexpr uint32_t kStorageBags = 4, kStorageFirstBag = 20, kStorageFirstSlot = 
 void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity) {
   GameMsg m(352);
   m.U(id).U(0x10000 + item.id).U(item.type).U(0).U(0).U(0).U(0).U(item.flags).U(item.value);
-  m.U(0).U(quantity).Units(Coded(item.name)).StructWords((uint32_t)item.mods.size(), item.mods).Send(conn);
+  m.U(0).U(quantity).Units(RealmCodedTextId(item.name)).StructWords((uint32_t)item.mods.size(), item.mods).Send(conn);
 }
 
 // Per connection: where each item lies {bag, slot} and the bag sizes.
