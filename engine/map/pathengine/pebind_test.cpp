@@ -20,19 +20,6 @@
 
 namespace {
 
-std::string ReadFile(const char* path) {
-  std::string s;
-  FILE*       f = fopen(path, "rb");
-  if (!f)
-    return s;
-  char   buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-    s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
 // A loader of libraries that are functions of this test.
 struct FakeLoader {
   std::vector<std::wstring> loaded;
@@ -60,7 +47,7 @@ PeObject* WithMesh(PeEntryPoint entry, const std::string& mesh) {
 }
 
 TEST(PeBind, StubAnswersAsTheOracle) {
-  const std::string mesh = ReadFile(PE_ORACLE_DIR "/mesh.tok");
+  const std::string mesh = PeReadFile(PE_ORACLE_DIR "/mesh.tok");
   ASSERT_FALSE(mesh.empty());
   LogCapture log;
   PeObject*  pe = WithMesh(StubEntry, mesh);

@@ -5,8 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "engine/map/pathengine.h"
+
+// A file's bytes (the oracle's mesh, the generator's map); empty when it
+// cannot be read.
+inline std::string PeReadFile(const char* path) {
+  std::string s;
+  FILE*       f = fopen(path, "rb");
+  if (!f)
+    return s;
+  char   buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+    s.append(buf, n);
+  fclose(f);
+  return s;
+}
 
 struct PeWalkCase {
   float    start[2], move[2];

@@ -36,19 +36,6 @@ std::wstring WinPath(const char* unixPath) {
   return w;
 }
 
-std::string ReadFile(const char* path) {
-  std::string s;
-  FILE*       f = fopen(path, "rb");
-  if (!f)
-    return s;
-  char   buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-    s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
 std::wstring ProgramLibrary() {
   wchar_t folder[MAX_PATH];
   PathGetProgramDir(folder, MAX_PATH);
@@ -56,7 +43,7 @@ std::wstring ProgramLibrary() {
 }
 
 TEST(PeStub, ProgramFolderLibraryAnswersAsTheOracle) {
-  const std::string mesh = ReadFile(PE_ORACLE_DIR "/mesh.tok");
+  const std::string mesh = PeReadFile(PE_ORACLE_DIR "/mesh.tok");
   ASSERT_FALSE(mesh.empty());
   const std::wstring decoyFolder = WinPath(PESTUB_DIR "/decoy");
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((decoyFolder + L"\\PathEngine.dll").c_str()));
@@ -84,7 +71,7 @@ TEST(PeStub, ProgramFolderLibraryAnswersAsTheOracle) {
 }
 
 TEST(PeStub, MissingLibraryOrOrdinalLeavesNoMesh) {
-  const std::string mesh = ReadFile(PE_ORACLE_DIR "/mesh.tok");
+  const std::string mesh = PeReadFile(PE_ORACLE_DIR "/mesh.tok");
   struct Case {
     const char* what;
     const char* folder;
@@ -122,7 +109,7 @@ TEST(PeStub, LibraryErrorsAreLogged) {
 }
 
 TEST(PeStub, MapChunkLoadsTheLibrarysMesh) {
-  const std::string file = ReadFile(PE_ORACLE_DIR "/pemesh.bloat");
+  const std::string file = PeReadFile(PE_ORACLE_DIR "/pemesh.bloat");
   ASSERT_FALSE(file.empty());
   LogCapture log;
   MapData*   map = MapDataLoad(MAP_TYPE_CLIENT, L"pemesh", (uint32_t)file.size(), file.data(), nullptr);
@@ -167,7 +154,7 @@ class PeStubMap : public GrFixture {
 TEST_F(PeStubMap, OpenMapsQueriesAreTheLibrarys) {
   const char* streams[] = {PE_ORACLE_DIR "/pemesh.strip", PE_ORACLE_DIR "/pemesh.bloat"};
   for (unsigned stream = 0; stream < 2; ++stream) {
-    const std::string data = ReadFile(streams[stream]);
+    const std::string data = PeReadFile(streams[stream]);
     ASSERT_FALSE(data.empty());
     HFile f = FileOpenIdStream(nullptr, kPeMapFileId, stream, FILE_OPEN_WRITE, nullptr);
     ASSERT_TRUE(f);
