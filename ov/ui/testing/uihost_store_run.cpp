@@ -466,6 +466,8 @@ bool BuysWithTheCard(unsigned tick) {
     case 12:
       return Await(s_purchases > 0 && Enabled(StoreChild(STORE_CHILD_CONFIRM)), tick, "the confirmation");
     case 13: {
+      if (!UiHostArtReady())
+        return true;
       LogConfirm();
       UiHostPicture("store-buy-confirm", nullptr, 8);
       return Next();
@@ -483,6 +485,8 @@ bool CheckoutAfterwards(unsigned tick, const char* picture) {
     return Await(s_catalogs > 1 && Enabled(StoreChild(STORE_CHILD_CHECKOUT)) && Count(Panel(1, 18)) > 0, tick,
                  "the checkout page and its payment options");
   if (s_step == 101) {
+    if (!UiHostArtReady())
+      return true;
     LogChild(STORE_CHILD_CHECKOUT);
     UiHostPicture(picture, nullptr, 8);
     return Next();
@@ -507,6 +511,9 @@ bool LinksTheAccount(unsigned tick) {
     case 4:
       return Await(Enabled(StoreChild(STORE_CHILD_LINK_EXISTING)), tick, "the link page");
     case 5:
+      // The link page's art is in before its picture (the machine may be slow).
+      if (!UiHostArtReady())
+        return true;
       UiHostPicture("store-link-choose", nullptr, 8);
       Click(LinkChild(1));
       return Next();
