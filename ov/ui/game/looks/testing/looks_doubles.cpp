@@ -1,0 +1,136 @@
+// Doubles of the looks windows' neighbours (looks_doubles.h).
+#include "ov/ui/game/looks/testing/looks_doubles.h"
+
+#include <cstdio>
+
+#include "base/rtl/err.h"
+#include "ov/char/charcli.h"
+#include "ov/composite/composite.h"
+#include "ov/item/itemcli.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/gmdoll.h"
+#include "ov/ui/game/game.h"
+#include "ov/ui/game/gmitemhelpers.h"
+#include "ov/ui/ui.h"
+
+namespace LooksDoubles {
+std::map<uint32_t, Item>     g_items;
+std::map<uint32_t, uint32_t> g_typeSlots;
+std::map<uint32_t, uint32_t> g_worn;
+uint32_t                     g_displayFlags = 0, g_appearance = 0;
+bool                         g_hasInventory = true;
+std::vector<std::string>     g_requests;
+std::vector<Msg>             g_msgs;
+
+std::vector<Msg> MsgsOf(FrameId frame, uint32_t msg) {
+  std::vector<Msg> out;
+  for (const Msg& m : g_msgs)
+    if (m.frame == frame && m.msg == msg)
+      out.push_back(m);
+  return out;
+}
+
+void Reset() {
+  g_items.clear();
+  g_typeSlots.clear();
+  g_worn.clear();
+  g_displayFlags = 0;
+  g_appearance = 0x1234567;
+  g_hasInventory = true;
+  g_requests.clear();
+  g_msgs.clear();
+}
+}  // namespace LooksDoubles
+
+using namespace LooksDoubles;
+
+namespace {
+ItemCliData s_data;
+const Item* Find(uint32_t item) {
+  auto it = g_items.find(item);
+  return it == g_items.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+bool ItemCliValidate(uint32_t item) { return Find(item) != nullptr; }
+const ItemCliData* ItemCliGetData(uint32_t item) {
+  const Item* i = Find(item);
+  ASSERTMSG(i, "ptr");
+  s_data = {};
+  s_data.type = (uint8_t)i->type;
+  s_data.flags = i->flags;
+  s_data.packedColor = (uint16_t)i->packedColor;
+  return &s_data;
+}
+uint32_t ItemCliGetQuantity(uint32_t item) {
+  const Item* i = Find(item);
+  ASSERTMSG(i, "ptr");
+  return i->quantity;
+}
+uint32_t ItemCliGetDyeColor(uint32_t item, uint32_t* out) {
+  const Item* i = Find(item);
+  ASSERTMSG(i && out, "components");
+  *out = i->colors;
+  return i->colors ? i->colors : 14;
+}
+uint32_t ItemCliGetTypeEquipSlot(uint32_t type) {
+  auto it = g_typeSlots.find(type);
+  return it == g_typeSlots.end() ? 9 : it->second;
+}
+uint32_t ItemCliGetInventoryAgent() { return g_hasInventory ? kInventory : 0; }
+uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisible) {
+  if (outVisible)
+    *outVisible = 1;
+  auto it = g_worn.find(slot);
+  return agent == kInventory && it != g_worn.end() ? it->second : 0;
+}
+uint32_t ItemCliGetOwnerAgent(uint32_t item) {
+  const Item* i = Find(item);
+  return i ? i->owner : 0;
+}
+void ItemCliDyeMix(uint32_t item, uint32_t count, const uint32_t* dyes) {
+  ASSERT(count >= 1 && count <= 4);
+  char line[128];
+  std::snprintf(line, sizeof line, "dye %u %u %u %u %u %u", item, count, dyes[0], dyes[1], dyes[2], dyes[3]);
+  g_requests.push_back(line);
+}
+uint32_t GmItemGetInventoryAgent(uint32_t inventory) { return inventory == kInventory ? kPlayer : 0; }
+uint32_t CharCliAgentGetControlled() { return kPlayer; }
+uint32_t CharCliGetDisplayFlags() { return g_displayFlags; }
+bool     CompositeGetSummary(HandleRec*, CompositeSummary* summary) {
+  *summary = {};
+  summary->appearance = g_appearance;
+  return true;
+}
+uintptr_t UiPlaySound(const wchar_t* name, bool) {
+  char line[64];
+  std::snprintf(line, sizeof line, "sound %ls", name);
+  g_requests.push_back(line);
+  return 0;
+}
+
+namespace {
+int Record(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId >= 71 && hdr->msgId <= 91) {
+    Msg m = {hdr->frameId, hdr->msgId, {0, 0, 0}};
+    const bool value = hdr->msgId == DOLL_MSG_SET_APPEARANCE || hdr->msgId == GM_ITEM_IMAGE_MSG_SET_STYLE ||
+                       hdr->msgId == 84 || hdr->msgId == 86;
+    if (value) {
+      m.w[0] = (uint32_t)(uintptr_t)data;
+    } else if (data) {
+      const uint32_t* w = static_cast<const uint32_t*>(data);
+      const uint32_t  n = hdr->msgId == DOLL_MSG_SET_BACKGROUND_COLOR || hdr->msgId == DOLL_MSG_SET_FRAMING ? 2
+                          : hdr->msgId == DOLL_MSG_SET_FADE                                                ? 1
+                                                                                                           : 3;
+      for (uint32_t i = 0; i < n; ++i)
+        m.w[i] = w[i];
+    }
+    g_msgs.push_back(m);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+}  // namespace
+
+int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) { return Record(hdr, data, result); }
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) { return Record(hdr, data, result); }
