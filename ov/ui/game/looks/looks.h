@@ -42,3 +42,65 @@ uint32_t GmDyeView(uint32_t equipSlot);
 // quantity: walking in order, the slots already holding the dye beyond
 // quantity - 1 of them. A quantity of 0 counts as 1.
 uint32_t GmDyeSlotsToEmpty(const uint32_t dyes[DYE_SLOTS], uint32_t slot, uint32_t dye, uint32_t quantity);
+
+// ---------------------------------------------------------------------------
+// The stylist window's rules over the packed appearance word (its slots read
+// and written with CharCliAppearanceUnpack and CharCliAppearancePack).
+
+enum : uint32_t {
+  HAIR_SLOT_FACE       = 0,
+  HAIR_SLOT_HAIR_COLOR = 1,
+  HAIR_SLOT_HAIR_STYLE = 2,
+  HAIR_SLOT_PROFESSION = 3,
+  HAIR_SLOT_SIZE       = 5,
+  HAIR_SLOT_SEX        = 6,
+  HAIR_SLOT_SKIN_COLOR = 7,
+  HAIR_SIZE_LARGEST    = 15,
+  HAIR_FEATURE_LOOK    = 101,  // an account feature: a change of look
+  HAIR_FEATURE_SEX     = 102,  // a change of look with the sex
+  HAIR_TEXT_COST       = 87541,
+  HAIR_TEXT_COST_SEX   = 87542,
+  HAIR_TEXT_CONFIRM_LOOK = 87543,
+  HAIR_TEXT_CONFIRM_SEX  = 87544,
+  HAIR_TEXT_INFO       = 87540,
+  HAIR_TEXT_INFO_NONE  = 87739,
+  HAIR_TEXT_NO_FEATURE = 87741,
+};
+// The five indices of a look; -1 before they are set.
+struct GmHairLook {
+  int32_t face, hairColor, hairStyle, skinColor, size;
+};
+// The largest index of each picker and of the size; -1 for an aspect of no
+// choice (its picker stays empty).
+typedef GmHairLook GmHairRanges;
+
+// The sex of the look: the word's, inverted with the sex change.
+uint32_t     GmHairSex(uint32_t word, bool sexChange);
+// The look the word shows (the size from slot 5 stored as (size - 8) mod 16).
+GmHairLook   GmHairLookOf(uint32_t word);
+// The pickers' largest indices for the word's profession and the sex.
+GmHairRanges GmHairRangesOf(uint32_t word, bool sexChange);
+// The setting rule: one above the largest gives 0, a larger value (a step
+// below 0) the largest; an aspect of no choice keeps `current`.
+int32_t      GmHairClamp(int32_t value, int32_t largest, int32_t current);
+// The word of a look: slot 2 set when the style is below 64, slots 1, 7 and
+// 0 when below 32, slot 5 to (size - 8) mod 16 when the size is at most 15;
+// with the sex change slot 6 inverted.
+uint32_t     GmHairBuildAppearance(uint32_t base, const GmHairLook& look, bool sexChange);
+// A sample's word: the base with the picker's slot set to the index (slots
+// 0, 1 and 7 below 32, slot 2 below 64); the hair-colour picker's samples
+// show the table's replacement style.
+uint32_t     GmHairSampleWord(uint32_t base, uint32_t slot, uint32_t index, bool hairColorPicker);
+// The style a hair-colour sample shows of a profession, sex and style.
+uint32_t     GmHairSampleStyle(uint32_t profession, uint32_t sex, uint32_t style);
+// Whether the look differs from the present one (or the sex changes).
+bool         GmHairChanged(const GmHairLook& look, const GmHairLook& present, bool sexChange);
+// The account feature a change spends, the cost text and the info text.
+uint32_t     GmHairFeature(bool sexChange, bool lookLeft);
+uint32_t     GmHairCostText(bool sexChange, bool lookLeft, bool sexLeft);
+uint32_t     GmHairInfoText(bool lookLeft, bool sexLeft);
+// The number of choices "Random" draws below for aspect 0 (face), 1 (hair
+// colour), 2 (hair style) or 7 (skin colour): the sum over groups 0 to 2.
+uint32_t     GmHairChoiceSum(uint32_t aspect, uint32_t profession, uint32_t sex);
+// A random index below the sum; 0 choices leave the aspect (`current`).
+int32_t      GmHairRandomIndex(uint32_t sum, uint32_t random, int32_t current);

@@ -4,7 +4,11 @@
 #include <cstdio>
 
 #include "base/rtl/err.h"
+#include "ov/account/acctcli.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/const/const.h"
+#include "ov/mission/missioncli.h"
 #include "ov/composite/composite.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/game/controls/gmctl.h"
@@ -21,6 +25,10 @@ uint32_t                     g_displayFlags = 0, g_appearance = 0;
 bool                         g_hasInventory = true;
 std::vector<std::string>     g_requests;
 std::vector<Msg>             g_msgs;
+std::map<uint32_t, uint32_t> g_featureUnused;
+bool                         g_gameMaster = false;
+std::map<std::vector<uint32_t>, uint32_t> g_choices, g_hairStyles;
+std::map<uint32_t, uint32_t>              g_hairColors, g_skinColors;
 
 std::vector<Msg> MsgsOf(FrameId frame, uint32_t msg) {
   std::vector<Msg> out;
@@ -39,6 +47,12 @@ void Reset() {
   g_hasInventory = true;
   g_requests.clear();
   g_msgs.clear();
+  g_featureUnused.clear();
+  g_gameMaster = false;
+  g_choices.clear();
+  g_hairStyles.clear();
+  g_hairColors.clear();
+  g_skinColors.clear();
 }
 }  // namespace LooksDoubles
 
@@ -110,11 +124,36 @@ uintptr_t UiPlaySound(const wchar_t* name, bool) {
 }
 
 namespace {
+uint32_t Lookup(const std::map<std::vector<uint32_t>, uint32_t>& m, std::vector<uint32_t> key) {
+  auto it = m.find(key);
+  return it == m.end() ? 0 : it->second;
+}
+uint32_t Lookup(const std::map<uint32_t, uint32_t>& m, uint32_t key) {
+  auto it = m.find(key);
+  return it == m.end() ? 0 : it->second;
+}
+}  // namespace
+uint32_t AccountCliGetFeatureUnused(uint32_t feature) { return Lookup(g_featureUnused, feature); }
+bool     MissionCliIsGameMaster() { return g_gameMaster; }
+void     CharCliHairstyleRequest(uint32_t value) {
+  char line[32];
+  std::snprintf(line, sizeof line, "look %08X", value);
+  g_requests.push_back(line);
+}
+uint32_t ConstCharGetAppearance(uint32_t aspect, uint32_t group, uint32_t profession, uint32_t sex) {
+  return Lookup(g_choices, {aspect, group, profession, sex});
+}
+uint32_t ConstCharGetHairStyleCount(uint32_t profession, uint32_t sex) { return Lookup(g_hairStyles, {profession, sex}); }
+uint32_t ConstCharGetHairColorCount(uint32_t profession) { return Lookup(g_hairColors, profession); }
+uint32_t ConstCharGetSkinColorCount(uint32_t profession) { return Lookup(g_skinColors, profession); }
+
+namespace {
 int Record(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId >= 71 && hdr->msgId <= 91) {
     Msg m = {hdr->frameId, hdr->msgId, {0, 0, 0}};
-    const bool value = hdr->msgId == DOLL_MSG_SET_APPEARANCE || hdr->msgId == GM_ITEM_IMAGE_MSG_SET_STYLE ||
-                       hdr->msgId == 84 || hdr->msgId == 86;
+    // Records of words: the doll's 72 and 74 to 83 but 80, the item image's
+    // 75 and 76; the others carry their value itself.
+    const bool value = hdr->msgId < 72 || hdr->msgId == 73 || hdr->msgId == 80 || hdr->msgId > 83;
     if (value) {
       m.w[0] = (uint32_t)(uintptr_t)data;
     } else if (data) {

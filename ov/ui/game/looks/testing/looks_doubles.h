@@ -22,7 +22,7 @@ extern std::map<uint32_t, uint32_t> g_worn;       // equipment slot -> item
 extern uint32_t                     g_displayFlags, g_appearance;
 extern bool                         g_hasInventory;
 // Requests and sounds as lines: "dye <item> <count> <d0> <d1> <d2> <d3>",
-// "sound <file name>".
+// "look <word in hex>", "sound <file name>".
 extern std::vector<std::string> g_requests;
 // Messages 71 to 91 to the doll and the item image, with up to three words
 // of their payload (a value message has it as its first word).
@@ -32,6 +32,14 @@ struct Msg {
   uint32_t w[3];
 };
 extern std::vector<Msg> g_msgs;
+// Account features left (unused), the game master flag, and the appearance
+// tables: choices by {aspect, group, profession, sex}, hair styles by
+// {profession, sex}, hair and skin colours by profession (0 when absent).
+extern std::map<uint32_t, uint32_t> g_featureUnused;
+extern bool                         g_gameMaster;
+extern std::map<std::vector<uint32_t>, uint32_t> g_choices;
+extern std::map<std::vector<uint32_t>, uint32_t> g_hairStyles;
+extern std::map<uint32_t, uint32_t>              g_hairColors, g_skinColors;
 std::vector<Msg>        MsgsOf(FrameId frame, uint32_t msg);
 void                    Reset();
 }  // namespace LooksDoubles

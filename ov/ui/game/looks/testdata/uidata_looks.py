@@ -1,0 +1,91 @@
+"""The looks windows' UI data for gen_uidata.py: the dye and stylist
+windows' forms and the stylist's sample frames (32 x 32 stand-ins); stand-in
+wording of their titles, buttons, labels, warnings and costs.
+
+looks_files() returns (forms, texts, art, cells) as uidata_vendor.py does:
+forms [(name, design size, [(control, x, y, width, height, anchors)])] with
+y from the top; texts {id: wording}; art [(base id, width, height)]; cells
+{base id: (cell width, cell height, count)}.
+
+The dye window is 270 x 378: the preview on the left, the four dye slots
+down the right, the warning line and the two buttons below. The stylist is
+560 x 470: the preview on the left with the two check boxes and the size
+slider below it, the four pickers (a row of samples each) on the right, the
+texts and the buttons at the bottom.
+"""
+
+FORMS = [
+    ('GmView-Dye', (270, 378), [
+        ('Preview', 8, 8, 194, 280, 'LRTB'),
+        ('Dye1', 210, 8, 52, 64, 'RT'),
+        ('Dye2', 210, 76, 52, 64, 'RT'),
+        ('Dye3', 210, 144, 52, 64, 'RT'),
+        ('Dye4', 210, 212, 52, 64, 'RT'),
+        ('MixWarning', 8, 296, 254, 36, 'LRB'),
+        ('Apply', 8, 344, 120, 26, 'LB'),
+        ('Cancel', 142, 344, 120, 26, 'RB'),
+    ]),
+    ('GmView-Hair', (560, 470), [
+        ('Preview', 8, 8, 180, 300, 'LTB'),
+        ('CheckboxGender', 8, 314, 180, 20, 'LB'),
+        ('CheckboxHelm', 8, 336, 180, 20, 'LB'),
+        ('ScaleLabel', 8, 360, 180, 18, 'LB'),
+        ('SizeSlider', 8, 380, 180, 20, 'LB'),
+        ('StyleLabel', 196, 8, 356, 18, 'LRT'),
+        ('HairStylePicker', 196, 26, 356, 92, 'LRT'),
+        ('ColorLabel', 196, 120, 356, 18, 'LRT'),
+        ('HairColorPicker', 196, 138, 356, 92, 'LRT'),
+        ('FaceLabel', 196, 232, 356, 18, 'LRT'),
+        ('FacePicker', 196, 250, 356, 92, 'LRT'),
+        ('SkinColorLabel', 196, 344, 356, 18, 'LRT'),
+        ('SkinColorPicker', 196, 362, 356, 92, 'LRTB'),
+        ('InfoText', 8, 404, 180, 30, 'LB'),
+        ('CostText', 8, 434, 180, 30, 'LB'),
+        ('Random', 196, 440, 110, 24, 'LB'),
+        ('Apply', 318, 440, 110, 24, 'RB'),
+        ('Cancel', 442, 440, 110, 24, 'RB'),
+    ]),
+    ('GmView-StylistOptions', (356, 92), [
+        ('Icons', 0, 0, 356, 92, 'LRTB'),
+    ]),
+]
+
+ART = [
+    (257163, 32, 32),  # a selected sample's frame
+    (144524, 32, 32),  # a sample's frame
+]
+CELLS = {}
+
+TEXTS = {
+    9: ', ',
+    56399: 'Dye',
+    56283: 'Apply',
+    56400: 'Single-colour and multi-colour dyes cannot be mixed.',
+    56450: 'Place dyes in the slots to mix a colour.',
+    56451: 'Drop an item on the preview to dye it.',
+    56452: 'The item has these colours already.',
+    56453: 'Mix at least two different colours, or use one dye.',
+    84433: 'Stylist',
+    84434: 'Hair style',
+    84435: 'Hair colour',
+    84436: 'Face',
+    84437: 'Skin colour',
+    84438: 'Size',
+    84439: 'Change sex',
+    84440: 'Show headgear',
+    87740: 'Apply',
+    34: 'Random',
+    25: 'Yes',
+    26: 'No',
+    87540: 'Looks left: %num1%; with a change of sex: %num2%.',
+    87739: 'You have no changes of look left.',
+    87541: 'This change costs one change of look.',
+    87542: 'This change costs one change of look with sex.',
+    87543: 'Spend one change of look?',
+    87544: 'Spend one change of look with sex?',
+    87741: 'You have no change of look left to spend.',
+}
+
+
+def looks_files():
+    return FORMS, TEXTS, ART, CELLS

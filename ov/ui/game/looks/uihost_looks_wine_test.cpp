@@ -1,0 +1,52 @@
+// The dye window under Wine in the program's own start-up (uihost_run's
+// "looks-dye" case, testing/uihost_looks_run.cpp) against the realm's
+// outpost world: the window opened on the dye and the chest piece shows the
+// doll wearing it in the dye's colour, and "Apply", clicked with the
+// system's mouse, sends the dye request (item message 104) and closes it.
+#include <mutex>
+
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+std::mutex  s_realmMutex;
+std::string s_realmLog;
+
+void RealmLines(int, const wchar_t* text) {
+  std::string line;
+  for (const wchar_t* p = text; *p; ++p)
+    line += *p < 0x80 ? (char)*p : '?';
+  std::lock_guard<std::mutex> lock(s_realmMutex);
+  s_realmLog += line + "\n";
+}
+
+class UiHostLooks : public UiHostInWorld {
+ protected:
+  void SetUp() override {
+    UiHostInWorld::SetUp();
+    s_realmLog.clear();
+    LogSinkRegister(RealmLines);
+  }
+  void TearDown() override {
+    LogSinkUnregister(RealmLines);
+    UiHostInWorld::TearDown();
+  }
+};
+
+TEST_F(UiHostLooks, DyeWindowShowsTheMixAndApplies) {
+  ASSERT_EQ(0, Run("looks-dye", L"-windowed", 120000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: looks dye open ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks dye closed ")) << s_log;
+  std::string realm;
+  {
+    std::lock_guard<std::mutex> lock(s_realmMutex);
+    realm = s_realmLog;
+  }
+  EXPECT_EQ(1u, Count(realm, "Realm: item message 104")) << realm;
+  ExpectPicture("looks-dye", 3.0, 0.02, s_log);
+}
+
+}  // namespace
