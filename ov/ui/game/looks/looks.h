@@ -104,3 +104,28 @@ uint32_t     GmHairInfoText(bool lookLeft, bool sexLeft);
 uint32_t     GmHairChoiceSum(uint32_t aspect, uint32_t profession, uint32_t sex);
 // A random index below the sum; 0 choices leave the aspect (`current`).
 int32_t      GmHairRandomIndex(uint32_t sum, uint32_t random, int32_t current);
+
+// ---------------------------------------------------------------------------
+// The mercenary roster's rules.
+
+enum : uint32_t {
+  MERC_SLOTS           = 8,
+  MERC_CHATTERS        = 14,
+  MERC_FEATURE_A       = 121,  // the three account features that give slots
+  MERC_FEATURE_B       = 120,
+  MERC_FEATURE_C       = 119,
+  MERC_TEXT_FILLED     = 8,      // the hero's name
+  MERC_TEXT_PLAYER_HAS = 93733,  // the playing character is a mercenary already
+  MERC_TEXT_EMPTY      = 93734,
+  MERC_NO_HIGH_HALF    = 43,     // the preview's second look value when none
+};
+// The slots of the account: the three feature amounts summed without
+// wrapping, at most 8.
+uint32_t GmMercSlotCount(uint32_t a, uint32_t b, uint32_t c);
+// The slot a picked index selects: past the slots (the count itself, or any
+// index beyond it) slot 0.
+uint32_t GmMercSlotOf(uint32_t index, uint32_t count);
+// The chatter one step up or down, wrapping from 13 to 0 and from 0 to 13.
+int32_t  GmMercChatterStep(int32_t chatter, bool up);
+// The text of a chatter 0 to 13 (0 for another).
+uint32_t GmMercChatterText(int32_t chatter);

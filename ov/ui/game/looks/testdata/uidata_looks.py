@@ -1,5 +1,5 @@
-"""The looks windows' UI data for gen_uidata.py: the dye and stylist
-windows' forms and the stylist's sample frames (32 x 32 stand-ins); stand-in
+"""The looks windows' UI data for gen_uidata.py: the dye, stylist and
+mercenary roster windows' forms and the stylist's sample frames (32 x 32 stand-ins); stand-in
 wording of their titles, buttons, labels, warnings and costs.
 
 looks_files() returns (forms, texts, art, cells) as uidata_vendor.py does:
@@ -8,7 +8,8 @@ y from the top; texts {id: wording}; art [(base id, width, height)]; cells
 {base id: (cell width, cell height, count)}.
 
 The dye window is 270 x 378: the preview on the left, the four dye slots
-down the right, the warning line and the two buttons below. The stylist is
+down the right, the warning line and the two buttons below. The mercenary roster is 560 x 400: the preview on the left, the
+portraits, the slot's text and the chatter on the right. The stylist is
 560 x 470: the preview on the left with the two check boxes and the size
 slider below it, the four pickers (a row of samples each) on the right, the
 texts and the buttons at the bottom.
@@ -48,6 +49,16 @@ FORMS = [
     ('GmView-StylistOptions', (356, 92), [
         ('Icons', 0, 0, 356, 92, 'LRTB'),
     ]),
+    ('GmView-MercenaryRoster', (560, 400), [
+        ('Preview', 8, 8, 180, 300, 'LTB'),
+        ('RosterPicker', 196, 8, 356, 180, 'LRT'),
+        ('InfoText', 196, 196, 356, 48, 'LRT'),
+        ('SpinnerChatter', 196, 252, 24, 36, 'LT'),
+        ('CostText', 226, 252, 326, 36, 'LRT'),
+        ('Random', 8, 368, 120, 24, 'LB'),
+        ('Apply', 304, 368, 120, 24, 'RB'),
+        ('Cancel', 432, 368, 120, 24, 'RB'),
+    ]),
 ]
 
 ART = [
@@ -84,6 +95,17 @@ TEXTS = {
     87543: 'Spend one change of look?',
     87544: 'Spend one change of look with sex?',
     87741: 'You have no change of look left to spend.',
+    93655: 'Mercenaries',
+    93651: 'Clear',
+    93650: 'Take this look',
+    93646: 'Type %str1% to clear this mercenary.',
+    448: 'Clear',
+    93733: 'The character you play is a mercenary already.',
+    93734: 'This slot is free: take the look of the character you play.',
+    93735: 'Chatter: quiet', 93751: 'Chatter: cheerful', 93767: 'Chatter: gruff', 93783: 'Chatter: wise',
+    93799: 'Chatter: boastful', 93815: 'Chatter: shy', 93831: 'Chatter: dry', 93847: 'Chatter: eager',
+    93863: 'Chatter: grim', 93879: 'Chatter: calm', 93927: 'Chatter: sly', 93943: 'Chatter: loud',
+    93895: 'Chatter: proud', 93911: 'Chatter: kind',
 }
 
 

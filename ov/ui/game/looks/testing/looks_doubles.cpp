@@ -6,6 +6,7 @@
 #include "base/rtl/err.h"
 #include "ov/account/acctcli.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
@@ -29,6 +30,9 @@ std::map<uint32_t, uint32_t> g_featureUnused;
 bool                         g_gameMaster = false;
 std::map<std::vector<uint32_t>, uint32_t> g_choices, g_hairStyles;
 std::map<uint32_t, uint32_t>              g_hairColors, g_skinColors;
+std::map<uint32_t, uint32_t>              g_featureCount;
+std::map<uint32_t, CharCliHeroData>       g_heroes;
+std::wstring                              g_playerName;
 
 std::vector<Msg> MsgsOf(FrameId frame, uint32_t msg) {
   std::vector<Msg> out;
@@ -53,6 +57,9 @@ void Reset() {
   g_hairStyles.clear();
   g_hairColors.clear();
   g_skinColors.clear();
+  g_featureCount.clear();
+  g_heroes.clear();
+  g_playerName = L"Bram Stone";
 }
 }  // namespace LooksDoubles
 
@@ -134,6 +141,27 @@ uint32_t Lookup(const std::map<uint32_t, uint32_t>& m, uint32_t key) {
 }
 }  // namespace
 uint32_t AccountCliGetFeatureUnused(uint32_t feature) { return Lookup(g_featureUnused, feature); }
+uint32_t AccountCliGetFeatureCount(uint32_t feature) { return Lookup(g_featureCount, feature); }
+const CharCliHeroData* CharCliGetHeroData(uint32_t hero) {
+  auto it = g_heroes.find(hero);
+  return it == g_heroes.end() ? nullptr : &it->second;
+}
+uint32_t ConstCharGetMercenaryHero(uint32_t slot) {
+  ASSERTMSG(slot < 8, "id < 8");
+  return 28 + slot;
+}
+uint32_t       MissionCliGetPlayerId() { return 7; }
+const wchar_t* CharCliGetPlayerCharName(uint32_t player) { return player == 7 ? g_playerName.c_str() : nullptr; }
+void           CharCliSetMercenaryLook(uint32_t hero, uint32_t chatter) {
+  char line[48];
+  std::snprintf(line, sizeof line, "merc set %u %u", hero, chatter);
+  g_requests.push_back(line);
+}
+void CharCliDismissMercenary(uint32_t hero) {
+  char line[48];
+  std::snprintf(line, sizeof line, "merc clear %u", hero);
+  g_requests.push_back(line);
+}
 bool     MissionCliIsGameMaster() { return g_gameMaster; }
 void     CharCliHairstyleRequest(uint32_t value) {
   char line[32];
@@ -159,7 +187,9 @@ int Record(const FrameMsgHdr* hdr, void* data, void* result) {
     } else if (data) {
       const uint32_t* w = static_cast<const uint32_t*>(data);
       const uint32_t  n = hdr->msgId == DOLL_MSG_SET_BACKGROUND_COLOR || hdr->msgId == DOLL_MSG_SET_FRAMING ? 2
-                          : hdr->msgId == DOLL_MSG_SET_FADE                                                ? 1
+                          : hdr->msgId == DOLL_MSG_SET_FADE || hdr->msgId == DOLL_MSG_SET_COMPOSITE ||
+                                    hdr->msgId == DOLL_MSG_SET_COMPOSITE_ALT
+                              ? 1
                                                                                                            : 3;
       for (uint32_t i = 0; i < n; ++i)
         m.w[i] = w[i];
@@ -172,4 +202,12 @@ int Record(const FrameMsgHdr* hdr, void* data, void* result) {
 }  // namespace
 
 int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) { return Record(hdr, data, result); }
-int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) { return Record(hdr, data, result); }
+// The item image's 75 and 76 carry three words.
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if ((hdr->msgId == GM_ITEM_IMAGE_MSG_SHOW || hdr->msgId == GM_ITEM_IMAGE_MSG_SET_SIZE) && data) {
+    const uint32_t* w = static_cast<const uint32_t*>(data);
+    g_msgs.push_back({hdr->frameId, hdr->msgId, {w[0], w[1], hdr->msgId == GM_ITEM_IMAGE_MSG_SHOW ? w[2] : 0}});
+    return 1;
+  }
+  return Record(hdr, data, result);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/frame/frame.h"
+#include "ov/char/cli/charhero.h"
 
 namespace LooksDoubles {
 constexpr uint32_t kPlayer = 20;     // the controlled agent
@@ -22,7 +23,8 @@ extern std::map<uint32_t, uint32_t> g_worn;       // equipment slot -> item
 extern uint32_t                     g_displayFlags, g_appearance;
 extern bool                         g_hasInventory;
 // Requests and sounds as lines: "dye <item> <count> <d0> <d1> <d2> <d3>",
-// "look <word in hex>", "sound <file name>".
+// "look <word in hex>", "merc set <hero> <chatter>", "merc clear <hero>",
+// "sound <file name>".
 extern std::vector<std::string> g_requests;
 // Messages 71 to 91 to the doll and the item image, with up to three words
 // of their payload (a value message has it as its first word).
@@ -40,6 +42,11 @@ extern bool                         g_gameMaster;
 extern std::map<std::vector<uint32_t>, uint32_t> g_choices;
 extern std::map<std::vector<uint32_t>, uint32_t> g_hairStyles;
 extern std::map<uint32_t, uint32_t>              g_hairColors, g_skinColors;
+// Account feature amounts; the hero records (by hero id); the playing
+// character's name.
+extern std::map<uint32_t, uint32_t> g_featureCount;
+extern std::map<uint32_t, struct CharCliHeroData> g_heroes;
+extern std::wstring                               g_playerName;
 std::vector<Msg>        MsgsOf(FrameId frame, uint32_t msg);
 void                    Reset();
 }  // namespace LooksDoubles
