@@ -54,11 +54,12 @@ enum : uint32_t {
   TYPE_HEADGEAR_A = 45,
   TYPE_HEADGEAR_B = 16,
   TIMER_ANIM = 0,
-  SAMPLE_GAP = 4,
   PREVIEW_VIEW = 3,
   SAMPLE_VIEW = 14,
 };
 constexpr float kStep = 1.0f / 60.0f;
+// The option grid: samples of 84 x 84, 4 apart.
+constexpr float kSample = HAIR_SAMPLE_SIZE, kGap = 4, kCell = kSample + kGap;
 
 void* AsData(uint32_t value) { return (void*)(uintptr_t)value; }
 uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
@@ -485,23 +486,21 @@ CHairPicker* PickerOf(const FrameMsgHdr* hdr) { return static_cast<CHairPicker*>
 }  // namespace
 
 void GmHairOptionsMeasure(const FrameId*, uint32_t count, FrameMeasureRecord* m) {
-  const float cell = HAIR_SAMPLE_SIZE + SAMPLE_GAP;
-  uint32_t    perRow = m->availWidth > 0 ? (uint32_t)((m->availWidth + SAMPLE_GAP) / cell) : count;
+  uint32_t perRow = m->availWidth > 0 ? (uint32_t)((m->availWidth + kGap) / kCell) : count;
   perRow = perRow ? perRow : 1;
   const uint32_t rows = (count + perRow - 1) / perRow;
   const uint32_t across = count < perRow ? count : perRow;
-  m->size[0] = across ? across * cell - SAMPLE_GAP : 0;
-  m->size[1] = rows ? rows * cell - SAMPLE_GAP : 0;
+  m->size[0] = across ? (float)across * kCell - kGap : 0;
+  m->size[1] = rows ? (float)rows * kCell - kGap : 0;
 }
 
 void GmHairOptionsArrange(const FrameId* items, uint32_t count, FrameArrangeRecord* a) {
-  const float cell = HAIR_SAMPLE_SIZE + SAMPLE_GAP;
-  uint32_t    perRow = (uint32_t)((a->clientWidth + SAMPLE_GAP) / cell);
+  uint32_t perRow = (uint32_t)((a->clientWidth + kGap) / kCell);
   perRow = perRow ? perRow : 1;
   for (uint32_t i = 0; i < count; ++i) {
-    const float x = (float)(i % perRow) * cell;
-    const float top = a->clientHeight - (float)(i / perRow) * cell;
-    FrameSetRectOrigin(items[i], FramePoint{x, top - HAIR_SAMPLE_SIZE}, FramePoint{HAIR_SAMPLE_SIZE, HAIR_SAMPLE_SIZE});
+    const float x = (float)(i % perRow) * kCell;
+    const float top = a->clientHeight - (float)(i / perRow) * kCell;
+    FrameSetRectOrigin(items[i], FramePoint{x, top - kSample}, FramePoint{kSample, kSample});
   }
 }
 

@@ -50,11 +50,11 @@ enum : uint32_t {
   TIMER_FADE = 0,
   PREVIEW_VIEW = 6,
   NAME_CHARS = 20,
-  CONFIRM_TEXT_WIDTH = 300,
-  CONFIRM_MIN_WIDTH = 240,
-  CONFIRM_BUTTON_WIDTH = 120,
 };
 constexpr float kFadeStep = 0.01666f;
+// The confirmation: its text within 300, at least 240 wide, buttons at
+// least 120.
+constexpr float kConfirmTextWidth = 300, kConfirmMinWidth = 240, kConfirmButtonWidth = 120;
 
 void* AsData(uint32_t value) { return (void*)(uintptr_t)value; }
 uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
@@ -288,23 +288,23 @@ class CMercConfirm : public CUiCtlInstance {
   }
 
   void OnMeasure(FrameMeasureRecord* m) override {
-    FramePoint text = Measure(MERC_CONFIRM_CHILD_TEXT, CONFIRM_TEXT_WIDTH);
-    FramePoint edit = Measure(MERC_CONFIRM_CHILD_EDIT, CONFIRM_TEXT_WIDTH);
+    FramePoint text = Measure(MERC_CONFIRM_CHILD_TEXT, kConfirmTextWidth);
+    FramePoint edit = Measure(MERC_CONFIRM_CHILD_EDIT, kConfirmTextWidth);
     float      buttonH = 0;
     for (int32_t code : {MERC_CONFIRM_CHILD_CLEAR, MERC_CONFIRM_CHILD_KEEP}) {
       const FramePoint b = Measure(code, 10000);
       buttonH = b.y > buttonH ? b.y : buttonH;
     }
     float width = text.x > edit.x ? text.x : edit.x;
-    width = width > CONFIRM_TEXT_WIDTH ? CONFIRM_TEXT_WIDTH : width;
-    m->size[0] = width > CONFIRM_MIN_WIDTH ? width : CONFIRM_MIN_WIDTH;
+    width = width > kConfirmTextWidth ? kConfirmTextWidth : width;
+    m->size[0] = width > kConfirmMinWidth ? width : kConfirmMinWidth;
     const float line = FrameGetTextStyleFontHeight(0);
     m->size[1] = text.y + line + edit.y + line + buttonH;
   }
 
   void OnArrange(FrameArrangeRecord* a) override {
     const float      w = a->clientWidth, line = FrameGetTextStyleFontHeight(0);
-    const FramePoint text = Measure(MERC_CONFIRM_CHILD_TEXT, w < CONFIRM_TEXT_WIDTH ? w : CONFIRM_TEXT_WIDTH);
+    const FramePoint text = Measure(MERC_CONFIRM_CHILD_TEXT, w < kConfirmTextWidth ? w : kConfirmTextWidth);
     const FramePoint edit = Measure(MERC_CONFIRM_CHILD_EDIT, w);
     float top = a->clientHeight;
     Place(MERC_CONFIRM_CHILD_TEXT, 0, top - text.y, text.x, text.y);
@@ -315,7 +315,7 @@ class CMercConfirm : public CUiCtlInstance {
     float x = w;
     for (int32_t code : {MERC_CONFIRM_CHILD_KEEP, MERC_CONFIRM_CHILD_CLEAR}) {
       FramePoint b = Measure(code, 10000);
-      b.x = b.x > CONFIRM_BUTTON_WIDTH ? b.x : CONFIRM_BUTTON_WIDTH;
+      b.x = b.x > kConfirmButtonWidth ? b.x : kConfirmButtonWidth;
       x -= b.x;
       Place(code, x, 0, b.x, b.y);
     }
@@ -551,7 +551,7 @@ int GmMercenaryPickerItemProc(const FrameMsgHdr* hdr, void* data, void* result) 
         case FRAME_MSG_MEASURE:
           if (data) {
             auto* m = static_cast<FrameMeasureRecord*>(data);
-            m->size[0] = m->size[1] = HAIR_SAMPLE_SIZE;
+            m->size[0] = m->size[1] = (float)HAIR_SAMPLE_SIZE;
           }
           return 1;
         case MERC_ITEM_MSG_SELECT:

@@ -2,7 +2,8 @@
 // "looks-dye" case, testing/uihost_looks_run.cpp) against the realm's
 // outpost world: the window opened on the dye and the chest piece shows the
 // doll wearing it in the dye's colour, and "Apply", clicked with the
-// system's mouse, sends the dye request (item message 104) and closes it.
+// system's mouse, sends the dye request (item message 104) and closes it;
+// the stylist and the mercenary roster opened by the game view after it.
 #include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
@@ -35,8 +36,8 @@ class UiHostLooks : public UiHostInWorld {
   }
 };
 
-TEST_F(UiHostLooks, DyeWindowShowsTheMixAndApplies) {
-  ASSERT_EQ(0, Run("looks-dye", L"-windowed", 120000)) << s_log;
+TEST_F(UiHostLooks, DyeWindowAppliesThenTheStylistAndTheRosterShow) {
+  ASSERT_EQ(0, Run("looks-dye", L"-windowed", 180000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: looks dye open ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks dye closed ")) << s_log;
@@ -47,6 +48,10 @@ TEST_F(UiHostLooks, DyeWindowShowsTheMixAndApplies) {
   }
   EXPECT_EQ(1u, Count(realm, "Realm: item message 104")) << realm;
   ExpectPicture("looks-dye", 3.0, 0.02, s_log);
+  EXPECT_EQ((std::vector<std::string>{"1 0"}), Lines(s_log, "uihost: looks stylist open ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks roster open ")) << s_log;
+  ExpectPicture("looks-stylist", 3.0, 0.02, s_log);
+  ExpectPicture("looks-roster", 3.0, 0.02, s_log);
 }
 
 }  // namespace

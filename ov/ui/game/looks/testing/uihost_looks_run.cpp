@@ -8,7 +8,12 @@
 // the dye's colour) once its art is in; then "Apply" is clicked with the
 // system's mouse and
 //   looks dye closed C      the window gone after it (C 1)
-// and the case ends.
+// then the game view opens the stylist and the mercenary roster in turn:
+//   looks stylist open O A  the stylist there (O 1), "Apply" enabled (A:
+//                           0, nothing changed yet)
+//   looks roster open O     the roster there (O 1)
+// each pictured ("looks-stylist", "looks-roster") once its art is in and
+// closed again; then the case ends.
 #include <windows.h>
 
 #include "base/rtl/log.h"
@@ -22,10 +27,11 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 160, PLAYER = 100, DYE = 6, TARGET = 4, UI_DYE_TARGET = 0x10000190 };
-enum : int32_t { DYE_DIALOG = 18 + DLG_DYE };
+enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, DYE = 6, TARGET = 4, UI_DYE_TARGET = 0x10000190 };
+enum : int32_t { DYE_DIALOG = 18 + DLG_DYE, STYLIST_DIALOG = 18 + DLG_HAIR_STYLE, ROSTER_DIALOG = 18 + DLG_MERCENARY_ROSTER };
 
-unsigned s_openAt, s_pictured, s_clickedAt;
+unsigned s_openAt, s_pictured, s_clickedAt, s_closedAt, s_stylistAt, s_rosterAt;
+bool     s_stylistPictured, s_rosterPictured;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -38,6 +44,19 @@ void Picture() {
   FrameGetRect(&r, Window());
   UiHostPicture("looks-dye", &r, 1);
   s_pictured = 1;
+}
+FrameId Dialog(int32_t code) { return View() ? FrameGetChild(View(), code) : 0; }
+void PictureStylist() {
+  MathRect r;
+  FrameGetRect(&r, Dialog(STYLIST_DIALOG));
+  UiHostPicture("looks-stylist", &r, 1);
+  s_stylistPictured = true;
+}
+void PictureRoster() {
+  MathRect r;
+  FrameGetRect(&r, Dialog(ROSTER_DIALOG));
+  UiHostPicture("looks-roster", &r, 1);
+  s_rosterPictured = true;
 }
 
 }  // namespace
@@ -77,6 +96,41 @@ UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick) {
   if (s_clickedAt && tick == s_clickedAt + 3) {
     LogMsg(1, "uihost: looks dye closed %d", Window() ? 0 : 1);
     UiHostPointerRestore();
+    s_closedAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_closedAt && !s_stylistAt) {
+    GmViewOpenDialog(View(), DLG_HAIR_STYLE, true, 0);
+    s_stylistAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_stylistAt && tick == s_stylistAt + 2) {
+    const FrameId stylist = Dialog(STYLIST_DIALOG);
+    const FrameId apply = stylist ? FrameGetChild(stylist, 0) : 0;
+    LogMsg(1, "uihost: looks stylist open %d %d", stylist ? 1 : 0, apply && FrameIsEnabled(apply) ? 1 : 0);
+    if (!stylist)
+      return UIHOST_CASE_DONE;
+    UiHostWhenArtReady(PictureStylist);
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_stylistPictured && !UiHostArtWaitPending() && !s_rosterAt) {
+    GmViewOpenDialog(View(), DLG_HAIR_STYLE, false, 0);
+    GmViewOpenDialog(View(), DLG_MERCENARY_ROSTER, true, 0);
+    s_rosterAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_rosterAt && tick == s_rosterAt + 2) {
+    LogMsg(1, "uihost: looks roster open %d", Dialog(ROSTER_DIALOG) ? 1 : 0);
+    if (!Dialog(ROSTER_DIALOG))
+      return UIHOST_CASE_DONE;
+    // The game view keeps no place for the roster (no window preference):
+    // the case puts it where the picture takes it, at its form's size.
+    FrameSetRectOrigin(Dialog(ROSTER_DIALOG), FramePoint{150, 60}, FramePoint{560, 400});
+    UiHostWhenArtReady(PictureRoster);
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_rosterPictured && !UiHostArtWaitPending()) {
+    GmViewOpenDialog(View(), DLG_MERCENARY_ROSTER, false, 0);
     return UIHOST_CASE_DONE;
   }
   return UIHOST_CASE_GOES_ON;
