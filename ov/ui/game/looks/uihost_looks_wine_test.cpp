@@ -2,7 +2,8 @@
 // "looks-dye" case, testing/uihost_looks_run.cpp) against the realm's
 // outpost world: the window opened on the dye and the chest piece shows the
 // doll wearing it in the dye's colour, and "Apply", clicked with the
-// system's mouse, sends the dye request (item message 104) and closes it;
+// system's mouse, sends the dye request (item message 104, which the realm
+// answers with the item in the dye's colour) and closes it;
 // the stylist and the mercenary roster opened by the game view after it.
 #include <mutex>
 
@@ -46,7 +47,8 @@ TEST_F(UiHostLooks, DyeWindowAppliesThenTheStylistAndTheRosterShow) {
     std::lock_guard<std::mutex> lock(s_realmMutex);
     realm = s_realmLog;
   }
-  EXPECT_EQ(1u, Count(realm, "Realm: item message 104")) << realm;
+  // The dye's colour 3 on the chest piece.
+  EXPECT_EQ(1u, Count(realm, "Realm: item message 104: item 4 dyed 0x3")) << realm;
   ExpectPicture("looks-dye", 3.0, 0.02, s_log);
   EXPECT_EQ((std::vector<std::string>{"1 0"}), Lines(s_log, "uihost: looks stylist open ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks roster open ")) << s_log;
