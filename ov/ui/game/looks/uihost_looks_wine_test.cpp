@@ -4,9 +4,12 @@
 // doll wearing it in the dye's colour, and "Apply", clicked with the
 // system's mouse, sends the dye request (item message 104, which the realm
 // answers with the item in the dye's colour) and closes it;
-// the stylist and the mercenary roster opened by the game view after it.
+// the stylist opened by the game view after it, another hair style chosen
+// and confirmed with the mouse (character message 83, the account's changes
+// of look from the realm's "unlocks" script), and the mercenary roster.
 #include <mutex>
 
+#include "net/realm/realmaccount.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -24,15 +27,18 @@ void RealmLines(int, const wchar_t* text) {
   s_realmLog += line + "\n";
 }
 
+// The account with changes of look (features 101 and 102).
 class UiHostLooks : public UiHostInWorld {
  protected:
   void SetUp() override {
     UiHostInWorld::SetUp();
+    ASSERT_TRUE(RealmAccountSelect("unlocks"));
     s_realmLog.clear();
     LogSinkRegister(RealmLines);
   }
   void TearDown() override {
     LogSinkUnregister(RealmLines);
+    RealmAccountSelect("");
     UiHostInWorld::TearDown();
   }
 };
@@ -51,6 +57,11 @@ TEST_F(UiHostLooks, DyeWindowAppliesThenTheStylistAndTheRosterShow) {
   EXPECT_EQ(1u, Count(realm, "Realm: item message 104: item 4 dyed 0x3")) << realm;
   ExpectPicture("looks-dye", 3.0, 0.02, s_log);
   EXPECT_EQ((std::vector<std::string>{"1 0"}), Lines(s_log, "uihost: looks stylist open ")) << s_log;
+  // Another hair style, confirmed: the new word sent (character message 83).
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks stylist changed ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks stylist confirm ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks stylist closed ")) << s_log;
+  EXPECT_EQ(1u, Lines(realm, "Realm: character message 83: appearance ").size()) << realm;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks roster open ")) << s_log;
   ExpectPicture("looks-stylist", 3.0, 0.02, s_log);
   ExpectPicture("looks-roster", 3.0, 0.02, s_log);

@@ -10,9 +10,9 @@ y from the top; texts {id: wording}; art [(base id, width, height)]; cells
 The dye window is 270 x 378: the preview on the left, the four dye slots
 down the right, the warning line and the two buttons below. The mercenary roster is 560 x 400: the preview on the left, the
 portraits, the slot's text and the chatter on the right. The stylist is
-560 x 470: the preview on the left with the two check boxes and the size
-slider below it, the four pickers (a row of samples each) on the right, the
-texts and the buttons at the bottom.
+560 x 540: the preview on the left with the two check boxes, the size
+slider and the texts below it, the four pickers (a row of samples each
+above its scroll bar) on the right, the buttons along the bottom.
 """
 
 FORMS = [
@@ -26,32 +26,32 @@ FORMS = [
         ('Apply', 8, 344, 120, 26, 'LB'),
         ('Cancel', 142, 344, 120, 26, 'RB'),
     ]),
-    ('GmView-Hair', (560, 470), [
+    ('GmView-Hair', (560, 540), [
         ('Preview', 8, 8, 180, 300, 'LTB'),
         ('CheckboxGender', 8, 314, 180, 20, 'LB'),
         ('CheckboxHelm', 8, 336, 180, 20, 'LB'),
         ('ScaleLabel', 8, 360, 180, 18, 'LB'),
         ('SizeSlider', 8, 380, 180, 20, 'LB'),
+        ('InfoText', 8, 406, 180, 44, 'LB'),
+        ('CostText', 8, 452, 180, 44, 'LB'),
         ('StyleLabel', 196, 8, 356, 18, 'LRT'),
-        ('HairStylePicker', 196, 26, 356, 92, 'LRT'),
-        ('ColorLabel', 196, 120, 356, 18, 'LRT'),
-        ('HairColorPicker', 196, 138, 356, 92, 'LRT'),
-        ('FaceLabel', 196, 232, 356, 18, 'LRT'),
-        ('FacePicker', 196, 250, 356, 92, 'LRT'),
-        ('SkinColorLabel', 196, 344, 356, 18, 'LRT'),
-        ('SkinColorPicker', 196, 362, 356, 92, 'LRTB'),
-        ('InfoText', 8, 404, 180, 30, 'LB'),
-        ('CostText', 8, 434, 180, 30, 'LB'),
-        ('Random', 196, 440, 110, 24, 'LB'),
-        ('Apply', 318, 440, 110, 24, 'RB'),
-        ('Cancel', 442, 440, 110, 24, 'RB'),
+        ('HairStylePicker', 196, 26, 356, 104, 'LRT'),
+        ('ColorLabel', 196, 132, 356, 18, 'LRT'),
+        ('HairColorPicker', 196, 150, 356, 104, 'LRT'),
+        ('FaceLabel', 196, 256, 356, 18, 'LRT'),
+        ('FacePicker', 196, 274, 356, 104, 'LRT'),
+        ('SkinColorLabel', 196, 380, 356, 18, 'LRT'),
+        ('SkinColorPicker', 196, 398, 356, 104, 'LRT'),
+        ('Random', 8, 508, 120, 24, 'LB'),
+        ('Apply', 304, 508, 120, 24, 'RB'),
+        ('Cancel', 432, 508, 120, 24, 'RB'),
     ]),
-    ('GmView-StylistOptions', (356, 92), [
-        ('Icons', 0, 0, 356, 92, 'LRTB'),
+    ('GmView-StylistOptions', (356, 104), [
+        ('Icons', 0, 0, 356, 104, 'LRTB'),
     ]),
     ('GmView-MercenaryRoster', (560, 400), [
         ('Preview', 8, 8, 180, 300, 'LTB'),
-        ('RosterPicker', 196, 8, 356, 180, 'LRT'),
+        ('RosterPicker', 196, 8, 356, 184, 'LRT'),
         ('InfoText', 196, 196, 356, 48, 'LRT'),
         ('SpinnerChatter', 196, 252, 24, 36, 'LT'),
         ('CostText', 226, 252, 326, 36, 'LRT'),

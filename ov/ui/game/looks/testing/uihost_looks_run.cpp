@@ -8,12 +8,19 @@
 // the dye's colour) once its art is in; then "Apply" is clicked with the
 // system's mouse and
 //   looks dye closed C      the window gone after it (C 1)
-// then the game view opens the stylist and the mercenary roster in turn:
+// then the game view opens the stylist (the account has changes of look:
+// the realm's "unlocks" account script):
 //   looks stylist open O A  the stylist there (O 1), "Apply" enabled (A:
 //                           0, nothing changed yet)
+// pictured ("looks-stylist") once its art is in; a sample of another hair
+// style clicked, "Apply" and the confirmation's "Yes" with the system's
+// mouse:
+//   looks stylist changed C "Apply" enabled after the click (C 1)
+//   looks stylist confirm Y the confirmation's "Yes" was there (Y 1)
+//   looks stylist closed C  the stylist gone after it (C 1)
+// then the mercenary roster:
 //   looks roster open O     the roster there (O 1)
-// each pictured ("looks-stylist", "looks-roster") once its art is in and
-// closed again; then the case ends.
+// pictured ("looks-roster") and closed; then the case ends.
 #include <windows.h>
 
 #include "base/rtl/log.h"
@@ -21,7 +28,10 @@
 #include "ov/char/charcli.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/game/gmviewint.h"
+#include "engine/controls/controls.h"
+#include "engine/dialog/dlgmsg.h"
 #include "ov/ui/game/looks/gmdye.h"
+#include "ov/ui/game/looks/gmhair.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
 
@@ -30,7 +40,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, DYE = 6, TARGET = 4, UI_DYE_TARGET = 0x10000190 };
 enum : int32_t { DYE_DIALOG = 18 + DLG_DYE, STYLIST_DIALOG = 18 + DLG_HAIR_STYLE, ROSTER_DIALOG = 18 + DLG_MERCENARY_ROSTER };
 
-unsigned s_openAt, s_pictured, s_clickedAt, s_closedAt, s_stylistAt, s_rosterAt;
+unsigned s_openAt, s_pictured, s_clickedAt, s_closedAt, s_stylistAt, s_pickedAt, s_rosterAt;
 bool     s_stylistPictured, s_rosterPictured;
 
 FrameId View() {
@@ -46,6 +56,26 @@ void Picture() {
   s_pictured = 1;
 }
 FrameId Dialog(int32_t code) { return View() ? FrameGetChild(View(), code) : 0; }
+// A sample of the stylist's hair style picker.
+FrameId StyleSample(uint32_t index) {
+  const FrameId stylist = Dialog(STYLIST_DIALOG);
+  const FrameId picker = stylist ? FrameGetChild(stylist, HAIR_CHILD_STYLE_PICKER) : 0;
+  const FrameId view = picker ? FrameGetChild(picker, HAIR_PICKER_CHILD_ICONS) : 0;
+  FrameId       page = 0, item = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  if (page)
+    FrameSendMessage(page, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)index, &item);
+  return item;
+}
+void Click(FrameId frame) {
+  if (!frame)
+    return;
+  const POINT p = UiHostScreenPoint(frame, 0.5f, 0.5f);
+  UiHostMouse(0, p);
+  UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+  UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+}
 void PictureStylist() {
   MathRect r;
   FrameGetRect(&r, Dialog(STYLIST_DIALOG));
@@ -113,7 +143,55 @@ UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(PictureStylist);
     return UIHOST_CASE_GOES_ON;
   }
-  if (s_stylistPictured && !UiHostArtWaitPending() && !s_rosterAt) {
+  if (s_stylistPictured && !UiHostArtWaitPending() && !s_pickedAt) {
+    // Another hair style: sample 2 of the first row, or sample 1 when 2 is
+    // the present one (the clicks take effect by the next tick).
+    Click(StyleSample(2));
+    s_pickedAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_pickedAt && tick == s_pickedAt + 1) {
+    const FrameId stylist = Dialog(STYLIST_DIALOG);
+    const FrameId apply = stylist ? FrameGetChild(stylist, HAIR_CHILD_APPLY) : 0;
+    if (apply && !FrameIsEnabled(apply))
+      Click(StyleSample(1));
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_pickedAt && tick == s_pickedAt + 2) {
+    const FrameId stylist = Dialog(STYLIST_DIALOG);
+    const FrameId apply = stylist ? FrameGetChild(stylist, HAIR_CHILD_APPLY) : 0;
+    LogMsg(1, "uihost: looks stylist changed %d", apply && FrameIsEnabled(apply) ? 1 : 0);
+    // The pointer rests on "Apply" before the press.
+    if (apply)
+      UiHostMouse(0, UiHostScreenPoint(apply, 0.5f, 0.5f));
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_pickedAt && tick == s_pickedAt + 3) {
+    if (const FrameId stylist = Dialog(STYLIST_DIALOG)) {
+      const FrameId apply = FrameGetChild(stylist, HAIR_CHILD_APPLY);
+      Click(apply);
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_pickedAt && tick == s_pickedAt + 5) {
+    const FrameId stylist = Dialog(STYLIST_DIALOG);
+    const FrameId confirm = stylist ? FrameGetChild(stylist, HAIR_CHILD_CONFIRM) : 0;
+    const FrameId yes = confirm ? FrameGetChild(confirm, DLG_MSG_CHILD_YES) : 0;
+    LogMsg(1, "uihost: looks stylist confirm %d", yes ? 1 : 0);
+    if (!yes)
+      LogMsg(1, "uihost: looks stylist dialog %d stylist %d", confirm ? 1 : 0, stylist ? 1 : 0);
+    else
+      UiHostMouse(0, UiHostScreenPoint(yes, 0.5f, 0.5f));
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_pickedAt && tick == s_pickedAt + 6) {
+    const FrameId stylist = Dialog(STYLIST_DIALOG);
+    const FrameId confirm = stylist ? FrameGetChild(stylist, HAIR_CHILD_CONFIRM) : 0;
+    Click(confirm ? FrameGetChild(confirm, DLG_MSG_CHILD_YES) : 0);
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_pickedAt && tick == s_pickedAt + 8) {
+    LogMsg(1, "uihost: looks stylist closed %d", Dialog(STYLIST_DIALOG) ? 0 : 1);
     GmViewOpenDialog(View(), DLG_HAIR_STYLE, false, 0);
     GmViewOpenDialog(View(), DLG_MERCENARY_ROSTER, true, 0);
     s_rosterAt = tick;
