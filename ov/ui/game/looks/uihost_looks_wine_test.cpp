@@ -6,7 +6,9 @@
 // answers with the item in the dye's colour) and closes it;
 // the stylist opened by the game view after it, another hair style chosen
 // and confirmed with the mouse (character message 83, the account's changes
-// of look from the realm's "unlocks" script), and the mercenary roster.
+// of look from the realm's "looks" script), and the mercenary roster with
+// its three slots, the first filled with the playing character's look
+// (character message 84).
 #include <mutex>
 
 #include "net/realm/realmaccount.h"
@@ -27,12 +29,13 @@ void RealmLines(int, const wchar_t* text) {
   s_realmLog += line + "\n";
 }
 
-// The account with changes of look (features 101 and 102).
+// The account with changes of look (features 101 and 102) and three
+// mercenary roster slots (features 121 and 120).
 class UiHostLooks : public UiHostInWorld {
  protected:
   void SetUp() override {
     UiHostInWorld::SetUp();
-    ASSERT_TRUE(RealmAccountSelect("unlocks"));
+    ASSERT_TRUE(RealmAccountSelect("looks"));
     s_realmLog.clear();
     LogSinkRegister(RealmLines);
   }
@@ -64,6 +67,8 @@ TEST_F(UiHostLooks, DyeWindowAppliesThenTheStylistAndTheRosterShow) {
   EXPECT_EQ(1u, Lines(realm, "Realm: character message 83: appearance ").size()) << realm;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks roster open ")) << s_log;
   ExpectPicture("looks-stylist", 3.0, 0.02, s_log);
+  EXPECT_EQ((std::vector<std::string>{"3"}), Lines(s_log, "uihost: looks roster slots ")) << s_log;
+  EXPECT_EQ(1u, Count(realm, "Realm: character message 84: hero 28 chatter 1")) << realm;
   ExpectPicture("looks-roster", 3.0, 0.02, s_log);
 }
 

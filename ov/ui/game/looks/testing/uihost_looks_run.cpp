@@ -9,7 +9,7 @@
 // system's mouse and
 //   looks dye closed C      the window gone after it (C 1)
 // then the game view opens the stylist (the account has changes of look:
-// the realm's "unlocks" account script):
+// the realm's "looks" account script):
 //   looks stylist open O A  the stylist there (O 1), "Apply" enabled (A:
 //                           0, nothing changed yet)
 // pictured ("looks-stylist") once its art is in; a sample of another hair
@@ -18,9 +18,12 @@
 //   looks stylist changed C "Apply" enabled after the click (C 1)
 //   looks stylist confirm Y the confirmation's "Yes" was there (Y 1)
 //   looks stylist closed C  the stylist gone after it (C 1)
-// then the mercenary roster:
+// then the mercenary roster (three slots: the realm's "looks" script):
 //   looks roster open O     the roster there (O 1)
-// pictured ("looks-roster") and closed; then the case ends.
+//   looks roster slots N    its portraits
+// pictured ("looks-roster"); its first slot filled with "Take this look"
+// (the realm logs character message 84) and the window closed; then the
+// case ends.
 #include <windows.h>
 
 #include "base/rtl/log.h"
@@ -32,6 +35,7 @@
 #include "engine/dialog/dlgmsg.h"
 #include "ov/ui/game/looks/gmdye.h"
 #include "ov/ui/game/looks/gmhair.h"
+#include "ov/ui/game/looks/gmmerc.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
 
@@ -40,7 +44,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, DYE = 6, TARGET = 4, UI_DYE_TARGET = 0x10000190 };
 enum : int32_t { DYE_DIALOG = 18 + DLG_DYE, STYLIST_DIALOG = 18 + DLG_HAIR_STYLE, ROSTER_DIALOG = 18 + DLG_MERCENARY_ROSTER };
 
-unsigned s_openAt, s_pictured, s_clickedAt, s_closedAt, s_stylistAt, s_pickedAt, s_rosterAt;
+unsigned s_openAt, s_pictured, s_clickedAt, s_closedAt, s_stylistAt, s_pickedAt, s_rosterAt, s_filledAt;
 bool     s_stylistPictured, s_rosterPictured;
 
 FrameId View() {
@@ -199,6 +203,22 @@ UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick) {
   }
   if (s_rosterAt && tick == s_rosterAt + 2) {
     LogMsg(1, "uihost: looks roster open %d", Dialog(ROSTER_DIALOG) ? 1 : 0);
+    {
+      // The portraits the picker holds.
+      const FrameId picker = Dialog(ROSTER_DIALOG) ? FrameGetChild(Dialog(ROSTER_DIALOG), MERC_CHILD_PICKER) : 0;
+      const FrameId view = picker ? FrameGetChild(picker, 0) : 0;
+      FrameId       page = 0;
+      if (view)
+        FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+      uint32_t slots = 0;
+      for (FrameId item = 0; page && slots < 9; ++slots) {
+        item = 0;
+        FrameSendMessage(page, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)slots, &item);
+        if (!item)
+          break;
+      }
+      LogMsg(1, "uihost: looks roster slots %u", slots);
+    }
     if (!Dialog(ROSTER_DIALOG))
       return UIHOST_CASE_DONE;
     // The game view keeps no place for the roster (no window preference):
@@ -207,8 +227,23 @@ UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(PictureRoster);
     return UIHOST_CASE_GOES_ON;
   }
-  if (s_rosterPictured && !UiHostArtWaitPending()) {
+  if (s_rosterPictured && !UiHostArtWaitPending() && !s_filledAt) {
+    // "Take this look" for the first slot with the system's mouse.
+    const FrameId roster = Dialog(ROSTER_DIALOG);
+    const FrameId fill = roster ? FrameGetChild(roster, MERC_CHILD_RANDOM) : 0;
+    if (fill)
+      UiHostMouse(0, UiHostScreenPoint(fill, 0.5f, 0.5f));
+    s_filledAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_filledAt && tick == s_filledAt + 1) {
+    const FrameId roster = Dialog(ROSTER_DIALOG);
+    Click(roster ? FrameGetChild(roster, MERC_CHILD_RANDOM) : 0);
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_filledAt && tick == s_filledAt + 3) {
     GmViewOpenDialog(View(), DLG_MERCENARY_ROSTER, false, 0);
+    UiHostPointerRestore();
     return UIHOST_CASE_DONE;
   }
   return UIHOST_CASE_GOES_ON;
