@@ -67,8 +67,9 @@ ART = [
 ]
 CELLS = {}
 
+# Texts 9 (a list separator), 23, 24, 25, 26 and 448 come from the other
+# windows' data.
 TEXTS = {
-    9: ', ',
     56399: 'Dye',
     56283: 'Apply',
     56400: 'Single-colour and multi-colour dyes cannot be mixed.',
@@ -86,8 +87,6 @@ TEXTS = {
     84440: 'Show headgear',
     87740: 'Apply',
     34: 'Random',
-    25: 'Yes',
-    26: 'No',
     87540: 'Looks left: %num1%; with a change of sex: %num2%.',
     87739: 'You have no changes of look left.',
     87541: 'This change costs one change of look.',
@@ -99,7 +98,6 @@ TEXTS = {
     93651: 'Clear',
     93650: 'Take this look',
     93646: 'Type %str1% to clear this mercenary.',
-    448: 'Clear',
     93733: 'The character you play is a mercenary already.',
     93734: 'This slot is free: take the look of the character you play.',
     93735: 'Chatter: quiet', 93751: 'Chatter: cheerful', 93767: 'Chatter: gruff', 93783: 'Chatter: wise',
