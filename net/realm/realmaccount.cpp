@@ -21,7 +21,7 @@ void Unlock(RealmConn* conn, uint32_t id, uint32_t unlock, const std::vector<uin
 }  // namespace
 
 bool RealmAccountSelect(const std::string& script) {
-  if (!script.empty() && script != "unlocks")
+  if (!script.empty() && script != "unlocks" && script != "looks")
     return false;
   std::lock_guard<std::mutex> lock(s_mutex);
   s_script = script;
@@ -36,6 +36,15 @@ void RealmAccountRun(RealmConn* conn) {
   }
   GameMsg(15).U(1).U(1).U(0).Send(conn);
   GameMsg(29).Words({0x0000000F}).Send(conn);
+  if (script == "looks") {
+    // Features {id, count, used}.
+    LogMsg(1, "Realm: account script \"looks\"");
+    GameMsg(15).U(101).U(3).U(1).Send(conn);
+    GameMsg(15).U(102).U(2).U(0).Send(conn);
+    GameMsg(15).U(121).U(2).U(0).Send(conn);
+    GameMsg(15).U(120).U(1).U(0).Send(conn);
+    return;
+  }
   if (script != "unlocks")
     return;
   LogMsg(1, "Realm: account script \"unlocks\"");

@@ -4,7 +4,9 @@
 // unlocked skills 0 to 3. The "unlocks" script adds features 101 and 102, a
 // promotion of type 2 with 100 s left, a PvP unlock batch out of order with
 // a repeat (unlocks 7, 3 and 7 again, committed), a single unlock 11 and
-// skill 40 unlocked.
+// skill 40 unlocked. The "looks" script adds the changes of look (features
+// 101, 3 with 1 used, and 102, 2) and three mercenary roster slots
+// (features 121, 2, and 120, 1).
 
 #include <string>
 

@@ -274,6 +274,18 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
     LogMsg(1, "Realm: weapon set %u %s", set, set < 3 ? "made active" : "refused");
     return;
   }
+  if (id == 83) {
+    // A new look {appearance word}: the player's agent takes it (153).
+    const uint32_t word = Field(msg, 4);
+    LogMsg(1, "Realm: character message 83: appearance 0x%x", word);
+    GameMsg(153).U(agent).U(word).Send(conn);
+    return;
+  }
+  if (id == 84) {
+    // A mercenary's look {hero, chatter + 1, or 0 to clear}.
+    LogMsg(1, "Realm: character message 84: hero %u chatter %u", Field(msg, 4), Field(msg, 8));
+    return;
+  }
   if (id == 94) {
     const uint32_t chapter = Field(msg, 4), profession = Field(msg, 8);
     LogMsg(1, "Realm: profession %u asked in chapter %u", profession, chapter);

@@ -7,7 +7,8 @@
 // and a dye (item 6); a bag item (item 7, in the backpack) forming bag 3 in
 // slot 1 (10 slots) with a scroll (item 8); 1,250 gold; item 9 lying in
 // the world, assigned for 60 s; market list 0 with items 5 and 6; four
-// storage panes (kStored) and 5,000 gold stored.
+// storage panes (kStored) and 5,000 gold stored. A dye mix (104) sends the
+// item back with the dyes' colours.
 #include "net/realm/realmitem.h"
 
 #include <cstring>
@@ -57,10 +58,21 @@ const Item kStored[] = {
 };
 constexpr uint32_t kStorageBags = 4, kStorageFirstBag = 20, kStorageFirstSlot = 7, kStorageSize = 20;
 
-void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity) {
-  GameMsg m(352);
-  m.U(id).U(0x10000 + item.id).U(item.type).U(0).U(0).U(0).U(0).U(item.flags).U(item.value);
+// Message 352 (353: the item's record replaced), with its packed colour and
+// flags.
+void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity, uint32_t msg = 352,
+              uint32_t color = 0, uint32_t flags = 0) {
+  GameMsg m(msg);
+  m.U(id).U(0x10000 + item.id).U(item.type).U(0).U(color).U(0).U(0).U(item.flags | flags).U(item.value);
   m.U(0).U(quantity).Units(RealmCodedTextId(item.name)).StructWords((uint32_t)item.mods.size(), item.mods).Send(conn);
+}
+
+// The colour digits of a dye (modifier 590's value), lowest first.
+uint32_t DyeColor(const Item& dye) {
+  for (uint32_t mod : dye.mods)
+    if ((mod >> 20) == 590)
+      return mod & 0xFF;
+  return 0;
 }
 
 // Per connection: where each item lies {bag, slot} and the bag sizes.
@@ -151,6 +163,28 @@ void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     LogMsg(1, "Realm: item message 117: kit %u on item %u", kit, target);
     if (conn && target == kStored[3].id)
       GameMsg(354).U(0).U(target).Words({kStored[4].id, kStored[5].id}).Send(conn);
+    return;
+  }
+  if (id == 104) {
+    // A dye mix {item, count, four dyes}: the item comes back in the digit
+    // form with the dyes' colours, the last added lowest.
+    const uint32_t target = Field(msg, 4), count = Field(msg, 8);
+    uint32_t       mix = 0;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    auto found = conn ? s_inventories.find(conn) : s_inventories.end();
+    for (uint32_t k = 0; k < count && k < 4 && found != s_inventories.end(); ++k) {
+      auto dye = found->second.kind.find(Field(msg, 12 + 4 * k));
+      if (dye != found->second.kind.end())
+        for (uint32_t v = DyeColor(*dye->second); v; v >>= 4)
+          mix = (mix << 4) | (v & 15);
+    }
+    mix &= 0xFFFF;
+    LogMsg(1, "Realm: item message 104: item %u dyed 0x%x", target, mix);
+    if (found == s_inventories.end())
+      return;
+    auto item = found->second.kind.find(target);
+    if (item != found->second.kind.end())
+      SendItem(conn, *item->second, target, found->second.quantity[target], 353, mix, 0x20000000);
     return;
   }
   if (id != 112 && id != 115) {

@@ -85,12 +85,9 @@ void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
 GM_ABSENT_PROC(GmDeckBuilderProc)
-GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmGuildProc)
-GM_ABSENT_PROC(GmHairStyleProc)
 GM_ABSENT_PROC(GmHelpGuideProc)
 GM_ABSENT_PROC(GmMapWindowProc)
-GM_ABSENT_PROC(GmMercenaryRosterProc)
 GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)

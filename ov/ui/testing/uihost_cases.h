@@ -103,6 +103,9 @@ UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);
+// The dye window's case ("looks-dye", ov/ui/game/looks/testing/uihost_looks_run.cpp):
+// the window opened on a dye and an item of the outpost's player, applied.
+UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -1,0 +1,137 @@
+#!/usr/bin/python3
+"""Expected values of the stylist window's rules, written as C++ tables.
+
+The packed appearance word by slot (face 15/5, hair colour 10/5, hair
+style 24/6, profession 20/4, size 1/4 stored as (size - 8) mod 16, sex 0/1,
+skin colour 5/5); looks of words, built words, the samples' words with the
+hair-colour sample table, the setting rule, the change's feature and texts.
+Random words and looks from a seeded generator.
+"""
+import random
+import sys
+
+SLOTS = {0: (15, 5), 1: (10, 5), 2: (24, 6), 3: (20, 4), 5: (1, 4), 6: (0, 1), 7: (5, 5)}
+SAMPLE = {(4, 0, 19): 15, (1, 1, 20): 10, (2, 1, 22): 2, (10, 0, 1): 0, (10, 1, 6): 3, (8, 0, 2): 3,
+          (9, 0, 3): 2, (3, 1, 4): 3}
+for s in (0, 4, 5, 6, 7, 8, 17, 18, 19):
+    SAMPLE[(3, 0, s)] = 3
+for s in (0, 1, 21):
+    SAMPLE[(1, 0, s)] = 3
+for s in (17, 20):
+    SAMPLE[(2, 0, s)] = 4
+assert len(SAMPLE) == 22
+
+
+def get(word, slot):
+    shift, width = SLOTS[slot]
+    return (word >> shift) & ((1 << width) - 1)
+
+
+def put(word, slot, value):
+    shift, width = SLOTS[slot]
+    mask = ((1 << width) - 1) << shift
+    return (word & ~mask & 0xFFFFFFFF) | ((value << shift) & mask)
+
+
+def look_of(word):
+    return (get(word, 0), get(word, 1), get(word, 2), get(word, 7), (get(word, 5) + 8) % 16)
+
+
+def u32(v):
+    return v & 0xFFFFFFFF
+
+
+def build(base, look, sex_change):
+    face, color, style, skin, size = look
+    w = base
+    if u32(style) < 64:
+        w = put(w, 2, style)
+    if u32(color) < 32:
+        w = put(w, 1, color)
+    if u32(skin) < 32:
+        w = put(w, 7, skin)
+    if u32(face) < 32:
+        w = put(w, 0, face)
+    if u32(size) <= 15:
+        w = put(w, 5, (size - 8) % 16)
+    if sex_change:
+        w = put(w, 6, get(w, 6) ^ 1)
+    return w
+
+
+def sample(base, slot, index, hair_color):
+    w = base
+    if (slot in (0, 1, 7) and index < 32) or (slot == 2 and index < 64):
+        w = put(w, slot, index)
+    if hair_color:
+        key = (get(w, 3), get(w, 6), get(w, 2))
+        if key in SAMPLE:
+            w = put(w, 2, SAMPLE[key])
+    return w
+
+
+def clamp(value, largest, current):
+    if largest < 0:
+        return current
+    if value == largest + 1:
+        return 0
+    if u32(value) > largest + 1:
+        return largest
+    return value
+
+
+def main():
+    rnd = random.Random(120)
+    out = []
+    words = [0, 0xFFFFFFFF, put(put(put(0, 3, 3), 6, 0), 2, 0), put(put(0, 3, 10), 6, 1)]
+    words += [rnd.getrandbits(32) for _ in range(30)]
+    out.append("struct HairLookCase { uint32_t word; int32_t look[5]; };")
+    out.append("const HairLookCase kHairLookCases[] = {")
+    for w in words:
+        out.append("  {0x%08Xu, {%d, %d, %d, %d, %d}}," % ((w,) + look_of(w)))
+    out.append("};")
+    out.append("struct HairBuildCase { uint32_t base; int32_t look[5]; bool sexChange; uint32_t word; };")
+    out.append("const HairBuildCase kHairBuildCases[] = {")
+    special = [-1, 0, 15, 16, 31, 32, 63, 64]
+    for i in range(60):
+        base = rnd.choice(words)
+        look = tuple(rnd.choice(special + [rnd.randrange(0, 70)]) for _ in range(5))
+        sc = rnd.random() < 0.5
+        out.append("  {0x%08Xu, {%d, %d, %d, %d, %d}, %s, 0x%08Xu}," % (
+            (base,) + look + ("true" if sc else "false", build(base, look, sc))))
+    out.append("};")
+    out.append("struct HairSampleCase { uint32_t base, slot, index; bool hairColor; uint32_t word; };")
+    out.append("const HairSampleCase kHairSampleCases[] = {")
+    bases = words[:]
+    for (p, s, st) in sorted(SAMPLE):
+        bases.append(put(put(put(rnd.getrandbits(32), 3, p), 6, s), 2, st))
+    for base in bases:
+        for slot in (0, 1, 2, 7):
+            for index in (0, 3, 31, 32, 63, 64, rnd.randrange(0, 32)):
+                hc = slot == 1
+                out.append("  {0x%08Xu, %d, %d, %s, 0x%08Xu}," % (
+                    base, slot, index, "true" if hc else "false", sample(base, slot, index, hc)))
+    out.append("};")
+    out.append("struct HairClampCase { int32_t value, largest, current, index; };")
+    out.append("const HairClampCase kHairClampCases[] = {")
+    for largest in (-1, 0, 1, 5, 15, 63):
+        for value in (-1, 0, 1, largest, largest + 1, largest + 2, 100):
+            out.append("  {%d, %d, 7, %d}," % (value, largest, clamp(value, largest, 7)))
+    out.append("};")
+    out.append("struct HairCostCase { bool sexChange, lookLeft, sexLeft; uint32_t feature, cost, info; };")
+    out.append("const HairCostCase kHairCostCases[] = {")
+    for sc in (False, True):
+        for ll in (False, True):
+            for sl in (False, True):
+                feature = 102 if sc or not ll else 101
+                cost = 87542 if sc or (not ll and sl) else 87541
+                info = 87540 if ll or sl else 87739
+                out.append("  {%s, %s, %s, %d, %d, %d}," % (
+                    *("true" if b else "false" for b in (sc, ll, sl)), feature, cost, info))
+    out.append("};")
+    with open(sys.argv[1], "w") as f:
+        f.write("// Generated by testdata/gen_hair.py.\n" + "\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
