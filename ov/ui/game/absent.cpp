@@ -163,6 +163,10 @@ uint32_t ObGetObservedParty() {
   GM_ABSENT("ObGetObservedParty");
   return 0;
 }
+uint32_t MissionCliPartyGetRank(uint32_t) {
+  GM_ABSENT("MissionCliPartyGetRank");
+  return 0;
+}
 GM_ABSENT_PROC(AtNumberFloaterProc)
 GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)

@@ -119,8 +119,8 @@ bool PtReadyRequestOf(uint32_t value, bool isReady, uint32_t* send) {
 
 PtPartyEntryCount PtPartyEntryCountOf(uint32_t partySize) {
   if (partySize < 2)
-    return PtPartyEntryCount{false, "PartyEntry-NoCount", 0};
-  return PtPartyEntryCount{true, "PartyEntry", PT_TEXT_PARTY_COUNT};
+    return PtPartyEntryCount{false, L"PartyEntry-NoCount", 0};
+  return PtPartyEntryCount{true, L"PartyEntry", PT_TEXT_PARTY_COUNT};
 }
 
 PartySelection PtPartyEntryRequestOf(uint32_t entryStyles, uint32_t party) {

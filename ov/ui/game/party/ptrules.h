@@ -175,7 +175,7 @@ enum : uint32_t {
 };
 struct PtPartyEntryCount {
   bool        shown;  // the count and the tip
-  const char* form;
+  const wchar_t* form;
   uint32_t    text;   // 1221 with {1: size} when shown
 };
 PtPartyEntryCount PtPartyEntryCountOf(uint32_t partySize);

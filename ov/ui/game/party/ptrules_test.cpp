@@ -28,7 +28,7 @@ struct AssistCaptionCase { bool highlighted; uint32_t chars; bool shown; };
 struct AssistCallStep { uint32_t caller, target, ended, wantTarget; bool shown, highlighted; };
 struct AssistCallCase { uint32_t target, latest; bool shown, highlighted; AssistCallStep steps[3]; };
 struct ReadyCase { uint32_t value; bool ready, sends; uint32_t send; };
-struct EntryFormCase { uint32_t size; bool shown; const char* form; uint32_t text; };
+struct EntryFormCase { uint32_t size; bool shown; const wchar_t* form; uint32_t text; };
 struct TipCase {
   uint32_t  playerCount, players[4], heroCount, owners[6], henchmen, lineCount;
   PtTipLine lines[16];

@@ -72,7 +72,7 @@ uint32_t       PtGetMissionPartySize();
 // name is unknown.
 const wchar_t* PtGetLeaderName(uint32_t party);
 // The party's name in the current game, within text 2655 with its rank
-// when it has one. Coded text valid until the next call.
+// when it has one (coded text; a scratch text when ranked).
 const wchar_t* PtGetTeamPartyName(uint32_t party);
 bool           PtAgentCanInvite(uint32_t agent, uint32_t* playerId);
 bool           PtCanFormParty();

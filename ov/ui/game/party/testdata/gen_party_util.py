@@ -207,7 +207,7 @@ def ready_rows():
 
 
 def entry_rows(rng):
-    forms = ["{%d, %s, \"%s\", %d}" % (n, b(n >= 2), "PartyEntry" if n >= 2 else "PartyEntry-NoCount",
+    forms = ["{%d, %s, L\"%s\", %d}" % (n, b(n >= 2), "PartyEntry" if n >= 2 else "PartyEntry-NoCount",
                                        1221 if n >= 2 else 0) for n in (0, 1, 2, 3, 12)]
     tips = []
     parties = [([4, 5], [4, 5, 4], 1), ([9], [], 0), ([1, 2, 3], [3, 8, 1], 2)]
