@@ -31,3 +31,34 @@ int PtAgentCommanderBtnProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Another party in an invitation list (style 0x8000: incoming); create
 // parameter: the party id.
 int PtPartyEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the member entries of a roster ----
+enum : uint32_t {
+  PT_MSG_HERO_INDEX   = 72,  // to a hero entry: data its index in the owner's entry
+  PT_MSG_ASSIST_IS_RIGHT     = 81,  // result: uint32_t
+  PT_MSG_ASSIST_SET_RIGHT    = 82,  // data: flag
+  PT_MSG_ASSIST_SET_HIGHLIGHT = 83,  // data: flag
+};
+// A player with the heroes it brought; create parameter: const PartyMsgPlayer*.
+int PtPlayerProc(const FrameMsgHdr* hdr, void* data, void* result);
+// A hero of a player; create parameter: const PartyMsgHero*.
+int PtHeroProc(const FrameMsgHdr* hdr, void* data, void* result);
+// A henchman; create parameter: const PartyMsgHenchman*.
+int PtHenchmanProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The player's called target as a button (32 x 16).
+int PtAssistButtonProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The local player's list of heroes to add (in an outpost).
+int PtAddHeroProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The ready menu's button and its entries' icons (create parameter: the
+// entry's value; 0 for the button, which shows the current state).
+int PtReadyIconProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the roster ----
+enum : uint32_t {
+  PT_ROSTER_MSG_SELECTION = 70,  // result: PartySelection
+  PT_ROSTER_MSG_DIRTY     = 71,  // result: uint32_t, the dirty flag, then cleared
+  PT_ROSTER_NOTIFY_COUNT  = 6,   // value: 1 the first counted member came, 0 the last went
+};
+// One party's players (with heroes), henchmen, pets, other team agents
+// and, in outposts, invitations; create parameter: the party id (0: own).
+int PtRosterProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -32,6 +32,7 @@
 #include "ov/ui/game/party/ptrules.h"
 #include "ov/ui/game/party/ptutil.h"
 #include "ov/ui/game/party/ptwnd.h"
+#include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/testing/gmframes.h"
 #include "ov/ui/uitip.h"
 
@@ -53,6 +54,16 @@ struct World {
   std::map<FrameId, std::map<uint32_t, uintptr_t>> sent;
   std::wstring                       tip;
   bool                               commanderOpen = false;
+  std::map<uint32_t, std::vector<uint32_t>> minions;
+  std::vector<uint32_t>              invitesIn, invitesOut;
+  std::map<uint32_t, CharCliClassRecord> classes;
+  uint32_t                           ownPlayer = 21, map = MISSION_MAP_OUTPOST;
+  bool                               locked = false;
+  std::map<uint32_t, bool>           ready;
+  std::vector<std::string>           calls;
+  uint32_t                           latestCaller = 0, latestTarget = 0;
+  std::vector<CharCliPoolHero>       pool;
+  uint32_t                           maxHeroes = 7, missionLimit = 8;
 };
 World& W() {
   static World w;
@@ -90,6 +101,26 @@ bool     PartyCliFindPlayer(uint32_t party, uint32_t player, uint32_t* index) {
   return false;
 }
 bool PartyCliFindHenchman(uint32_t, uint32_t, uint32_t*) { return false; }
+uint32_t PartyCliGetMinionCount(uint32_t party) { return (uint32_t)W().minions[party].size(); }
+const uint32_t* PartyCliGetMinionEntry(uint32_t party, uint32_t i) {
+  return i < W().minions[party].size() ? &W().minions[party][i] : nullptr;
+}
+void PartyCliGetLinkedParties1(CArray<uint32_t>* out) {
+  for (uint32_t p : W().invitesIn)
+    out->Add(p);
+}
+void PartyCliGetLinkedParties2(CArray<uint32_t>* out) {
+  for (uint32_t p : W().invitesOut)
+    out->Add(p);
+}
+bool PartyCliIsEnterLocked() { return W().locked; }
+bool PartyCliIsPlayerReady(uint32_t, uint32_t player) { return W().ready[player]; }
+void PartyCliSetReady(uint32_t ready) { W().calls.push_back("SetReady " + std::to_string(ready)); }
+bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent) {
+  *player = n == 0 ? W().latestCaller : 0;
+  *agent  = n == 0 ? W().latestTarget : 0;
+  return n == 0 && W().latestCaller;
+}
 bool PartyCliIsPlayerOfLinkedParty2(uint32_t) { return false; }
 // ---- the character client, agent view and mission client ----
 bool CharCliGetPetInfo(uint32_t agent, CharCliPetInfo* out) {
@@ -104,7 +135,25 @@ uint32_t CharCliGetActiveHeroCount() { return W().activeHeroes; }
 uint32_t CharCliGetPlayerAgent(uint32_t player) { return player + 1000; }
 const wchar_t* CharCliGetPlayerName(uint32_t player) { return player == 77 ? nullptr : TextEncode(3000 + player); }
 const wchar_t* CharCliGetCharacterName(uint32_t agent) { return TextEncode(4000 + agent); }
-const CharCliClassRecord* CharCliGetClassRecord(uint32_t) { return nullptr; }
+const CharCliClassRecord* CharCliGetClassRecord(uint32_t agent) {
+  auto it = W().classes.find(agent);
+  return it == W().classes.end() ? nullptr : &it->second;
+}
+uint32_t CharCliAgentGetControlled() { return W().ownPlayer + 1000; }
+uint32_t CharCliIsHeroDisabled(uint32_t hero) { return hero == 13; }
+const CharCliHeroData* CharCliGetHeroData(uint32_t) { return nullptr; }
+const CharCliPoolHero* CharCliHeroEnumPool(uint32_t* cursor) {
+  return *cursor < W().pool.size() ? &W().pool[(*cursor)++] : nullptr;
+}
+uint32_t CharCliGetMaxActiveHeroes() { return W().maxHeroes; }
+void     CharCliAddHero(uint32_t hero) { W().calls.push_back("AddHero " + std::to_string(hero)); }
+const wchar_t* GmProfessionText(uint32_t primary, uint32_t secondary, int32_t) {
+  return TextEncode(6000 + primary * 100 + secondary);
+}
+bool AvValidate(uint32_t agent) { return agent != 0; }
+void AvSelectTarget(uint32_t agent) { W().calls.push_back("SelectTarget " + std::to_string(agent)); }
+uint32_t MissionCliGetPlayerId() { return W().ownPlayer; }
+bool     MissionCliIsObserver() { return false; }
 const wchar_t* GmAgentProfessionText(uint32_t agent, bool) { return TextEncode(5000 + agent); }
 uint32_t AvGetPlayerId(uint32_t agent) {
   auto it = W().playerOfAgent.find(agent);
@@ -114,11 +163,21 @@ uint32_t       AvGetTarget() { return W().target; }
 uint32_t       MissionCliGetMissionId() { return 5; }
 uint32_t       MissionCliGetMissionFlags() { return 0; }
 uint32_t       MissionCliGetMissionKind() { return 0; }
-uint32_t       MissionCliGetMap() { return MISSION_MAP_OUTPOST; }
+uint32_t       MissionCliGetMap() { return W().map; }
 const wchar_t* MissionCliTeamGetPartyName(uint32_t) { return nullptr; }
 uint32_t       MissionCliPartyGetRank(uint32_t) { return 0; }
 uint32_t       GcApiGetTerritory() { return 0; }
-const ConstMission* ConstMissionFind(uint32_t) { return nullptr; }
+const ConstMission* ConstMissionFind(uint32_t) {
+  static ConstMission row;
+  row              = ConstMission{};
+  row.maxPartySize = W().missionLimit;
+  return &row;
+}
+const ConstHero* ConstHeroFind(uint32_t hero) {
+  static ConstHero row;
+  row = ConstHero{hero, 0, 0, 7000 + hero, 0, 0};
+  return hero && hero < 38 ? &row : nullptr;
+}
 
 // ---- recording doubles of the neighbouring frames ----
 namespace {
@@ -430,5 +489,319 @@ TEST_F(PartyEntryFrames, SelectionClicksTargetsAndTheLeaderLeaving) {
   ASSERT_EQ(s_notes.size(), 1u);
   EXPECT_EQ(s_notes[0].sel.memberType, (uint32_t)MEMBER_TYPE_INVITE_OUT);
   EXPECT_EQ(s_notes[0].sel.id, 12u);
+}
+
+// ---- the roster and its member entries ----
+class RosterFrames : public PartyFrames {
+ protected:
+  // The realm's kind of party: the local player 21 with heroes 31 and 32,
+  // player 22 with hero 33, henchman 41, pet 61, minion 62; an outgoing
+  // invitation to party 12.
+  void Fill() {
+    Party& own   = W().parties[0];
+    own.players  = {{21, 1021, 1}, {22, 1022, 1}};
+    own.heroes   = {{31, 21, 4, {0, 0}, 0}, {32, 21, 5, {0, 0}, 0}, {33, 22, 6, {0, 0}, 0}};
+    own.henchmen = {{41, {}, 0, 0}};
+    W().minions[0] = {61, 62};
+    W().petInfo[61] = CharCliPetInfo{61, 21, nullptr, 0, 0};
+    W().pets        = {61};
+    W().invitesOut  = {12};
+    W().parties[12].players = {{23, 1023, 0}};
+  }
+  FrameId Roster(uint32_t styles, uint32_t party = 0) {
+    return FrameCreate(m_parent, styles, 40, PtRosterProc, party, nullptr);
+  }
+  static FrameId Item(FrameId roster, uint32_t list, uint32_t code) {
+    const FrameId l = FrameGetChild(roster, (int32_t)list);
+    return l ? FrameGetChild(l, (int32_t)code) : 0;
+  }
+  static uint32_t Count(FrameId roster, uint32_t list) {
+    uint32_t      n = 0;
+    const FrameId l = FrameGetChild(roster, (int32_t)list);
+    for (uint32_t code = 1; l && code < 200; ++code)
+      n += FrameGetChild(l, (int32_t)code) != 0;
+    return n;
+  }
+  static PartySelection Selection(FrameId roster) {
+    PartySelection sel = {};
+    FrameSendMessage(roster, PT_ROSTER_MSG_SELECTION, nullptr, &sel);
+    return sel;
+  }
+  static uintptr_t Sent(FrameId frame, uint32_t msg) {
+    auto it = W().sent[frame].find(msg);
+    return it == W().sent[frame].end() ? 0xDEAD : it->second;
+  }
+  std::vector<Note> Notes(uint32_t id) {
+    std::vector<Note> out;
+    for (const Note& n : s_notes)
+      if (n.id == id)
+        out.push_back(n);
+    return out;
+  }
+};
+
+TEST_F(RosterFrames, OwnPartyInAnOutpost) {
+  Fill();
+  const FrameId roster = Roster(0x300);
+  ASSERT_TRUE(roster);
+  EXPECT_EQ(Count(roster, PT_LIST_PLAYERS), 2u);
+  EXPECT_EQ(Count(roster, PT_LIST_HENCHMEN), 1u);
+  EXPECT_TRUE(Item(roster, PT_LIST_PETS, 61));
+  EXPECT_TRUE(Item(roster, PT_LIST_AGENTS, 62));
+  EXPECT_TRUE(Item(roster, PT_LIST_INVITES_OUT, 12));
+  EXPECT_FALSE(FrameGetChild(roster, PT_LIST_INVITES_IN));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(roster, 7)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(roster, 8)));
+  ASSERT_EQ(Notes(PT_ROSTER_NOTIFY_COUNT).size(), 1u);  // the first counted member, once
+  EXPECT_EQ(Notes(PT_ROSTER_NOTIFY_COUNT)[0].value, 1u);
+  uint32_t dirty = 0;
+  FrameSendMessage(roster, PT_ROSTER_MSG_DIRTY, nullptr, &dirty);
+  EXPECT_EQ(dirty, 1u);
+  FrameSendMessage(roster, PT_ROSTER_MSG_DIRTY, nullptr, &dirty);
+  EXPECT_EQ(dirty, 0u);
+  // Heroes hang under their owners' entries (child code agent + 4).
+  const FrameId p21 = Item(roster, PT_LIST_PLAYERS, 21), p22 = Item(roster, PT_LIST_PLAYERS, 22);
+  EXPECT_TRUE(FrameGetChild(p21, 31 + 4));
+  EXPECT_TRUE(FrameGetChild(p21, 32 + 4));
+  EXPECT_TRUE(FrameGetChild(p22, 33 + 4));
+  EXPECT_FALSE(FrameGetChild(p21, 33 + 4));
+  // The local player's entry has the ready menu; the other player's not.
+  EXPECT_TRUE(FrameGetChild(p21, 1));
+  EXPECT_FALSE(FrameGetChild(p22, 1));
+  // Its status bar shows the player.
+  EXPECT_EQ(Sent(FrameGetChild(p21, 0), 72), 21u);
+
+  // A click on player 22's bar selects it; the henchman's then moves the selection.
+  s_notes.clear();
+  FrameNotify(FrameGetChild(p22, 0), 6, 1, nullptr);
+  EXPECT_EQ(Selection(roster).memberType, (uint32_t)MEMBER_TYPE_PLAYER);
+  EXPECT_EQ(Selection(roster).id, 22u);
+  ASSERT_EQ(Notes(PT_NOTIFY_SELECT).size(), 1u);
+  EXPECT_EQ(Notes(PT_NOTIFY_SELECT)[0].sel.id, 22u);
+  EXPECT_EQ(Sent(FrameGetChild(p22, 0), 73), 1u);
+  FrameNotify(FrameGetChild(Item(roster, PT_LIST_HENCHMEN, 41), 0), 6, 1, nullptr);
+  EXPECT_EQ(Sent(FrameGetChild(p22, 0), 73), 0u);
+  EXPECT_EQ(Selection(roster).memberType, (uint32_t)MEMBER_TYPE_HENCHMAN);
+  // A hero's bar: the key of its owner and agent, delivered through the owner.
+  const FrameId hero33 = FrameGetChild(p22, 33 + 4);
+  FrameNotify(FrameGetChild(hero33, 0), 6, 1, nullptr);
+  EXPECT_EQ(Selection(roster).memberType, (uint32_t)MEMBER_TYPE_HERO);
+  EXPECT_EQ(Selection(roster).id, (22u << 16) | 33u);
+  EXPECT_EQ(Sent(FrameGetChild(hero33, 0), 73), 1u);
+  // The outgoing invitation's entry asks to be selected by a click.
+  FrameMouseMsg click{0, 0, 1, 1, 1, 1, 0};
+  IFrame::Send(IFrame::Get(Item(roster, PT_LIST_INVITES_OUT, 12)), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  EXPECT_EQ(Selection(roster).memberType, (uint32_t)MEMBER_TYPE_INVITE_OUT);
+  EXPECT_EQ(Sent(FrameGetChild(hero33, 0), 73), 0u);
+
+  // Messages of another party change nothing; the own party's do.
+  PartyPlayer    p{24, 1024, 1};
+  PartyMsgPlayer other{5, &p}, own{0, &p};
+  FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_ADD, &other, nullptr);
+  EXPECT_FALSE(Item(roster, PT_LIST_PLAYERS, 24));
+  FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_ADD, &own, nullptr);
+  EXPECT_TRUE(Item(roster, PT_LIST_PLAYERS, 24));
+  FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_ADD, &own, nullptr);  // twice: one entry
+  EXPECT_EQ(Count(roster, PT_LIST_PLAYERS), 3u);
+  // The invitation withdrawn (kind 1): its selection is cleared.
+  s_notes.clear();
+  PartyMsgIds gone{12, 1};
+  FrameBroadcastMessage(UI_MSG_PARTY_UNLINKED, &gone, nullptr);
+  EXPECT_FALSE(Item(roster, PT_LIST_INVITES_OUT, 12));
+  EXPECT_EQ(Selection(roster).memberType, 0u);
+  EXPECT_EQ(Notes(PT_NOTIFY_SELECT).size(), 1u);
+  // Kinds above 3 are not the roster's.
+  W().invitesOut = {};
+  uint32_t again = 14;
+  FrameBroadcastMessage(UI_MSG_PARTY_LINKED2, &again, nullptr);
+  PartyMsgIds odd{14, 5};
+  FrameBroadcastMessage(UI_MSG_PARTY_UNLINKED, &odd, nullptr);
+  EXPECT_TRUE(Item(roster, PT_LIST_INVITES_OUT, 14));
+}
+
+TEST_F(RosterFrames, CountsFallOnlyForListedMembers) {
+  Fill();
+  W().invitesOut = {};
+  const FrameId roster = Roster(0x300, 0);
+  s_notes.clear();
+  PartyMsgIds never{0, 99};
+  FrameBroadcastMessage(UI_MSG_PARTY_HENCHMAN_REMOVE, &never, nullptr);
+  FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_REMOVE, &never, nullptr);
+  EXPECT_TRUE(Notes(PT_ROSTER_NOTIFY_COUNT).empty());
+  for (uint32_t player : {21u, 22u}) {
+    PartyMsgIds m{0, player};
+    FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_REMOVE, &m, nullptr);
+  }
+  EXPECT_TRUE(Notes(PT_ROSTER_NOTIFY_COUNT).empty());  // the henchman still counts
+  uint32_t party = 0;
+  FrameBroadcastMessage(UI_MSG_PARTY_HENCHMEN_CLEAR, &party, nullptr);
+  ASSERT_EQ(Notes(PT_ROSTER_NOTIFY_COUNT).size(), 1u);
+  EXPECT_EQ(Notes(PT_ROSTER_NOTIFY_COUNT)[0].value, 0u);
+  EXPECT_EQ(Count(roster, PT_LIST_HENCHMEN), 0u);
+  PartyHenchman    h{42, {}, 0, 0};
+  PartyMsgHenchman add{0, &h};
+  FrameBroadcastMessage(UI_MSG_PARTY_HENCHMAN_ADD, &add, nullptr);
+  FrameBroadcastMessage(UI_MSG_PARTY_HENCHMAN_ADD, &add, nullptr);
+  ASSERT_EQ(Notes(PT_ROSTER_NOTIFY_COUNT).size(), 2u);
+  EXPECT_EQ(Notes(PT_ROSTER_NOTIFY_COUNT)[1].value, 1u);
+  // Team agents: the last one gone hides its header; one turning into a
+  // pet moves to the pets' list.
+  PartyMsgIds minion{0, 62};
+  FrameBroadcastMessage(UI_MSG_PARTY_MINION_REMOVE, &minion, nullptr);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(roster, 7)));
+  uint32_t       agent = 63;
+  PartyMsgMinion m{0, &agent};
+  FrameBroadcastMessage(UI_MSG_PARTY_MINION_ADD, &m, nullptr);
+  EXPECT_TRUE(Item(roster, PT_LIST_AGENTS, 63));
+  FrameBroadcastMessage(UI_MSG_PARTY_MINION_ADD, &m, nullptr);  // twice: ignored
+  W().petInfo[63] = CharCliPetInfo{63, 21, nullptr, 0, 0};
+  W().pets        = {61, 63};
+  CharCliPetMsg pet{63, 0};
+  FrameBroadcastMessage(CHAR_UI_PET_ADDED, &pet, nullptr);
+  EXPECT_FALSE(Item(roster, PT_LIST_AGENTS, 63));
+  EXPECT_TRUE(Item(roster, PT_LIST_PETS, 63));
+  // Hidden kinds of agents are not listed; the flagged roster lists only
+  // agents with flag 0x400.
+  W().classes[64] = CharCliClassRecord{0x4000, 0, 0, 0, 0, 0, 0};
+  agent           = 64;
+  FrameBroadcastMessage(UI_MSG_PARTY_MINION_ADD, &m, nullptr);
+  EXPECT_FALSE(Item(roster, PT_LIST_AGENTS, 64));
+  const FrameId flagged = Roster(0x1300, 0);
+  EXPECT_FALSE(Item(flagged, PT_LIST_PETS, 61));
+  EXPECT_FALSE(Item(flagged, PT_LIST_AGENTS, 63));
+}
+
+TEST_F(RosterFrames, IncomingInvitationsOnly) {
+  W().invitesIn = {15, 16, 17};
+  for (uint32_t p : {15u, 16u, 17u})
+    W().parties[p].players = {{p + 100, p + 1100, 0}};
+  const FrameId roster = Roster(0x300 | ROSTER_STYLE_INCOMING_INVITES_ONLY);
+  EXPECT_FALSE(FrameGetChild(roster, PT_LIST_PLAYERS));
+  EXPECT_EQ(Selection(roster).id, 15u);
+  EXPECT_EQ(Selection(roster).memberType, (uint32_t)MEMBER_TYPE_INVITE_IN);
+  // The selected one withdrawn (kind 0): the next is selected; the last
+  // withdrawn, the previous.
+  PartyMsgIds w{15, 0};
+  FrameBroadcastMessage(UI_MSG_PARTY_UNLINKED, &w, nullptr);
+  EXPECT_EQ(Selection(roster).id, 16u);
+  PartyMsgIds sel{17, 0};
+  FrameMouseMsg click{0, 0, 1, 1, 1, 1, 0};
+  IFrame::Send(IFrame::Get(Item(roster, PT_LIST_INVITES_IN, 17)), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  EXPECT_EQ(Selection(roster).id, 17u);
+  FrameBroadcastMessage(UI_MSG_PARTY_UNLINKED, &sel, nullptr);
+  EXPECT_EQ(Selection(roster).id, 16u);
+  PartyMsgIds last{16, 2};
+  FrameBroadcastMessage(UI_MSG_PARTY_UNLINKED, &last, nullptr);
+  EXPECT_EQ(Selection(roster).selected, 0u);
+  // The first to arrive again is selected.
+  uint32_t party = 18;
+  W().parties[18].players = {{118, 1118, 0}};
+  FrameBroadcastMessage(UI_MSG_PARTY_LINKED1, &party, nullptr);
+  EXPECT_EQ(Selection(roster).id, 18u);
+}
+
+TEST_F(RosterFrames, HeroesRenumberAndTheirCommanders) {
+  Fill();
+  W().parties[0].heroes.push_back({34, 21, 7, {0, 0}, 0});
+  const FrameId roster = Roster(0x300);
+  const FrameId p21    = Item(roster, PT_LIST_PLAYERS, 21);
+  const FrameId hero34 = FrameGetChild(p21, 34 + 4);
+  ASSERT_TRUE(hero34);
+  ASSERT_TRUE(FrameGetChild(hero34, 1));   // the local player's hero has its commander button
+  EXPECT_FALSE(FrameGetChild(FrameGetChild(Item(roster, PT_LIST_PLAYERS, 22), 33 + 4), 1));
+  FrameSubclass(FrameGetChild(hero34, 1), CaptionProc, 0);
+  // Selected, then removed: deselected first; the third hero becomes index 1, caption 2.
+  FrameNotify(FrameGetChild(FrameGetChild(p21, 32 + 4), 0), 6, 1, nullptr);
+  EXPECT_EQ(Selection(roster).id, (21u << 16) | 32u);
+  PartyMsgHeroRemoved gone{0, 32, 21, 5};
+  FrameBroadcastMessage(UI_MSG_PARTY_HERO_REMOVE, &gone, nullptr);
+  EXPECT_FALSE(FrameGetChild(p21, 32 + 4));
+  EXPECT_EQ(Selection(roster).selected, 0u);
+  EXPECT_EQ(s_caption, Coded(TextEncodeF(4, TEXT_PARAM_NUM1, 2, 0)));
+  // A removal naming no hero, a hero added twice, an agent wrapping onto
+  // the entry's own children: ignored.
+  PartyMsgHeroRemoved none{0, 99, 21, 5};
+  FrameBroadcastMessage(UI_MSG_PARTY_HERO_REMOVE, &none, nullptr);
+  PartyHero    again{31, 21, 4, {0, 0}, 0}, wrap{0xFFFFFFFD, 21, 8, {0, 0}, 0};
+  PartyMsgHero add{0, &again}, bad{0, &wrap};
+  FrameBroadcastMessage(UI_MSG_PARTY_HERO_ADD, &add, nullptr);
+  FrameBroadcastMessage(UI_MSG_PARTY_HERO_ADD, &bad, nullptr);
+  EXPECT_TRUE(FrameGetChild(p21, 0));
+  EXPECT_TRUE(FrameGetChild(p21, 2));
+  // The commander button opens the hero's commander by hero id.
+  FrameNotify(FrameGetChild(hero34, 1), CTL_BTN_NOTIFY_CHECKED, 0, nullptr);
+  FrameBroadcastMessage(0x10000181, reinterpret_cast<void*>(uintptr_t(34)), nullptr);
+  uint32_t checked = 1;
+  FrameSendMessage(FrameGetChild(hero34, 1), CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+  EXPECT_EQ(checked, 0u);
+}
+
+TEST_F(RosterFrames, ReadyMenuAssistAndAddHero) {
+  Fill();
+  W().pool = {{12, 0, 3, 1, 20}, {11, 0, 1, 2, 20}, {13, 0, 1, 0, 15}, {14, 1, 1, 0, 20}};
+  const FrameId roster = Roster(0x300);
+  const FrameId p21    = Item(roster, PT_LIST_PLAYERS, 21);
+  // Ready: value 1 while not ready sends 1; value 2 while not ready nothing.
+  FrameNotify(FrameGetChild(p21, 1), UI_DROPMENU_NOTIFY_CHOSEN, 1, nullptr);
+  FrameNotify(FrameGetChild(p21, 1), UI_DROPMENU_NOTIFY_CHOSEN, 2, nullptr);
+  W().ready[21] = true;
+  FrameNotify(FrameGetChild(p21, 1), UI_DROPMENU_NOTIFY_CHOSEN, 2, nullptr);
+  FrameNotify(FrameGetChild(p21, 1), UI_DROPMENU_NOTIFY_CHOSEN, 9, nullptr);
+  EXPECT_EQ(W().calls, (std::vector<std::string>{"SetReady 1", "SetReady 0"}));
+  W().calls.clear();
+  // A call by player 22 shows and highlights its assist button; player
+  // 21's call then removes that highlight but keeps the target; 22's call
+  // ending hides it.
+  const FrameId a22 = FrameGetChild(Item(roster, PT_LIST_PLAYERS, 22), 2);
+  PartyMsgAgentOrder call{22, 500, 0};
+  FrameBroadcastMessage(UI_MSG_PARTY_AGENT_ORDER, &call, nullptr);
+  EXPECT_TRUE(FrameIsShown(a22));
+  uint32_t right = 9;
+  FrameSendMessage(a22, PT_MSG_ASSIST_SET_RIGHT, reinterpret_cast<void*>(uintptr_t(1)), nullptr);
+  FrameSendMessage(a22, PT_MSG_ASSIST_IS_RIGHT, nullptr, &right);
+  EXPECT_EQ(right, 1u);
+  FrameNotify(a22, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(W().calls, (std::vector<std::string>{"SelectTarget 500"}));
+  PartyMsgAgentOrder mine{21, 501, 0}, ended{0, 0, 22};
+  FrameBroadcastMessage(UI_MSG_PARTY_AGENT_ORDER, &mine, nullptr);
+  EXPECT_TRUE(FrameIsShown(a22));
+  FrameBroadcastMessage(UI_MSG_PARTY_AGENT_ORDER, &ended, nullptr);
+  EXPECT_FALSE(FrameIsShown(a22));
+  // The add-hero list: by primary profession 1 to 10, the active hero
+  // left out; choosing one sends the add.
+  const FrameId list = FrameGetChild(p21, 3);
+  ASSERT_TRUE(list);
+  const FrameId drop = FrameGetChild(list, 0);
+  uint32_t      n    = 0;
+  FrameSendMessage(drop, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &n);
+  ASSERT_EQ(n, 4u);  // the first item, then heroes 11, 13 and 12
+  EXPECT_EQ(CtlDropListGetItemData(drop, 0), 0u);
+  EXPECT_EQ(CtlDropListGetItemData(drop, 1), 11u);
+  EXPECT_EQ(CtlDropListGetItemData(drop, 2), 13u);
+  EXPECT_EQ(CtlDropListGetItemData(drop, 3), 12u);
+  W().calls.clear();
+  FrameNotify(drop, CTL_DROPLIST_NOTIFY_SELECTED, 3, nullptr);
+  FrameNotify(drop, CTL_DROPLIST_NOTIFY_SELECTED, 0, nullptr);
+  EXPECT_EQ(W().calls, (std::vector<std::string>{"AddHero 12"}));
+  // A full party hides the list (2 players, 3 heroes and the henchman
+  // make 6), and so does the player's limit of active heroes.
+  EXPECT_TRUE(FrameIsShown(list));
+  W().missionLimit = 6;
+  uint32_t own = 0;
+  FrameBroadcastMessage(UI_MSG_PARTY_BATTLE_VALUE, &own, nullptr);
+  EXPECT_FALSE(FrameIsShown(list));
+  W().parties[0].henchmen.clear();
+  FrameBroadcastMessage(UI_MSG_PARTY_HENCHMEN_CLEAR, &own, nullptr);
+  EXPECT_TRUE(FrameIsShown(list));
+  W().activeHeroes = 2;
+  W().maxHeroes    = 2;
+  FrameBroadcastMessage(UI_MSG_PARTY_BATTLE_VALUE, &own, nullptr);
+  EXPECT_FALSE(FrameIsShown(list));
+  // Outside an outpost the local player has neither ready menu nor add-hero list.
+  W().map = MISSION_MAP_GAME;
+  const FrameId game = Roster(0x300);
+  EXPECT_FALSE(FrameGetChild(Item(game, PT_LIST_PLAYERS, 21), 1));
+  EXPECT_FALSE(FrameGetChild(Item(game, PT_LIST_PLAYERS, 21), 3));
+  EXPECT_FALSE(FrameGetChild(game, PT_LIST_INVITES_OUT));
 }
 }  // namespace
