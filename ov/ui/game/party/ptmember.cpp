@@ -227,8 +227,7 @@ void PlayerCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
   // The called target, highlighted when this player's call is the latest.
   uint32_t latestPlayer = 0, latestAgent = 0;
   PartyCliGetAssistEntry(0, &latestPlayer, &latestAgent);
-  const uint32_t called = p->player && latestPlayer == p->player ? latestAgent : 0;
-  PtAssistStart(&p->assist, p->player, called, latestPlayer);
+  PtAssistStart(&p->assist, p->player, pp ? pp->agentId : 0, latestPlayer);
   if (p->assist.shown)
     ShowAssist(p);
   for (uint32_t i = 0, n = PartyCliGetHeroCount(p->party); i < n; ++i) {

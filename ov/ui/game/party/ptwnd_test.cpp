@@ -499,7 +499,7 @@ class RosterFrames : public PartyFrames {
   // invitation to party 12.
   void Fill() {
     Party& own   = W().parties[0];
-    own.players  = {{21, 1021, 1}, {22, 1022, 1}};
+    own.players  = {{21, 0, 1}, {22, 0, 1}};
     own.heroes   = {{31, 21, 4, {0, 0}, 0}, {32, 21, 5, {0, 0}, 0}, {33, 22, 6, {0, 0}, 0}};
     own.henchmen = {{41, {}, 0, 0}};
     W().minions[0] = {61, 62};
@@ -565,6 +565,8 @@ TEST_F(RosterFrames, OwnPartyInAnOutpost) {
   EXPECT_TRUE(FrameGetChild(p21, 32 + 4));
   EXPECT_TRUE(FrameGetChild(p22, 33 + 4));
   EXPECT_FALSE(FrameGetChild(p21, 33 + 4));
+  // No called targets: no assist buttons.
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(p21, 2)));
   // The local player's entry has the ready menu; the other player's not.
   EXPECT_TRUE(FrameGetChild(p21, 1));
   EXPECT_FALSE(FrameGetChild(p22, 1));
@@ -767,6 +769,11 @@ TEST_F(RosterFrames, ReadyMenuAssistAndAddHero) {
   EXPECT_TRUE(FrameIsShown(a22));
   FrameBroadcastMessage(UI_MSG_PARTY_AGENT_ORDER, &ended, nullptr);
   EXPECT_FALSE(FrameIsShown(a22));
+  // A player whose record names a called target shows it from the start.
+  PartyPlayer    caller{25, 700, 1};
+  PartyMsgPlayer joins{0, &caller};
+  FrameBroadcastMessage(UI_MSG_PARTY_PLAYER_ADD, &joins, nullptr);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Item(roster, PT_LIST_PLAYERS, 25), 2)));
   // The add-hero list: by primary profession 1 to 10, the active hero
   // left out; choosing one sends the add.
   const FrameId list = FrameGetChild(p21, 3);
