@@ -811,4 +811,57 @@ TEST_F(RosterFrames, ReadyMenuAssistAndAddHero) {
   EXPECT_FALSE(FrameGetChild(Item(game, PT_LIST_PLAYERS, 21), 3));
   EXPECT_FALSE(FrameGetChild(game, PT_LIST_INVITES_OUT));
 }
+
+TEST_F(RosterFrames, PlayerEntryLayout) {
+  Fill();
+  const FrameId roster = Roster(0x300);
+  FrameSetRectOrigin(roster, FramePoint{100, 50}, FramePoint{300, 400});
+  FrameLayoutPass();
+  const FrameId p21 = Item(roster, PT_LIST_PLAYERS, 21);
+  MathRect      entry, ready, bar, hero31, hero32, assist;
+  FrameGetRect(&entry, p21);
+  FrameGetRect(&ready, FrameGetChild(p21, 1));
+  FrameGetRect(&bar, FrameGetChild(p21, 0));
+  FrameGetRect(&hero31, FrameGetChild(p21, 31 + 4));
+  FrameGetRect(&hero32, FrameGetChild(p21, 32 + 4));
+  FrameGetRect(&assist, FrameGetChild(p21, 2));
+  // The ready menu at the top left; the bar across the top right of it, 22
+  // high; the heroes below in slot order, as wide as the bar.
+  EXPECT_FLOAT_EQ(ready.x0, entry.x0);
+  EXPECT_FLOAT_EQ(ready.y1, entry.y1);
+  EXPECT_FLOAT_EQ(bar.x0, ready.x1);
+  EXPECT_FLOAT_EQ(bar.x1, entry.x1);
+  EXPECT_FLOAT_EQ(bar.y1, entry.y1);
+  EXPECT_FLOAT_EQ(bar.y1 - bar.y0, 22.0f);
+  EXPECT_FLOAT_EQ(hero31.y1, bar.y0);
+  EXPECT_FLOAT_EQ(hero32.y1, hero31.y0);
+  EXPECT_FLOAT_EQ(hero31.x0, bar.x0);
+  EXPECT_FLOAT_EQ(entry.y1 - entry.y0, 3 * 22.0f);  // bar and two heroes (no add-hero list without a pool)
+  // The assist button (32 x 16) hangs outside, centred on the bar: at the
+  // right edge while the entry's centre is in the screen's left half, else
+  // left of the entry by its width and the ready menu's.
+  EXPECT_FLOAT_EQ(assist.x1 - assist.x0, 32.0f);
+  EXPECT_FLOAT_EQ(assist.x0, entry.x1);
+  EXPECT_FLOAT_EQ((assist.y0 + assist.y1) / 2, (bar.y0 + bar.y1) / 2);
+  FrameSetRectOrigin(roster, FramePoint{600, 50}, FramePoint{300, 400});
+  FrameLayoutPass();
+  FrameLayoutPass();  // the side follows the placement, then the entry is laid out again
+  FrameGetRect(&entry, p21);
+  FrameGetRect(&ready, FrameGetChild(p21, 1));
+  FrameGetRect(&assist, FrameGetChild(p21, 2));
+  EXPECT_FLOAT_EQ(assist.x0, entry.x0 - 32 - (ready.x1 - ready.x0));
+  // A hero entry's bar leaves the commander button (20 wide) and 2 units
+  // on its left.
+  MathRect heroBar, heroButton;
+  FrameGetRect(&hero31, FrameGetChild(p21, 31 + 4));
+  FrameGetRect(&heroBar, FrameGetChild(FrameGetChild(p21, 31 + 4), 0));
+  FrameGetRect(&heroButton, FrameGetChild(FrameGetChild(p21, 31 + 4), 1));
+  EXPECT_FLOAT_EQ(heroButton.x0, hero31.x0);
+  EXPECT_FLOAT_EQ(heroBar.x0, heroButton.x1 + 2);
+  // The roster stacks its lists from the top: players first.
+  MathRect rosterRect, players;
+  FrameGetRect(&rosterRect, roster);
+  FrameGetRect(&players, FrameGetChild(roster, PT_LIST_PLAYERS));
+  EXPECT_FLOAT_EQ(players.y1, rosterRect.y1);
+}
 }  // namespace
