@@ -399,7 +399,8 @@ int PtPlayerProc(const FrameMsgHdr* hdr, void* data, void* result) {
       } else if (n->childCode == kChildAssist && n->notifyId == CTL_BTN_NOTIFY_CLICK) {
         if (p->assist.target && AvValidate(p->assist.target))
           AvSelectTarget(p->assist.target);
-      } else if (n->childCode >= (int32_t)PT_HERO_CHILD_BASE && n->notifyId == PT_NOTIFY_SELECT && n->data) {
+      } else if ((n->childCode >= (int32_t)PT_HERO_CHILD_BASE || n->childCode < 0) &&
+                 n->notifyId == PT_NOTIFY_SELECT && n->data) {
         Notify(hdr->frameId, *static_cast<const PartySelection*>(n->data));  // a hero's request, passed on
       }
       return 1;

@@ -96,15 +96,17 @@ void AddItem(Roster* r, uint32_t list, uint32_t code, uint32_t styles, FrameProc
   Apply(r, ev);
 }
 
-// Removes an item from the rules (a selection of it is cleared first) and
-// then its frame.
+// Removes an item: a selection of it is cleared first (its item told while
+// it is still there), then its frame goes.
 bool RemoveItem(Roster* r, uint32_t list, uint32_t code) {
   PtRosterEvents ev = NoEvents();
   if (!PtRosterRemove(&r->rules, list, code, &ev))
     return true;
+  if (!Apply(r, ev))
+    return false;
   if (FrameId listFrame = FrameGetChild(r->frame, (int32_t)list))
     FrameSendMessage(listFrame, CTL_FRAMELIST_MSG_DESTROY_ITEM, Word(code), nullptr);
-  return FrameIsValid(r->frame) && Apply(r, ev);
+  return FrameIsValid(r->frame);
 }
 
 void AddTeamAgent(Roster* r, const PartyMsgMinion* msg) {
