@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct World {
   uint32_t                           latestCaller = 0, latestTarget = 0;
   std::vector<CharCliPoolHero>       pool;
   uint32_t                           maxHeroes = 7, missionLimit = 8;
+  uint32_t                           rank = 0, territory = 0, missionKind = 0, missionFlags = 0;
+  std::vector<uint32_t>              listedPlayers;
 };
 World& W() {
   static World w;
@@ -100,7 +103,16 @@ bool     PartyCliFindPlayer(uint32_t party, uint32_t player, uint32_t* index) {
       }
   return false;
 }
-bool PartyCliFindHenchman(uint32_t, uint32_t, uint32_t*) { return false; }
+bool PartyCliFindHenchman(uint32_t party, uint32_t agent, uint32_t* index) {
+  if (P(party))
+    for (size_t i = 0; i < P(party)->henchmen.size(); ++i)
+      if (P(party)->henchmen[i].agentId == agent) {
+        if (index)
+          *index = (uint32_t)i;
+        return true;
+      }
+  return false;
+}
 uint32_t PartyCliGetMinionCount(uint32_t party) { return (uint32_t)W().minions[party].size(); }
 const uint32_t* PartyCliGetMinionEntry(uint32_t party, uint32_t i) {
   return i < W().minions[party].size() ? &W().minions[party][i] : nullptr;
@@ -121,7 +133,12 @@ bool PartyCliGetAssistEntry(uint32_t n, uint32_t* player, uint32_t* agent) {
   *agent  = n == 0 ? W().latestTarget : 0;
   return n == 0 && W().latestCaller;
 }
-bool PartyCliIsPlayerOfLinkedParty2(uint32_t) { return false; }
+bool PartyCliIsPlayerOfLinkedParty2(uint32_t player) {
+  for (uint32_t p : W().listedPlayers)
+    if (p == player)
+      return true;
+  return false;
+}
 // ---- the character client, agent view and mission client ----
 bool CharCliGetPetInfo(uint32_t agent, CharCliPetInfo* out) {
   auto it = W().petInfo.find(agent);
@@ -161,12 +178,12 @@ uint32_t AvGetPlayerId(uint32_t agent) {
 }
 uint32_t       AvGetTarget() { return W().target; }
 uint32_t       MissionCliGetMissionId() { return 5; }
-uint32_t       MissionCliGetMissionFlags() { return 0; }
-uint32_t       MissionCliGetMissionKind() { return 0; }
+uint32_t       MissionCliGetMissionFlags() { return W().missionFlags; }
+uint32_t       MissionCliGetMissionKind() { return W().missionKind; }
 uint32_t       MissionCliGetMap() { return W().map; }
-const wchar_t* MissionCliTeamGetPartyName(uint32_t) { return nullptr; }
-uint32_t       MissionCliPartyGetRank(uint32_t) { return 0; }
-uint32_t       GcApiGetTerritory() { return 0; }
+const wchar_t* MissionCliTeamGetPartyName(uint32_t party) { return party ? TextEncode(8000 + party) : nullptr; }
+uint32_t       MissionCliPartyGetRank(uint32_t) { return W().rank; }
+uint32_t       GcApiGetTerritory() { return W().territory; }
 const ConstMission* ConstMissionFind(uint32_t) {
   static ConstMission row;
   row              = ConstMission{};
@@ -249,6 +266,13 @@ int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     default: break;
   }
+  return FrameCallNextProc(hdr, data, result);
+}
+// The UI messages a frame heard.
+std::vector<uint32_t> s_heard;
+int HearProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId >= 0x10000000)
+    s_heard.push_back(hdr->msgId);
   return FrameCallNextProc(hdr, data, result);
 }
 // Captions set on the commander button (subclassed by the test).
@@ -376,6 +400,61 @@ TEST_F(PartyFrames, TeamAgentBarStylesFollowTheRow) {
   FrameSetUiScale(0);
   // A row without its agent record still stands (agent 0), logged.
   EXPECT_TRUE(FrameCreate(m_parent, 0x300, 81, PtTeamAgentProc, 0, nullptr));
+}
+
+
+TEST_F(PartyFrames, UtilitiesInTheClientsTerms) {
+  W().parties[3].players  = {{5, 0, 1}, {6, 0, 1}};
+  W().parties[3].heroes   = {{31, 5, 4, {0, 0}, 0}};
+  W().parties[3].henchmen = {{41, {}, 0, 0}};
+  W().parties[3].extra    = 2;
+  EXPECT_EQ(PtGetPartySize(3), 6u);
+  EXPECT_EQ(PtGetPartySizeNoHenchmen(3), 5u);
+  EXPECT_EQ(PtGetMissionPartySize(), 8u);
+  EXPECT_EQ(Coded(PtGetLeaderName(3)), Coded(TextEncode(3005)));
+  EXPECT_EQ(Coded(PtGetLeaderName(4)), Coded(TextEncode(3)));  // no players: text 3
+  W().parties[5].players = {{77, 0, 1}};                       // a leader without a name
+  EXPECT_EQ(Coded(PtGetLeaderName(5)), Coded(TextEncode(3)));
+  EXPECT_EQ(Coded(PtGetTeamPartyName(3)), Coded(TextEncode(8003)));
+  W().rank = 4;
+  const std::wstring name = Coded(TextEncode(8003));
+  EXPECT_EQ(Coded(PtGetTeamPartyName(3)),
+            Coded(TextEncodeF(2655, TEXT_PARAM_NUM1, 4, TEXT_PARAM_SEG1, name.c_str(), 0)));
+  // Invitations: a player outside the own party and the listed ones; a
+  // recruitable agent not yet a henchman.
+  W().parties[0].players  = {{21, 0, 1}};
+  W().parties[0].henchmen = {{42, {}, 0, 0}};
+  W().playerOfAgent       = {{1021, 21}, {1030, 30}, {1031, 31}};
+  W().listedPlayers       = {31};
+  W().classes[50]         = CharCliClassRecord{0x10, 0, 0, 0, 0, 0, 0};
+  W().classes[42]         = CharCliClassRecord{0x10, 0, 0, 0, 0, 0, 0};
+  W().classes[51]         = CharCliClassRecord{0x4, 0, 0, 0, 0, 0, 0};
+  for (auto [agent, can, player] : {std::tuple{1021u, false, 21u}, std::tuple{1030u, true, 30u},
+                                    std::tuple{1031u, false, 31u}, std::tuple{50u, true, 0u},
+                                    std::tuple{42u, false, 0u}, std::tuple{51u, false, 0u}, std::tuple{52u, false, 0u}}) {
+    uint32_t out = 99;
+    EXPECT_EQ(PtAgentCanInvite(agent, &out), can) << agent;
+    EXPECT_EQ(out, player) << agent;
+  }
+  // The mission tests read the mission client.
+  W().missionKind = 15;
+  EXPECT_TRUE(PtInGuildHallOutpost());
+  EXPECT_TRUE(PtIsFormationMission());
+  W().missionFlags = 0x1080000;
+  EXPECT_FALSE(PtIsFormationMission());
+  EXPECT_FALSE(PtCanFormParty());
+  W().map = MISSION_MAP_GAME;
+  EXPECT_FALSE(PtInGuildHallOutpost());
+  W().territory = 2;
+  EXPECT_TRUE(PtIsTerritory2());
+  // Registering: a frame hears the eight party change messages.
+  s_heard.clear();
+  PtRegisterPartyUiMsgs(FrameCreate(m_root, 0, 9, HearProc, 0, nullptr));
+  uint32_t word[2] = {0, 0};
+  for (uint32_t m = 0x10000110; m < 0x10000140; ++m)
+    FrameBroadcastMessage(m, word, nullptr);
+  EXPECT_EQ(s_heard, (std::vector<uint32_t>{0x10000119, 0x1000011A, 0x1000011B, 0x1000011C, 0x1000011D, 0x10000121,
+                                            0x10000126, 0x10000130}));
 }
 
 // ---- the party entry ----
