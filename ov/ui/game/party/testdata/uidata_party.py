@@ -39,7 +39,6 @@ CELLS = {
 
 TEXTS = {
     4: '%num1%',
-    704: 'Unknown',
     1221: '(%num1%)',
     1222: '%str1% %str2%',
     2655: '%str1% [rank %num1%]',
