@@ -5,7 +5,8 @@
 // party selected, drawn on Direct3D 9 with the stand-in art against the
 // committed picture (testdata/uihost/party-roster.bmp); then the ready
 // menu opened with the system's mouse and "Not ready" chosen: the realm
-// gets party message 173.
+// gets party message 173; Bram's call of the walking NPC shows his assist
+// button, whose click with the system's mouse targets the NPC.
 #include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
@@ -49,6 +50,8 @@ TEST_F(UiHostParty, RosterAndReadyMenu) {
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: party heroes ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"4 2"}), Lines(s_log, "uihost: party selected ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"2"}), Lines(s_log, "uihost: party menu entries ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: party assist ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"101"}), Lines(s_log, "uihost: party target ")) << s_log;
   std::string realm;
   {
     std::lock_guard<std::mutex> lock(s_realmMutex);

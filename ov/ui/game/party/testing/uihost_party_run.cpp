@@ -6,7 +6,10 @@
 // the (hidden) game view holds the own party's roster and the roster of
 // incoming invitations (the join panel's). Then the local player's ready
 // menu is opened with the system's mouse and "Not ready" chosen: the party
-// client asks the realm (party message 173).
+// client asks the realm (party message 173). Last Bram calls the walking
+// NPC (101) as the party client hears it from the character client (the
+// realm has no call of its own): his entry's assist button shows, and a
+// click on it with the system's mouse makes the NPC the target.
 // The log gets:
 //   party ready P H A I                   the panel made: the own roster's
 //                                         players, henchmen, team agents
@@ -14,6 +17,8 @@
 //   party heroes N                        hero entries under Bram's entry
 //   party selected T ID                   the incoming roster's selection
 //   party menu entries N                  the ready menu's entries once opened
+//   party assist S                        the assist button shown after the call
+//   party target A                        the target after the click on it
 //   party waiting ...                     what was missing when the time ran out
 // Picture of the panel at full size: "party-roster".
 #include <windows.h>
@@ -24,7 +29,9 @@
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frame.h"
+#include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/party/ptrules.h"
@@ -34,7 +41,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 240, PLAYER = 100 };
+enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, NPC = 101 };
 // Frame codes from 200 up keep clear of the root's own children.
 enum : int32_t { CODE_PANEL = 212, CODE_OWN = 0, CODE_INCOMING = 1 };
 constexpr float kPanelX = 20, kPanelY = 120, kPanelW = 620, kPanelH = 300;
@@ -93,12 +100,32 @@ void Click(FrameId frame) {
   UiHostMouse(MOUSEEVENTF_LEFTUP, p);
 }
 
+void Finish();
+void Call();
+
 FrameId ReadyMenu() { return FrameGetChild(FirstItem(FrameGetChild(s_panel, CODE_OWN), PT_LIST_PLAYERS), 1); }
 
 void Finish() {
   UiHostPointerRestore();
   LogMsg(1, "uihost: party case done");
   s_done = true;
+}
+
+FrameId Assist() { return FrameGetChild(FirstItem(FrameGetChild(s_panel, CODE_OWN), PT_LIST_PLAYERS), 2); }
+
+void ClickAssist() {
+  const FrameId assist = Assist();
+  LogMsg(1, "uihost: party assist %d", assist && FrameIsShown(assist) ? 1 : 0);
+  Click(assist && FrameIsShown(assist) ? assist : 0);
+  UiHostAfter(0.5f, [] {
+    LogMsg(1, "uihost: party target %u", AvGetTarget());
+    Finish();
+  });
+}
+
+void Call() {
+  PartyCliSetPlayerAgent(MissionCliGetPlayerId(), NPC);
+  UiHostAfter(0.5f, ClickAssist);
 }
 
 void ChooseNotReady() {
@@ -120,7 +147,7 @@ void ChooseNotReady() {
   }
   LogMsg(1, "uihost: party menu entries %u", n);
   Click(last);
-  UiHostAfter(1.0f, Finish);
+  UiHostAfter(1.0f, Call);
 }
 
 void OpenReadyMenu() {
@@ -142,13 +169,13 @@ void MakePanel() {
   FrameShow(View(), false);
   s_panel = FrameCreate(FrameGetChild(0, 0), 0, CODE_PANEL, UiCtlPanelProc, 0, L"UiHostParty");
   FrameSetRectOrigin(s_panel, FramePoint{kPanelX, kPanelY}, FramePoint{kPanelW, kPanelH});
-  // The own party's roster at the left (room on its left for the assist
+  // The own party's roster at the left (room on both sides for the assist
   // buttons), the incoming invitations at the right.
   const FrameId own = FrameCreate(s_panel, 0x300, CODE_OWN, PtRosterProc, 0, nullptr);
   FrameSetRectOrigin(own, FramePoint{60, 20}, FramePoint{300, kPanelH - 40});
   const FrameId in = FrameCreate(s_panel, 0x300 | ROSTER_STYLE_INCOMING_INVITES_ONLY, CODE_INCOMING, PtRosterProc, 0,
                                  nullptr);
-  FrameSetRectOrigin(in, FramePoint{380, 20}, FramePoint{220, kPanelH - 40});
+  FrameSetRectOrigin(in, FramePoint{420, 20}, FramePoint{180, kPanelH - 40});
   FrameLayoutPass();
   LogMsg(1, "uihost: party ready %u %u %u %u", Items(own, PT_LIST_PLAYERS), Items(own, PT_LIST_HENCHMEN),
          Items(own, PT_LIST_PETS) + Items(own, PT_LIST_AGENTS), Items(in, PT_LIST_INVITES_IN));
