@@ -93,7 +93,17 @@ void AddItem(Roster* r, uint32_t list, uint32_t code, uint32_t styles, FrameProc
   FrameEnable(item, FrameIsEnabled(r->frame));
   PtRosterEvents ev = NoEvents();
   PtRosterAdd(&r->rules, list, code, &ev);
-  Apply(r, ev);
+  if (!Apply(r, ev))
+    return;
+  // An item that asked for the selection while it was being made (a party
+  // entry of the current target's party) is shown selected now.
+  uint32_t             selList = 0, selCode = 0;
+  const PartySelection sel     = r->rules.selection;
+  if (sel.selected && PtSelectionLocate(sel, &selList, &selCode) && selList == list && selCode == code &&
+      FrameIsValid(item)) {
+    PartySelection record = sel;
+    FrameSendMessage(item, PT_MSG_SELECTION, &record, nullptr);
+  }
 }
 
 // Removes an item: a selection of it is cleared first (its item told while

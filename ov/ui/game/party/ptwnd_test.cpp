@@ -779,6 +779,16 @@ TEST_F(RosterFrames, IncomingInvitationsOnly) {
   W().parties[18].players = {{118, 1118, 0}};
   FrameBroadcastMessage(UI_MSG_PARTY_LINKED1, &party, nullptr);
   EXPECT_EQ(Selection(roster).id, 18u);
+  // One arriving while a player of it is the target asks for the selection
+  // as it is made, and shows it.
+  party                   = 19;
+  W().parties[19].players = {{119, 1119, 0}};
+  W().playerOfAgent[1119] = 119;
+  W().target              = 1119;
+  FrameBroadcastMessage(UI_MSG_PARTY_LINKED1, &party, nullptr);
+  EXPECT_EQ(Selection(roster).id, 19u);
+  EXPECT_EQ(Sent(FrameGetChild(Item(roster, PT_LIST_INVITES_IN, 19), 1), GM_SELECTION_MSG_SET), 1u);
+  EXPECT_EQ(Sent(FrameGetChild(Item(roster, PT_LIST_INVITES_IN, 18), 1), GM_SELECTION_MSG_SET), 0u);
 }
 
 TEST_F(RosterFrames, HeroesRenumberAndTheirCommanders) {
