@@ -1,7 +1,8 @@
 // uihost_run's party roster case ("party-roster"), against the realm's
 // outpost world and its own party: the test account plays Bram into the
 // outpost, where the realm's party server sends the own party (Bram leading,
-// ready, with a hero and a henchman) and an invitation from another party.
+// ready, with a hero and a henchman, inviting a party of two) and an
+// invitation from another party.
 // Once the party client holds them and the screen's art is in, a panel over
 // the (hidden) game view holds the own party's roster and the roster of
 // incoming invitations (the join panel's). Then the local player's ready
@@ -11,9 +12,10 @@
 // realm has no call of its own): his entry's assist button shows, and a
 // click on it with the system's mouse makes the NPC the target.
 // The log gets:
-//   party ready P H A I                   the panel made: the own roster's
-//                                         players, henchmen, team agents
-//                                         and the incoming roster's parties
+//   party ready P H A O I                 the panel made: the own roster's
+//                                         players, henchmen, team agents and
+//                                         invited parties, and the incoming
+//                                         roster's parties
 //   party heroes N                        hero entries under Bram's entry
 //   party selected T ID                   the incoming roster's selection
 //   party menu entries N                  the ready menu's entries once opened
@@ -55,10 +57,12 @@ FrameId View() {
 }
 
 bool PartyIn() {
-  CArray<uint32_t> incoming;
+  CArray<uint32_t> incoming, outgoing;
   PartyCliGetLinkedParties1(&incoming);
+  PartyCliGetLinkedParties2(&outgoing);
   return View() && CharCliAgentGetControlled() == PLAYER && PartyCliGetPlayerCount(0) >= 1 &&
-         PartyCliGetHeroCount(0) >= 1 && PartyCliGetHenchmanCount(0) >= 1 && incoming.Count() >= 1;
+         PartyCliGetHeroCount(0) >= 1 && PartyCliGetHenchmanCount(0) >= 1 && incoming.Count() >= 1 &&
+         outgoing.Count() >= 1;
 }
 
 uint32_t Items(FrameId roster, uint32_t list) {
@@ -177,8 +181,9 @@ void MakePanel() {
                                  nullptr);
   FrameSetRectOrigin(in, FramePoint{420, 20}, FramePoint{180, kPanelH - 40});
   FrameLayoutPass();
-  LogMsg(1, "uihost: party ready %u %u %u %u", Items(own, PT_LIST_PLAYERS), Items(own, PT_LIST_HENCHMEN),
-         Items(own, PT_LIST_PETS) + Items(own, PT_LIST_AGENTS), Items(in, PT_LIST_INVITES_IN));
+  LogMsg(1, "uihost: party ready %u %u %u %u %u", Items(own, PT_LIST_PLAYERS), Items(own, PT_LIST_HENCHMEN),
+         Items(own, PT_LIST_PETS) + Items(own, PT_LIST_AGENTS), Items(own, PT_LIST_INVITES_OUT),
+         Items(in, PT_LIST_INVITES_IN));
   uint32_t heroes = 0;
   if (FrameId bram = FirstItem(own, PT_LIST_PLAYERS))
     for (uint32_t i = 0, n = PartyCliGetHeroCount(0); i < n; ++i)
