@@ -1,6 +1,7 @@
 // The realm's parties: the party part of the game world and the answers to
 // the party requests. The world: the player's own party (party 1, the
 // player leading) with a henchman and a hero, an invitation from party 2,
+// an invitation of the own party to party 3 (two players),
 // party search entries (the own advertisement 1 paired with 2), battles,
 // the formation lists and a tournament batch (tournament 7 with the
 // player's party entered and a bracket of two, tournament 8 of type 0 ahead,
@@ -35,6 +36,7 @@ uint32_t Field(const void* msg, uint32_t offset) {
 
 constexpr uint32_t kOwnParty   = 1;
 constexpr uint32_t kOtherParty = 2;
+constexpr uint32_t kInvitedParty = 3;
 constexpr uint32_t kHenchman   = 110;
 constexpr uint32_t kHero       = 111;
 constexpr uint32_t kTournament = 7;
@@ -117,6 +119,12 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   GameMsg(458).U(kOtherParty).U(2).U(0).Send(conn);
   GameMsg(466).U(kOtherParty).Send(conn);
   GameMsg(452).U(kOtherParty).Send(conn);
+  // The own party's invitation to a party of two.
+  GameMsg(465).U(kInvitedParty).Send(conn);
+  GameMsg(458).U(kInvitedParty).U(4).U(1).Send(conn);
+  GameMsg(458).U(kInvitedParty).U(5).U(1).Send(conn);
+  GameMsg(466).U(kInvitedParty).Send(conn);
+  GameMsg(451).U(kInvitedParty).Send(conn);
   // The party search: the own advertisement paired with another one.
   SearchEntry(conn, 1, "Realm Party", "Aria");
   SearchEntry(conn, 2, "Looking for a group", "Bram");

@@ -160,6 +160,18 @@ uint32_t ObGetObservedParty() {
   GM_ABSENT("ObGetObservedParty");
   return 0;
 }
+uint32_t MissionCliPartyGetRank(uint32_t) {
+  GM_ABSENT("MissionCliPartyGetRank");
+  return 0;
+}
+const CharCliPoolHero* CharCliHeroEnumPool(uint32_t*) {
+  GM_ABSENT("CharCliHeroEnumPool");
+  return nullptr;
+}
+uint32_t CharCliGetMaxActiveHeroes() {
+  GM_ABSENT("CharCliGetMaxActiveHeroes");
+  return 0;
+}
 GM_ABSENT_PROC(AtNumberFloaterProc)
 GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)

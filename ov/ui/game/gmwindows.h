@@ -244,6 +244,18 @@ void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);
 const wchar_t* CharCliGetCharacterName(uint32_t agent);
 // The party the observer's party window shows; 0 for none.
 uint32_t ObGetObservedParty();
+// A party's rank in the current game from its account or guild (0: none).
+uint32_t MissionCliPartyGetRank(uint32_t party);
+// The player's hero pool ("Controlled character"): the next entry after
+// *cursor (null at the end), and the most active heroes the player may have.
+struct CharCliPoolHero {
+  uint32_t hero;
+  uint32_t active;
+  uint32_t primary, secondary;
+  uint32_t level;
+};
+const CharCliPoolHero* CharCliHeroEnumPool(uint32_t* cursor);
+uint32_t               CharCliGetMaxActiveHeroes();
 
 // ---- the floating texts, overlays and other children the UI messages make ----
 int AtNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);       // 0x1000000d

@@ -42,6 +42,8 @@ The pack holds, by base id:
   (ov/ui/game/autotourn/testdata/uidata_autotourn.py);
 - the looks windows' forms and stand-in wording
   (ov/ui/game/looks/testdata/uidata_looks.py);
+- the party roster's forms, art and stand-in wording
+  (ov/ui/game/party/testdata/uidata_party.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -931,6 +933,11 @@ def looks_files():
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'looks', 'testdata'))
     import uidata_looks  # noqa: E402
     return uidata_looks.looks_files()
+def party_files():
+    """The party roster's forms, texts and art (ov/ui/game/party/testdata/uidata_party.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'party', 'testdata'))
+    import uidata_party  # noqa: E402
+    return uidata_party.party_files()
 
 
 def chatfilter_files():
@@ -961,7 +968,7 @@ def form_file():
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
                                             skill_files()[4] + chat_files()[0] + vendor_files()[0] +
-                                            inventory_files()[0] + looks_files()[0]):
+                                            inventory_files()[0] + looks_files()[0] + party_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1123,7 +1130,8 @@ def art_pixels(base_id, width, height):
              or inventory_files()[3].get(base_id)
              or hud_files()[2].get(base_id)
              or autotourn_files()[3].get(base_id)
-             or looks_files()[3].get(base_id))
+             or looks_files()[3].get(base_id)
+             or party_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1201,7 +1209,7 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **looks_files()[1]}.items():
+                          **looks_files()[1], **party_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1272,7 +1280,7 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
-            looks_files()[2])
+            looks_files()[2] + party_files()[2])
 
 
 def all_files():

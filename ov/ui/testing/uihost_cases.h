@@ -91,6 +91,10 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick);
 // ov/ui/game/autotourn/testing/uihost_autotourn_run.cpp): the realm's
 // tournaments listed, one viewed, its instances and order chosen.
 UiHostCaseStep UiHostAutoTournCase(const char* name, unsigned tick);
+// The party roster's case ("party-roster",
+// ov/ui/game/party/testing/uihost_party_run.cpp): the realm's own party and
+// its invitation in rosters, the ready menu chosen with the mouse.
+UiHostCaseStep UiHostPartyCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
