@@ -37,12 +37,15 @@ int32_t CompassStepOf(float world) {
   return v > kStepMax ? kStepMax : (int32_t)v;
 }
 
-void CompassBuildRibbon(const float* knots, const float* intensities, uint32_t knotCount, uint32_t color,
+bool CompassBuildRibbon(const float* knots, const float* intensities, uint32_t knotCount, uint32_t color,
                         std::vector<CompassRibbonVertex>* vertices, std::vector<uint16_t>* indices) {
   if (knotCount < 2)
-    return;
+    return true;
   const uint32_t base    = (uint32_t)vertices->size();
-  const uint32_t samples = 4 * (knotCount - 1) + 1;
+  const uint64_t samples64 = 4 * (uint64_t)(knotCount - 1) + 1;
+  if (base + 2 * samples64 > 0x10000)
+    return false;
+  const uint32_t samples = (uint32_t)samples64;
   float          nx = 0, ny = 1;  // the last usable normal
   for (uint32_t i = 0; i < samples; ++i) {
     const uint32_t seg = i / 4 < knotCount - 1 ? i / 4 : knotCount - 2;
@@ -73,6 +76,29 @@ void CompassBuildRibbon(const float* knots, const float* intensities, uint32_t k
                               (uint16_t)(a + 3)};
     indices->insert(indices->end(), quad, quad + 6);
   }
+  return true;
+}
+
+uint32_t CompassFlagSlotOf(const uint32_t* activeAgents, uint32_t count, uint32_t agent) {
+  for (uint32_t i = 0; i < count && i < COMPASS_COMMANDS - 1; ++i) {
+    if (activeAgents[i] == agent && agent)
+      return i + 1;
+  }
+  return COMPASS_COMMAND_NONE;
+}
+
+CompassFlagChange CCompassCanvasState::SetFlag(uint32_t slot, float x, float y, uint32_t plane) {
+  if (slot >= COMPASS_COMMANDS)
+    return COMPASS_FLAG_UNCHANGED;
+  CompassFlagSlot& f = m_flags[slot];
+  const bool finite = std::isfinite(x) && std::isfinite(y);
+  if (finite || plane) {
+    f = CompassFlagSlot{true, finite, x, y, plane};
+    return COMPASS_FLAG_SET;
+  }
+  const bool was = f.placed;
+  f = CompassFlagSlot{};
+  return was ? COMPASS_FLAG_CLEARED : COMPASS_FLAG_UNCHANGED;
 }
 
 CCompassCanvasState::CCompassCanvasState(const Hooks& hooks) : m_hooks(hooks) {

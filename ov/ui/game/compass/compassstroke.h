@@ -62,8 +62,22 @@ struct CompassRibbonVertex {
   float    x, y, u, v;
   uint32_t color;
 };
-void CompassBuildRibbon(const float* knots, const float* intensities, uint32_t knotCount, uint32_t color,
+// False, adding nothing, when the vertices would pass 16-bit indices.
+bool CompassBuildRibbon(const float* knots, const float* intensities, uint32_t knotCount, uint32_t color,
                         std::vector<CompassRibbonVertex>* vertices, std::vector<uint16_t>* indices);
+
+// The hero flags: slot 0 for all heroes, k for the k-th active hero.
+struct CompassFlagSlot {
+  bool     placed = false;  // shown in the world
+  bool     onDisc = false;  // shown on the compass (a finite position)
+  float    x = 0, y = 0;
+  uint32_t plane = 0;
+};
+enum CompassFlagChange { COMPASS_FLAG_UNCHANGED, COMPASS_FLAG_SET, COMPASS_FLAG_CLEARED };
+// The slot of a hero's flag message: its index (1..7) among the active
+// heroes' agents; COMPASS_COMMAND_NONE for an agent that is not an active
+// hero, or one beyond the seventh.
+uint32_t CompassFlagSlotOf(const uint32_t* activeAgents, uint32_t count, uint32_t agent);
 
 class CCompassCanvasState {
  public:
@@ -92,6 +106,12 @@ class CCompassCanvasState {
   void SetPath(uint32_t count, const float* points, uint32_t nowMs);
   bool AddPing(float x, float y, uint32_t color, uint32_t agent);
 
+  // A flag from the server: a finite position places it; an infinite one
+  // with a non-zero plane places it in the world only (nothing to draw on
+  // the disc); otherwise it is removed.
+  CompassFlagChange      SetFlag(uint32_t slot, float x, float y, uint32_t plane);
+  const CompassFlagSlot& Flag(uint32_t slot) const { return m_flags[slot < COMPASS_COMMANDS ? slot : 0]; }
+
   // The render step: ages pings and strokes, sends the queue when due.
   void Step(uint32_t nowMs);
 
@@ -113,6 +133,7 @@ class CCompassCanvasState {
   void            SendQueue();
 
   Hooks                                       m_hooks;
+  CompassFlagSlot                             m_flags[COMPASS_COMMANDS];
   std::unordered_map<uint64_t, CompassStroke> m_strokes;
   std::vector<CompassPing>                    m_pings;
   std::vector<int32_t>                        m_pool;  // free own ids, taken from the back

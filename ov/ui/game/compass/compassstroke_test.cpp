@@ -190,6 +190,36 @@ TEST_F(CompassCanvas, GamePathReplaced) {
   EXPECT_EQ(s->points[0].timestamp, 20u);
 }
 
+TEST_F(CompassCanvas, HeroFlags) {
+  // Slots by index among the active heroes; others and an eighth ignored.
+  const uint32_t heroes[8] = {11, 12, 13, 14, 15, 16, 17, 18};
+  EXPECT_EQ(CompassFlagSlotOf(heroes, 8, 11), 1u);
+  EXPECT_EQ(CompassFlagSlotOf(heroes, 8, 15), 5u);
+  EXPECT_EQ(CompassFlagSlotOf(heroes, 8, 18), (uint32_t)COMPASS_COMMAND_NONE);
+  EXPECT_EQ(CompassFlagSlotOf(heroes, 8, 99), (uint32_t)COMPASS_COMMAND_NONE);
+  EXPECT_EQ(CompassFlagSlotOf(heroes, 0, 11), (uint32_t)COMPASS_COMMAND_NONE);
+  struct Case {
+    float             x, y;
+    uint32_t          plane;
+    CompassFlagChange change;
+    bool              placed, onDisc;
+  } cases[] = {
+      {100, 200, 0, COMPASS_FLAG_SET, true, true},
+      {INFINITY, INFINITY, 0, COMPASS_FLAG_CLEARED, false, false},
+      {INFINITY, INFINITY, 0, COMPASS_FLAG_UNCHANGED, false, false},
+      // In the world, but no point on the disc to draw it at.
+      {INFINITY, INFINITY, 3, COMPASS_FLAG_SET, true, false},
+      {NAN, 5, 0, COMPASS_FLAG_CLEARED, false, false},
+      {-5, 5, 2, COMPASS_FLAG_SET, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(state.SetFlag(2, c.x, c.y, c.plane), c.change) << c.x << " " << c.plane;
+    EXPECT_EQ(state.Flag(2).placed, c.placed);
+    EXPECT_EQ(state.Flag(2).onDisc, c.onDisc);
+  }
+  EXPECT_EQ(state.SetFlag(8, 1, 1, 0), COMPASS_FLAG_UNCHANGED);
+}
+
 TEST(CompassPing, Looks) {
   for (const PingCase& c : kPingCases) {
     const CompassPingLook l = CompassPingGetLook(c.age, c.follows != 0);
@@ -227,6 +257,12 @@ TEST(CompassRibbon, CatmullRomSamples) {
   v.clear();
   CompassBuildRibbon(kRibbonKnots, kRibbonIntensity, 1, 0, &v, &idx);
   EXPECT_TRUE(v.empty());
+  // Past 16-bit indices nothing is added.
+  v.resize(65520);
+  idx.clear();
+  EXPECT_FALSE(CompassBuildRibbon(kRibbonKnots, kRibbonIntensity, knots, 0, &v, &idx));
+  EXPECT_EQ(v.size(), 65520u);
+  EXPECT_TRUE(idx.empty());
 }
 
 }  // namespace
