@@ -68,6 +68,9 @@ int ObAutoProc(const FrameMsgHdr* hdr, void* data, void* result);          // "O
 int ObPartiesHudProc(const FrameMsgHdr* hdr, void* data, void* result);    // "ObservedPartiesHud"
 int GmBundleProc(const FrameMsgHdr* hdr, void* data, void* result);        // "Bundle"
 int CompassProc(const FrameMsgHdr* hdr, void* data, void* result);         // "Compass", child 13
+// The quest marker's arrival effect (the compass's child 0; the quest
+// windows show it too): create value the side as a float's bits (65.0f).
+int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result);       // "Effects", "SkillUpkeep"
 int GmLevelProgressProc(const FrameMsgHdr* hdr, void* data, void* result); // "LevelProgress"
 int GmMissionProgressProc(const FrameMsgHdr* hdr, void* data, void* result);  // "MissionProgress"

@@ -240,7 +240,7 @@ void CCompassCanvasState::SetPath(uint32_t count, const float* points, uint32_t 
 bool CCompassCanvasState::AddPing(float x, float y, uint32_t color, uint32_t agent) {
   if (m_pings.size() >= COMPASS_PINGS || !std::isfinite(x) || !std::isfinite(y))
     return false;
-  m_pings.push_back(CompassPing{0.0f, agent, color, x, y});
+  m_pings.push_back(CompassPing{++m_pingSerial, 0.0f, agent, color, x, y});
   if (m_hooks.pingAdded)
     m_hooks.pingAdded(m_hooks.context);
   return true;

@@ -39,6 +39,7 @@ struct CompassStroke {
   std::vector<CompassStrokePoint> points;
 };
 struct CompassPing {
+  uint32_t serial;  // 1, 2, ... in order of adding
   float    age;
   uint32_t agent;  // followed agent, 0: none
   uint32_t color;
@@ -138,6 +139,7 @@ class CCompassCanvasState {
   std::vector<CompassPing>                    m_pings;
   std::vector<int32_t>                        m_pool;  // free own ids, taken from the back
   int32_t                                     m_nextId = COMPASS_OWN_STROKE_IDS;
+  uint32_t                                    m_pingSerial = 0;
   bool                                        m_drawing = false;
   int32_t                                     m_strokeId = 0;
   uint32_t                                    m_sampleMs = 0;

@@ -1,0 +1,372 @@
+// The compass window ("Compass", child 13 of the game view's HUD): its
+// rectangle and measure, the per-frame centre (the focus agent, else the
+// focused marker; damped when observing) and direction (the camera's, or
+// north up), and the dispatch of its messages to the parts.
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "base/rtl/log.h"
+#include "base/rtl/time.h"
+#include "engine/agent/agent.h"
+#include "ov/agentview/avapi.h"
+#include "ov/char/cli/charmap.h"
+#include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/game/compass/compassint.h"
+#include "ov/ui/game/gmcam.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/uispring.h"
+
+namespace {
+
+enum : uint32_t {
+  PREF_NORTH_UP = 92,
+  ART_BUTTONS = 256681, ART_FLAGS = 256682,
+  MOUSE_FLAGS = 8,
+};
+const uint32_t kUiMessages[] = {0x1000009C, 0x1000009D, 0x10000113, 0x10000119, 0x1000011A, 0x1000011C,
+                                0x1000011D, 0x10000120, 0x1000013F, 0x1000008E, 0x1000008F, 0x1000009E,
+                                0x1000009F, 0x10000149, 0x1000014B, 0x1000014C, 0x1000014D, 0x1000014E,
+                                0x1000014F};
+
+struct Compass {
+  FrameId         frame = 0;
+  uint32_t        armed = COMPASS_COMMAND_NONE, pending = COMPASS_COMMAND_NONE;
+  float           dx = 0, dy = 1;
+  MathSpring2     centre{0.5f, {0, 0}, {0, 0}, {0, 0}};
+  bool            centreSet = false;
+  MathRect        rect{0, 0, 0, 0};
+  HFrameImageList buttons = nullptr, flags = nullptr;
+  std::unique_ptr<CCompassMarkers> markers;
+  std::unique_ptr<CCompassFace>    face;
+  std::unique_ptr<CCompassMapPart> map;
+  std::unique_ptr<CCompassTarget>  target;
+  std::unique_ptr<CCompassCanvas>  canvas;
+  uint32_t        pingModels = 0, atlases = 0;
+};
+
+Compass* Get(const FrameMsgHdr* hdr) { return reinterpret_cast<Compass*>(*hdr->param); }
+
+std::unordered_map<FrameId, Compass*>& Live() {
+  static std::unordered_map<FrameId, Compass*> live;
+  return live;
+}
+
+HFrameImageList ArtList(uint32_t id, const GrDims& image, const GrDims& art, uint32_t count) {
+  wchar_t name[3];
+  FileIdToName(id, name);
+  const wchar_t z[4] = {name[0], name[1], name[2], 0};
+  return FrameImageListCreateFromArt(2, 7, 0, image, art, z, count);
+}
+
+CompassView View(const Compass* c) {
+  CompassView v{c->centre.value[0], c->centre.value[1], c->dx, c->dy};
+  if (PrefGetFlag(PREF_NORTH_UP)) {
+    v.dx = 0;
+    v.dy = 1;
+  }
+  return v;
+}
+
+// The world point the compass centres on; false when none is known.
+bool TargetCentre(float* x, float* y) {
+  const uint32_t focus = AvGetFocusAgent();
+  if (focus && AvValidate(focus)) {
+    AgentGetPosition2d(x, y, focus);
+    return std::isfinite(*x) && std::isfinite(*y);
+  }
+  if (const uint32_t marker = AvGetFocusMarker()) {
+    CharCliMarkerInfo info;
+    if (CharCliGetMarker(marker, &info) && std::isfinite(info.position.x) && std::isfinite(info.position.y)) {
+      *x = info.position.x;
+      *y = info.position.y;
+      return true;
+    }
+  }
+  return false;
+}
+
+void RenderStep(Compass* c, float seconds) {
+  float x = 0, y = 0;
+  if (TargetCentre(&x, &y)) {
+    c->centre.target[0] = x;
+    c->centre.target[1] = y;
+    if (MissionCliIsObserver() && c->centreSet) {
+      MathSpringStep2(&c->centre, seconds);
+    } else {
+      c->centre.value[0] = x;
+      c->centre.value[1] = y;
+      c->centre.velocity[0] = c->centre.velocity[1] = 0;
+    }
+    c->centreSet = true;
+  }
+  GrPoint3 look{0, 0, 0};
+  GmCamGetLookVector(&look, false);
+  const float len2 = look.x * look.x + look.y * look.y;
+  if (std::isfinite(len2) && len2 > 0.001f) {
+    const float len = std::sqrt(len2);
+    c->dx = look.x / len;
+    c->dy = look.y / len;
+  }
+  const CompassView v = View(c);
+  if (c->canvas) {
+    c->canvas->Update(v, TimeGetMs());
+    std::vector<HGrModel> disc, over;
+    c->canvas->Models(&disc, &over);
+    if (over.size() != c->pingModels) {
+      c->pingModels = (uint32_t)over.size();
+      FrameInvalidateLayers(c->frame, 1u << COMPASS_LAYER_OVER);
+    }
+  }
+  if (c->face)
+    c->face->Update(v);
+  if (c->map)
+    c->map->Update(v);
+  if (c->target)
+    c->target->Update(v, seconds);
+  if (c->markers) {
+    c->markers->Update(v);
+    if (c->markers->AtlasCount() != c->atlases) {
+      c->atlases = c->markers->AtlasCount();
+      FrameInvalidateLayers(c->frame, 1u << COMPASS_LAYER_MARKERS);
+    }
+  }
+}
+
+void Layout(Compass* c, const FrameBuildRecord* b) {
+  c->rect = CompassGetRect(b->clientWidth, b->clientHeight);
+  if (!c->markers)
+    c->markers.reset(new CCompassMarkers(c->rect));
+  else
+    c->markers->Layout(c->rect);
+  if (!c->face)
+    c->face.reset(new CCompassFace);
+  c->face->Layout(c->rect);
+  if (!c->map)
+    c->map.reset(new CCompassMapPart);
+  c->map->Layout(c->rect);
+  if (!c->target)
+    c->target.reset(new CCompassTarget(c->frame, c->rect));
+  else
+    c->target->Layout(c->rect);
+  if (!c->canvas)
+    c->canvas.reset(new CCompassCanvas(c->rect));
+  else
+    c->canvas->Layout(c->rect);
+}
+
+void SetLayers(Compass* c, uint32_t layers) {
+  std::vector<HGrModel> disc, face, over, markers;
+  if (c->map && c->map->Model())
+    disc.push_back(c->map->Model());
+  if (c->face && c->face->Model())
+    face.push_back(c->face->Model());
+  if (c->canvas)
+    c->canvas->Models(&disc, &over);
+  if (c->target)
+    c->target->Models(&disc, &over);
+  if (c->markers)
+    c->markers->Models(&markers);
+  c->pingModels = 0;
+  if (c->canvas) {
+    std::vector<HGrModel> d, o;
+    c->canvas->Models(&d, &o);
+    c->pingModels = (uint32_t)o.size();
+  }
+  c->atlases = c->markers ? c->markers->AtlasCount() : 0;
+  const struct {
+    uint32_t                     layer;
+    const std::vector<HGrModel>* models;
+  } sets[] = {{COMPASS_LAYER_DISC, &disc}, {COMPASS_LAYER_FACE, &face}, {COMPASS_LAYER_OVER, &over},
+              {COMPASS_LAYER_MARKERS, &markers}};
+  for (const auto& s : sets)
+    if (layers & (1u << s.layer))
+      FrameSetLayerModels(c->frame, (uint32_t)s.models->size(), s.models->empty() ? nullptr : s.models->data(),
+                          s.layer);
+}
+
+bool OnDisc(const Compass* c, float x, float y) {
+  const float side = CompassMinSide(c->rect);
+  const float dx = x - (c->rect.x0 + c->rect.x1) / 2, dy = y - (c->rect.y0 + c->rect.y1) / 2;
+  const float r = kCompassRadius * side;
+  return side > 0 && dx * dx + dy * dy <= r * r;
+}
+
+bool WorldUnder(const Compass* c, float x, float y, float* wx, float* wy) {
+  return CompassFromFrame(View(c), c->rect, x, y, wx, wy);
+}
+
+void OnMouse(Compass* c, uint32_t msg, const FrameMouseMsg* m) {
+  if (!m || !std::isfinite(m->x) || !std::isfinite(m->y))
+    return;
+  float wx = 0, wy = 0;
+  switch (msg) {
+    case FRAME_MSG_MOUSE_DOWN:
+      if (m->button == 0 && c->canvas && OnDisc(c, m->x, m->y) && WorldUnder(c, m->x, m->y, &wx, &wy))
+        c->canvas->State().Start(wx, wy, TimeGetMs());
+      break;
+    case FRAME_MSG_MOUSE_MOVE:
+      if (c->markers) {
+        const uint32_t hovered = c->markers->Pick(m->x, m->y);
+        if (hovered != c->markers->Hovered()) {
+          c->markers->SetHovered(hovered);
+          FrameInvalidate(c->frame);
+        }
+      }
+      if (c->canvas && c->canvas->State().Drawing() && WorldUnder(c, m->x, m->y, &wx, &wy))
+        c->canvas->State().Move(wx, wy, TimeGetMs());
+      break;
+    case FRAME_MSG_MOUSE_UP:
+      if (c->canvas && c->canvas->State().Drawing() && WorldUnder(c, m->x, m->y, &wx, &wy))
+        c->canvas->State().Finish(wx, wy, TimeGetMs());
+      break;
+    default:
+      break;
+  }
+}
+
+void OnUiMessage(Compass* c, uint32_t msg, const void* data) {
+  switch (msg) {
+    case 0x1000009C:
+      if (c->canvas && data) {
+        const CharCliMinimapDrawMsg* d = static_cast<const CharCliMinimapDrawMsg*>(data);
+        const uint32_t count = d->knotCount <= COMPASS_STROKE_POINTS ? d->knotCount : COMPASS_STROKE_POINTS;
+        c->canvas->State().OnNetStroke((int32_t)d->a, (int32_t)d->b, count, d->knots, TimeGetMs());
+      }
+      break;
+    case 0x1000009D:
+      if (c->canvas && data) {
+        const CharCliMinimapPointMsg* p = static_cast<const CharCliMinimapPointMsg*>(data);
+        c->canvas->State().OnNetPing(p->x, p->y, p->value);
+      }
+      break;
+    case 0x10000113:
+      if (c->canvas && data)
+        c->canvas->State().OnAgentPing(static_cast<const uint32_t*>(data)[1]);
+      break;
+    case 0x1000008E:
+      if (c->markers)
+        c->markers->Refresh();
+      FrameInvalidate(c->frame);
+      break;
+    case 0x1000008F:
+      if (c->markers)
+        c->markers->AddOrUpdate((uint32_t)reinterpret_cast<uintptr_t>(data));
+      FrameInvalidate(c->frame);
+      break;
+    case 0x10000149:
+    case 0x1000014B:
+    case 0x1000014C:
+    case 0x1000014D:
+    case 0x1000014E:
+    case 0x1000014F:
+      if (c->target)
+        c->target->OnQuestMessage(msg, data);
+      break;
+    case 0x1000009E:
+    case 0x1000009F:
+      // Hero flags: the command control and the flags on the disc are not
+      // built yet.
+      break;
+    default:
+      FrameInvalidate(c->frame);
+      break;
+  }
+}
+
+}  // namespace
+
+bool CompassGetParts(FrameId frame, CompassParts* out) {
+  auto it = Live().find(frame);
+  if (it == Live().end())
+    return false;
+  const Compass* c = it->second;
+  *out = CompassParts{View(c), c->rect, c->map.get(), c->target.get(), c->markers.get(), c->canvas.get()};
+  return true;
+}
+
+int CompassProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+      Compass* c = new Compass;
+      c->frame   = hdr->frameId;
+      *hdr->param = reinterpret_cast<uintptr_t>(c);
+      Live()[hdr->frameId] = c;
+      c->buttons = ArtList(ART_BUTTONS, GrDims{64, 64}, GrDims{256, 512}, 27);
+      c->flags   = ArtList(ART_FLAGS, GrDims{32, 32}, GrDims{128, 64}, 8);
+      FrameRegisterMessage(hdr->frameId, FRAME_MSG_RENDER);
+      for (uint32_t m : kUiMessages)
+        FrameRegisterMessage(hdr->frameId, m);
+      FrameSetMouseFlags(hdr->frameId, MOUSE_FLAGS, 0);
+      break;
+    }
+    case FRAME_MSG_DESTROY: {
+      Compass* c = Get(hdr);
+      if (c) {
+        CompassRelease(c->buttons);
+        CompassRelease(c->flags);
+        Live().erase(hdr->frameId);
+        delete c;
+        *hdr->param = 0;
+      }
+      break;
+    }
+    case FRAME_MSG_BUILD_CONTENT: {
+      Compass* c = Get(hdr);
+      if (!c || !data)
+        break;
+      Layout(c, static_cast<const FrameBuildRecord*>(data));
+      SetLayers(c, static_cast<const FrameBuildRecord*>(data)->layers);
+      RenderStep(c, 0);
+      break;
+    }
+    case FRAME_MSG_HIT_TEST_CLIENT: {
+      Compass* c = Get(hdr);
+      const auto* m = static_cast<const FrameHitTestMsg*>(data);
+      if (!c || !m || !m->code)
+        break;
+      const bool hit = OnDisc(c, m->point.x, m->point.y) || (c->markers && c->markers->Pick(m->point.x, m->point.y));
+      *m->code = hit ? 1 : 0;
+      return 1;
+    }
+    case FRAME_MSG_MOUSE_DOWN:
+    case FRAME_MSG_MOUSE_MOVE:
+    case FRAME_MSG_MOUSE_UP:
+      if (Compass* c = Get(hdr))
+        OnMouse(c, hdr->msgId, static_cast<const FrameMouseMsg*>(data));
+      return 1;
+    case FRAME_MSG_MOUSE_HOVER: {
+      Compass* c = Get(hdr);
+      const auto* m = static_cast<const FrameMouseMsg*>(data);
+      if (c && m && !m->inside && c->markers && c->markers->Hovered()) {
+        c->markers->SetHovered(0);
+        FrameInvalidate(c->frame);
+      }
+      break;
+    }
+    case FRAME_MSG_MEASURE: {
+      auto* m = static_cast<FrameMeasureRecord*>(data);
+      if (!m || !m->size)
+        break;
+      CompassMeasure(m->availWidth, m->availHeight, &m->size[0], &m->size[1]);
+      return 1;
+    }
+    case FRAME_MSG_RENDER: {
+      Compass* c = Get(hdr);
+      if (c && data) {
+        const float t = static_cast<const FrameRenderRecord*>(data)->elapsed;
+        RenderStep(c, std::isfinite(t) && t > 0 ? t : 0);
+      }
+      return 1;
+    }
+    default:
+      if (hdr->msgId >= 0x10000000u) {
+        if (Compass* c = Get(hdr))
+          OnUiMessage(c, hdr->msgId, data);
+        return 1;
+      }
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
