@@ -50,16 +50,19 @@ bool Finish(bool decoded, void* bits, uint32_t* palette, unsigned format, const 
   return true;
 }
 
+// The buffer's side is a power of two: the torus wraps by masking.
+static_assert((kSideBlocks & (kSideBlocks - 1)) == 0 && (kChunkBlocks & (kChunkBlocks - 1)) == 0,
+              "sides are powers of two");
 void WriteBlocks(uint8_t* bits, int32_t bx, int32_t by, const uint8_t* src, int32_t n) {
-  uint8_t* row = bits + (size_t)Mod(by, kSideBlocks) * kSideBlocks * 8;
-  int32_t  x   = Mod(bx, kSideBlocks);
-  while (n > 0) {
-    const int32_t run = n < kSideBlocks - x ? n : kSideBlocks - x;
-    std::memcpy(row + (size_t)x * 8, src, (size_t)run * 8);
-    src += (size_t)run * 8;
-    n -= run;
-    x = 0;
+  uint8_t* row = bits + (size_t)(by & (kSideBlocks - 1)) * kSideBlocks * 8;
+  int32_t  x   = bx & (kSideBlocks - 1);
+  if (x + n <= kSideBlocks) {
+    std::memcpy(row + (size_t)x * 8, src, (size_t)n * 8);
+    return;
   }
+  const int32_t first = kSideBlocks - x;
+  std::memcpy(row + (size_t)x * 8, src, (size_t)first * 8);
+  std::memcpy(row, src + (size_t)first * 8, (size_t)(n - first) * 8);
 }
 
 }  // namespace
@@ -88,10 +91,12 @@ bool CompassNeededWindow(const MathRect& map, float cx, float cy, CompassWindow*
   const double r = kCompassRange / kCompassTexelUnits;
   if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kFarTexels || std::fabs(y) > kFarTexels)
     return false;
-  out->x0 = (int32_t)(FloorDiv((int64_t)std::floor(x - r), kAlign) * kAlign);
-  out->y0 = (int32_t)(FloorDiv((int64_t)std::floor(y - r), kAlign) * kAlign);
-  out->x1 = (int32_t)(-FloorDiv(-(int64_t)std::ceil(x + r), kAlign) * kAlign);
-  out->y1 = (int32_t)(-FloorDiv(-(int64_t)std::ceil(y + r), kAlign) * kAlign);
+  // Down and up to multiples of 32 by masking (two's complement).
+  constexpr int64_t kMask = ~(int64_t)(kAlign - 1);
+  out->x0 = (int32_t)((int64_t)std::floor(x - r) & kMask);
+  out->y0 = (int32_t)((int64_t)std::floor(y - r) & kMask);
+  out->x1 = (int32_t)(-(-(int64_t)std::ceil(x + r) & kMask));
+  out->y1 = (int32_t)(-(-(int64_t)std::ceil(y + r) & kMask));
   return true;
 }
 
@@ -230,10 +235,9 @@ void CCompassMapBuffer::FillWorld(int32_t bx0, int32_t bx1, int32_t by0, int32_t
       const bool    onGrid = cx >= 0 && cy >= 0 && cx <= UINT32_MAX && cy <= UINT32_MAX;
       const CompassImage* chunk = onGrid ? Chunk((uint32_t)cx, (uint32_t)cy) : nullptr;
       if (chunk) {
-        for (int32_t r = 0; r < yRows; ++r) {
-          const uint8_t* src = chunk->blocks.data() + ((size_t)(yIn + r) * kChunkBlocks + xIn) * 8;
+        const uint8_t* src = chunk->blocks.data() + ((size_t)yIn * kChunkBlocks + xIn) * 8;
+        for (int32_t r = 0; r < yRows; ++r, src += (size_t)kChunkBlocks * 8)
           WriteBlocks(m_bits.data(), bx, by + r, src, xRun);
-        }
       } else {
         FillDefault(bx, bx + xRun, by, by + yRows);
       }
