@@ -190,6 +190,9 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmCinematicOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id == 59 || id == 60 || id == 62 || id == 69 || id == 70)
     OnMoveRequest(static_cast<RealmConn*>(param), id, msg);
+  // A batch of the player's compass points (a ping or a line's part).
+  if (id == 41)
+    LogMsg(1, "Realm: compass points: stroke %u, %u points", Field(msg, 4), Field(msg, 8));
   return 1;
 }
 

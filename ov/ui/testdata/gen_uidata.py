@@ -924,6 +924,13 @@ def autotourn_files():
     return uidata_autotourn.autotourn_files()
 
 
+def compass_files():
+    """The compass's art (ov/ui/game/compass/testdata/uidata_compass.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'compass', 'testdata'))
+    import uidata_compass  # noqa: E402
+    return uidata_compass.compass_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1113,7 +1120,8 @@ def art_pixels(base_id, width, height):
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
              or inventory_files()[3].get(base_id)
              or hud_files()[2].get(base_id)
-             or autotourn_files()[3].get(base_id))
+             or autotourn_files()[3].get(base_id)
+             or compass_files()[1].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1148,6 +1156,9 @@ def art_alpha(base_id, width, height):
         alpha = np.full((height, width), 255, dtype=np.uint8)
         alpha[border:height - border, border:width - border] = inside
         return alpha
+    compass = compass_files()[2](base_id, width, height)
+    if compass is not None:
+        return compass
     border = skill_files()[3].get(base_id)
     if border is None:
         return None
@@ -1260,7 +1271,8 @@ def all_art():
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
-            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2])
+            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
+            compass_files()[0])
 
 
 def all_files():

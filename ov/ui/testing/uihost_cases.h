@@ -103,6 +103,9 @@ UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);
+// The compass's case ("compass", ov/ui/game/compass/testing/uihost_compass_run.cpp):
+// the disc, dots, markers and a ping in the outpost, a line drawn on it.
+UiHostCaseStep UiHostCompassCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

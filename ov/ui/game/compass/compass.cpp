@@ -337,9 +337,9 @@ int CompassProc(const FrameMsgHdr* hdr, void* data, void* result) {
         OnMouse(c, hdr->msgId, static_cast<const FrameMouseMsg*>(data));
       return 1;
     case FRAME_MSG_MOUSE_HOVER: {
+      // Data: non-null on entering, null on leaving.
       Compass* c = Get(hdr);
-      const auto* m = static_cast<const FrameMouseMsg*>(data);
-      if (c && m && !m->inside && c->markers && c->markers->Hovered()) {
+      if (c && !data && c->markers && c->markers->Hovered()) {
         c->markers->SetHovered(0);
         FrameInvalidate(c->frame);
       }

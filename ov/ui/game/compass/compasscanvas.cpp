@@ -54,7 +54,7 @@ void CCompassCanvas::PingAdded(void* context) {
   CompassRelease(m);
   CompassRelease(t);
   t = CompassLoadTexture(ART_PING_RING, 0x20);
-  m = CompassMaterial(t, 4, 0x99A, 0x3E0, 0);
+  m = CompassMaterial(t, 4, 0x99A, 0x3E0, 0, true);
   if (m) {
     pm.ring = GrBuildDisc(GrPoint3{0, 0, 0}, kCompassRadius * CompassMinSide(c->m_rect), 16, 0, m);
     if (pm.ring)

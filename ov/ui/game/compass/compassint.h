@@ -27,9 +27,9 @@ enum : uint32_t {
 // Shared helpers (compassmap.cpp).
 HGrTexture  CompassLoadTexture(uint32_t fileId, uint32_t flags);
 // One layer: texture, operation, per-layer flags ("second op"), material
-// flags, sort order.
+// flags, sort order; whether the layer reads the model's texture transform 0.
 HGrMaterial CompassMaterial(HGrTexture texture, unsigned op, uint32_t layerFlags, uint32_t materialFlags,
-                            unsigned sortOrder);
+                            unsigned sortOrder, bool textureTransform = false);
 // A quad of the material: (0, 0)-(1, 1), or centred on the origin.
 HGrModel    CompassQuad(HGrMaterial material, bool centred, unsigned mapping);
 // World transform slot 0: translation, uniform scale, rotation about (0, 0, -1).

@@ -37,10 +37,11 @@ HGrTexture CompassLoadTexture(uint32_t fileId, uint32_t flags) {
 }
 
 HGrMaterial CompassMaterial(HGrTexture texture, unsigned op, uint32_t layerFlags, uint32_t materialFlags,
-                            unsigned sortOrder) {
+                            unsigned sortOrder, bool textureTransform) {
   if (!texture)
     return nullptr;
-  return GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, nullptr, materialFlags, sortOrder);
+  const int32_t transform = textureTransform ? 0 : -1;
+  return GrMaterialCreate(1, &texture, &op, &layerFlags, nullptr, &transform, materialFlags, sortOrder);
 }
 
 HGrModel CompassQuad(HGrMaterial material, bool centred, unsigned mapping) {
@@ -172,7 +173,7 @@ void CCompassMapPart::Update(const CompassView& v) {
     HGrTexture texture = GrTextureCreate(image, GR_FORMAT_DXT1, dims, 1, MAP_TEXTURE_FLAGS);
     GrImageFree(image);
     if (texture) {
-      HGrMaterial material = CompassMaterial(texture, 0, 0xE00, 0x3E0, 0);
+      HGrMaterial material = CompassMaterial(texture, 0, 0xE00, 0x3E0, 0, true);
       if (material) {
         GrModelSetMaterial(m_disc, 0, material);
         CompassRelease(material);

@@ -82,13 +82,13 @@ CCompassTarget::CCompassTarget(FrameId compass, const MathRect& rect) : m_frame(
   CompassRelease(dots);
 
   HGrTexture t = CompassLoadTexture(ART_RING, 0);
-  m            = CompassMaterial(t, 4, 0x99A, 0x3E0, 11);
+  m            = CompassMaterial(t, 4, 0x99A, 0x3E0, 11, true);
   m_ring       = CompassQuad(m, true, 1);
   CompassRelease(m);
   CompassRelease(t);
 
   t       = CompassLoadTexture(ART_QUEST, 0x10);
-  m       = CompassMaterial(t, 7, 0x99A, 0x3E0, 11);
+  m       = CompassMaterial(t, 7, 0x99A, 0x3E0, 11, true);
   m_quest = CompassQuad(m, true, 1);
   CompassRelease(m);
   CompassRelease(t);
