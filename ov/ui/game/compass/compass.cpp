@@ -17,6 +17,7 @@
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/uispring.h"
+#include "ov/ui/uitip.h"
 
 namespace {
 
@@ -197,6 +198,28 @@ bool WorldUnder(const Compass* c, float x, float y, float* wx, float* wy) {
   return CompassFromFrame(View(c), c->rect, x, y, wx, wy);
 }
 
+// The hovered marker's tip, 12 units beside it on the side away from the
+// nearer screen edge; none when no marker is hovered.
+void SetMarkerTip(Compass* c, uint32_t hovered) {
+  CharCliMarkerInfo info;
+  float             mx = 0, my = 0;
+  if (!hovered || !c->markers->Point(hovered, &mx, &my) || !CharCliGetMarker(hovered, &info) || !info.text) {
+    FrameClearTip(c->frame);
+    return;
+  }
+  MathRect   r;
+  FramePoint screen{0, 0};
+  FrameGetRect(&r, c->frame);
+  FrameGetScreenSize(&screen);
+  const bool right = r.x0 + mx > screen.x / 2;
+  size_t     n     = 0;
+  while (info.text[n] && n < 4096)
+    ++n;
+  FrameSetTip(c->frame, 0, UiTipTextProc, info.text, (uint32_t)((n + 1) * sizeof(wchar_t)));
+  FrameSetTipParams(c->frame, TIP_ANCHOR_BOTTOM | TIP_ANCHOR_LEFT, right ? TIP_ANCHOR_RIGHT : TIP_ANCHOR_LEFT,
+                    FramePoint{right ? mx - 12 : mx + 12, my});
+}
+
 void OnMouse(Compass* c, uint32_t msg, const FrameMouseMsg* m) {
   if (!m || !std::isfinite(m->x) || !std::isfinite(m->y))
     return;
@@ -211,6 +234,7 @@ void OnMouse(Compass* c, uint32_t msg, const FrameMouseMsg* m) {
         const uint32_t hovered = c->markers->Pick(m->x, m->y);
         if (hovered != c->markers->Hovered()) {
           c->markers->SetHovered(hovered);
+          SetMarkerTip(c, hovered);
           FrameInvalidate(c->frame);
         }
       }
@@ -341,6 +365,7 @@ int CompassProc(const FrameMsgHdr* hdr, void* data, void* result) {
       Compass* c = Get(hdr);
       if (c && !data && c->markers && c->markers->Hovered()) {
         c->markers->SetHovered(0);
+        FrameClearTip(c->frame);
         FrameInvalidate(c->frame);
       }
       break;

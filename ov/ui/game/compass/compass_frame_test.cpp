@@ -24,6 +24,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/ui/game/compass/compassint.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/uitip.h"
 
 #include "compass_cases.inc"
 
@@ -125,6 +126,7 @@ void      CharCliCompassDraw(uint32_t a, uint32_t count, const int32_t* points) 
   v.insert(v.end(), points, points + 2 * count);
   w->sent.push_back(v);
 }
+int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 uintptr_t UiPlaySound(const wchar_t* name, bool) {
   w->sounds.push_back(name);
   return 0;
@@ -358,6 +360,34 @@ TEST_F(CompassFrameTest, MarkersCellsAtlasesAndExploration) {
   CompassToFrame(p.rect, 0.5f + r, 0.5f + r, &x, &y);
   EXPECT_EQ(p.markers->Pick(x, y), 17u);
   EXPECT_EQ(p.markers->Pick(x + 20, y), 0u);
+  // Hovered: opaque, with its tip; moving off clears it.
+  Mouse(FRAME_MSG_MOUSE_MOVE, x, y);
+  EXPECT_EQ(p.markers->Hovered(), 17u);
+  EXPECT_TRUE(FrameHasTip(m_compass));
+  Mouse(FRAME_MSG_MOUSE_MOVE, x + 20, y);
+  EXPECT_EQ(p.markers->Hovered(), 0u);
+  EXPECT_FALSE(FrameHasTip(m_compass));
+}
+
+TEST_F(CompassFrameTest, ClicksLandAboutTheDampedCentreNotTheAgent) {
+  // Observing, the centre lags behind the focus agent that jumped away: a
+  // click at the disc's middle is the centre's point, not the agent's.
+  Agent(1, 0, 0, 0x800);
+  m_world.focus    = 1;
+  m_world.observer = true;
+  Open();
+  m_world.agents[1] = {5000, 0};
+  Render(0.05f);
+  const CompassParts p = Parts();
+  ASSERT_GT(p.view.cx, 0);
+  ASSERT_LT(p.view.cx, 4000);
+  float x = 0, y = 0;
+  CompassToFrame(p.rect, 0.5f, 0.5f, &x, &y);
+  Mouse(FRAME_MSG_MOUSE_DOWN, x, y);
+  const CompassStroke* s = p.canvas->State().Find(0, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_NEAR(s->points[0].x, p.view.cx, 1.0);
+  EXPECT_NEAR(s->points[0].y, p.view.cy, 1.0);
 }
 
 TEST_F(CompassFrameTest, AClickIsAPingSentAsOnePoint) {

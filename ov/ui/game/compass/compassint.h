@@ -114,6 +114,8 @@ class CCompassMarkers {
   void     Models(std::vector<HGrModel>* out) const;
   // The nearest drawn marker under a frame point (0: none).
   uint32_t Pick(float x, float y) const;
+  // A drawn marker's frame point; false when it is not drawn.
+  bool     Point(uint32_t markerId, float* x, float* y) const;
   void     SetHovered(uint32_t id) { m_hovered = id; }
   uint32_t Hovered() const { return m_hovered; }
   uint32_t AtlasCount() const { return (uint32_t)m_atlases.size(); }

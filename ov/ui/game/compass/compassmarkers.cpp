@@ -210,3 +210,12 @@ uint32_t CCompassMarkers::Pick(float x, float y) const {
   }
   return best;
 }
+
+bool CCompassMarkers::Point(uint32_t markerId, float* x, float* y) const {
+  auto it = m_records.find(markerId);
+  if (it == m_records.end() || !std::isfinite(it->second.x))
+    return false;
+  *x = it->second.x;
+  *y = it->second.y;
+  return true;
+}
