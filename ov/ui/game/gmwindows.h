@@ -71,6 +71,12 @@ int CompassProc(const FrameMsgHdr* hdr, void* data, void* result);         // "C
 // The quest marker's arrival effect (the compass's child 0; the quest
 // windows show it too): create value the side as a float's bits (65.0f).
 int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The compass's control message 73: the game's path, count world points
+// {x, y}.
+struct CompassPathMsg {
+  uint32_t     count;
+  const float* points;
+};
 int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result);       // "Effects", "SkillUpkeep"
 int GmLevelProgressProc(const FrameMsgHdr* hdr, void* data, void* result); // "LevelProgress"
 int GmMissionProgressProc(const FrameMsgHdr* hdr, void* data, void* result);  // "MissionProgress"

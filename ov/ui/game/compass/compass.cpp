@@ -377,6 +377,13 @@ int CompassProc(const FrameMsgHdr* hdr, void* data, void* result) {
       CompassMeasure(m->availWidth, m->availHeight, &m->size[0], &m->size[1]);
       return 1;
     }
+    case 73: {  // the game's path
+      Compass* c = Get(hdr);
+      const auto* path = static_cast<const CompassPathMsg*>(data);
+      if (c && c->canvas && path)
+        c->canvas->State().SetPath(path->points ? path->count : 0, path->points, TimeGetMs());
+      return 1;
+    }
     case FRAME_MSG_RENDER: {
       Compass* c = Get(hdr);
       if (c && data) {

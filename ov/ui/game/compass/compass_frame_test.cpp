@@ -369,6 +369,35 @@ TEST_F(CompassFrameTest, MarkersCellsAtlasesAndExploration) {
   EXPECT_FALSE(FrameHasTip(m_compass));
 }
 
+TEST_F(CompassFrameTest, MarkerIdsFromTheServerAndAtMost64Atlases) {
+  Agent(1, 0, 0, 0x800);
+  m_world.focus = 1;
+  // Ids far apart (records by id, not an array grown to the id).
+  for (uint32_t i = 0; i < 1025; ++i)
+    Marker(60000 + i * 5, 10.0f * (float)i, 0, 3);
+  Open();
+  EXPECT_EQ(Parts().markers->AtlasCount(), 64u);
+  EXPECT_EQ(Parts().markers->Cell(60000 + 1023 * 5), 1023);
+  EXPECT_EQ(Parts().markers->Cell(60000 + 1024 * 5), -1);  // logged, not drawn
+}
+
+TEST_F(CompassFrameTest, TheGamesPathReplacedByControlMessage73) {
+  Agent(1, 0, 0, 0x800);
+  m_world.focus = 1;
+  Open();
+  const float    a[6] = {0, 0, 500, 500, 900, 100};
+  CompassPathMsg path{3, a};
+  FrameSendMessage(m_compass, 73, &path, nullptr);
+  const CompassStroke* s = Parts().canvas->State().Find(-1, -1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->points.size(), 3u);
+  EXPECT_EQ(s->color, (uint32_t)COMPASS_COLOR_PATH);
+  path = CompassPathMsg{1, a};
+  FrameSendMessage(m_compass, 73, &path, nullptr);
+  EXPECT_EQ(Parts().canvas->State().Find(-1, -1)->points.size(), 1u);
+  Render(0.016f);
+}
+
 TEST_F(CompassFrameTest, ClicksLandAboutTheDampedCentreNotTheAgent) {
   // Observing, the centre lags behind the focus agent that jumped away: a
   // click at the disc's middle is the centre's point, not the agent's.
