@@ -162,6 +162,13 @@ uint32_t ObGetObservedParty() {
   GM_ABSENT("ObGetObservedParty");
   return 0;
 }
+// No heroes' flags are kept or sent.
+bool CharCliGetAllHeroesFlag(PathPoint*) {
+  GM_ABSENT("CharCliGetAllHeroesFlag");
+  return false;
+}
+void CharCliSetHeroFlag(uint32_t, const PathPoint&) { GM_ABSENT("CharCliSetHeroFlag"); }
+void CharCliSetAllHeroesFlag(const PathPoint&) { GM_ABSENT("CharCliSetAllHeroesFlag"); }
 GM_ABSENT_PROC(AtNumberFloaterProc)
 GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)

@@ -253,6 +253,13 @@ void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);
 const wchar_t* CharCliGetCharacterName(uint32_t agent);
 // The party the observer's party window shows; 0 for none.
 uint32_t ObGetObservedParty();
+// The heroes' flags ("Controlled character"): the all-heroes flag's
+// position (false, or infinite, when none) and the requests placing a
+// hero's or all heroes' flag (infinite: cleared), on game maps.
+struct PathPoint;
+bool CharCliGetAllHeroesFlag(PathPoint* out);
+void CharCliSetHeroFlag(uint32_t agent, const PathPoint& at);
+void CharCliSetAllHeroesFlag(const PathPoint& at);
 
 // ---- the floating texts, overlays and other children the UI messages make ----
 int AtNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);       // 0x1000000d

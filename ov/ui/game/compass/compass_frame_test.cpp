@@ -17,11 +17,15 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/map/mapquery.h"
 #include "engine/map/path.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charhero.h"
 #include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charquest.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
+#include "ov/party/partycli.h"
 #include "ov/ui/game/compass/compassint.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/uitip.h"
@@ -46,6 +50,12 @@ struct World {
   std::vector<std::vector<int32_t>> sent;
   std::vector<std::wstring>        sounds;
   std::wstring                     chunkName;
+  std::vector<CharCliActiveHero>   heroes;
+  bool                             leader = false;
+  uint32_t                         henchmen = 0;
+  PathPoint                        allFlag{INFINITY, INFINITY, 0, 0};
+  std::vector<std::string>         calls;  // flag requests and world flags
+  bool                             groundHit = true;
 };
 World* w;
 
@@ -125,6 +135,44 @@ void      CharCliCompassDraw(uint32_t a, uint32_t count, const int32_t* points) 
   std::vector<int32_t> v{(int32_t)a};
   v.insert(v.end(), points, points + 2 * count);
   w->sent.push_back(v);
+}
+const CharCliActiveHero* CharCliEnumActiveHeroes(uint32_t* index) {
+  return *index < w->heroes.size() ? &w->heroes[(*index)++] : nullptr;
+}
+uint32_t CharCliGetActiveHeroCount() { return (uint32_t)w->heroes.size(); }
+uint32_t PartyCliGetOwnPartyId() { return 3; }
+bool     PartyCliIsLeader() { return w->leader; }
+uint32_t PartyCliGetHenchmanCount(uint32_t) { return w->henchmen; }
+uint32_t PartyCliGetHeroCount(uint32_t) { return 0; }
+bool     CharCliGetAllHeroesFlag(PathPoint* out) {
+  *out = w->allFlag;
+  return true;
+}
+std::string Pt(const PathPoint& p) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%g %g %u", (double)p.x, (double)p.y, p.map);
+  return b;
+}
+void CharCliSetHeroFlag(uint32_t agent, const PathPoint& at) {
+  w->calls.push_back("hero " + std::to_string(agent) + " " + Pt(at));
+  for (CharCliActiveHero& h : w->heroes)
+    if (h.agent == agent)
+      h.movePoint = at;
+}
+void CharCliSetAllHeroesFlag(const PathPoint& at) {
+  w->calls.push_back("all " + Pt(at));
+  w->allFlag = at;
+}
+void AvFlagSet(uint32_t flag, float x, float y, uint32_t plane) {
+  w->calls.push_back("set " + std::to_string(flag) + " " + Pt(PathPoint{x, y, plane, 0}));
+}
+void AvFlagClear(uint32_t flag) { w->calls.push_back("clear " + std::to_string(flag)); }
+bool MapIntersectSegment(const GrPoint3& start, const GrPoint3&, GrPoint3* hit, uint32_t* plane) {
+  if (!w->groundHit)
+    return false;
+  *hit   = GrPoint3{start.x * 0 + 1234, 5678, 0};
+  *plane = 2;
+  return true;
 }
 int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 uintptr_t UiPlaySound(const wchar_t* name, bool) {
@@ -451,6 +499,176 @@ TEST_F(CompassFrameTest, AClickIsAPingSentAsOnePoint) {
   for (int i = 0; i < 200; ++i)
     Render(0.016f);
   EXPECT_EQ(p.canvas->State().Pings().size(), 0u);
+}
+
+
+class CompassCommandTest : public CompassFrameTest {
+ protected:
+  void Heroes(uint32_t n) {
+    m_world.heroes.clear();
+    for (uint32_t i = 1; i <= n; ++i)
+      m_world.heroes.push_back(CharCliActiveHero{i, 200 + i, 0, 0, PathPoint{INFINITY, INFINITY, 0, 0}, 0});
+  }
+  uint32_t Control(uint32_t msg, void* data) {
+    uint32_t result = 99;
+    FrameSendMessage(m_compass, msg, data, &result);
+    return result;
+  }
+  void Press(uint32_t k) { Control(74, &k); }
+  void Drop(float x, float y, uint32_t modifiers = 0) {
+    FrameDragMsg m{};
+    m.x = x;
+    m.y = y;
+    m.modifiers = modifiers;
+    IFrame::Send(IFrame::Get(m_compass), FRAME_MSG_DROP, &m, nullptr);
+  }
+  // The centre of button i (frame units, the compass 256 wide).
+  static void ButtonPoint(uint32_t i, float* x, float* y) {
+    const float a[4] = {-0.40f, -0.10f, 0.20f, 0.48f};
+    const float c = a[i], r = 0.42f, b = -std::sqrt(1 - c * c) * r;
+    *x = (c * r + 0.5f) * 256;
+    *y = (b + 0.5f) * 256;
+  }
+  void OpenGame(uint32_t heroes) {
+    Agent(1, 0, 0, 0x800);
+    m_world.focus = 1;
+    Heroes(heroes);
+    Open();
+  }
+};
+
+TEST_F(CompassCommandTest, NoCommandsInAnOutpost) {
+  m_world.mapKind = MISSION_MAP_OUTPOST;
+  OpenGame(3);
+  EXPECT_EQ(Parts().ai, nullptr);
+  Press(1);
+  for (int i = 0; i < 20; ++i)
+    Render(0.016f);
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+  EXPECT_EQ(Control(72, nullptr), 0u);
+}
+
+TEST_F(CompassCommandTest, ArmedAfterTheDoublePressTimeThenPlacedAtAWorldPoint) {
+  OpenGame(3);
+  ASSERT_NE(Parts().ai, nullptr);
+  Press(2);
+  EXPECT_EQ(Parts().pending, 2u);
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+  for (int i = 0; i < 20; ++i)
+    Render(0.016f);
+  EXPECT_EQ(Parts().armed, 2u);
+  EXPECT_EQ(Control(72, nullptr), 1u);
+  EXPECT_EQ(Control(76, nullptr), 2u);
+  float at[2] = {300, -400};
+  Control(71, at);
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+  EXPECT_EQ(m_world.calls, (std::vector<std::string>{"hero 202 300 -400 0"}));
+  uint32_t two = 2, three = 3;
+  EXPECT_EQ(Control(77, &two), 1u);
+  EXPECT_EQ(Control(77, &three), 0u);
+}
+
+TEST_F(CompassCommandTest, APressTwiceWithinTheTimeClearsTheFlag) {
+  OpenGame(2);
+  m_world.heroes[0].movePoint = PathPoint{10, 20, 0, 0};
+  Press(1);
+  Press(1);
+  EXPECT_EQ(Parts().pending, (uint32_t)COMPASS_COMMAND_NONE);
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+  ASSERT_EQ(m_world.calls.size(), 1u);
+  EXPECT_EQ(m_world.calls[0], "hero 201 inf inf 0");
+  // Unavailable commands are ignored: a third hero is not there.
+  Press(3);
+  EXPECT_EQ(Parts().pending, (uint32_t)COMPASS_COMMAND_NONE);
+}
+
+TEST_F(CompassCommandTest, AHeroGoneBeforeTheDropPlacesNothing) {
+  OpenGame(3);
+  Press(3);
+  for (int i = 0; i < 20; ++i)
+    Render(0.016f);
+  ASSERT_EQ(Parts().armed, 3u);
+  Heroes(2);
+  float at[2] = {1, 2};
+  Control(71, at);
+  EXPECT_TRUE(m_world.calls.empty());
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+}
+
+TEST_F(CompassCommandTest, DropsOnTheDiscOutsideItAndOnTheWorld) {
+  OpenGame(1);
+  Press(0);
+  for (int i = 0; i < 20; ++i)
+    Render(0.016f);
+  ASSERT_EQ(Parts().armed, 0u);
+  // On the frame beyond the disc: nothing placed, disarmed.
+  const CompassParts p = Parts();
+  Drop(p.rect.x0 + 2, p.rect.y1 - 2);
+  EXPECT_TRUE(m_world.calls.empty());
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+  // On the disc: the world point under it (the centre here).
+  Press(0);
+  for (int i = 0; i < 20; ++i)
+    Render(0.016f);
+  float x = 0, y = 0;
+  CompassToFrame(p.rect, 0.5f, 0.5f, &x, &y);
+  Drop(x, y);
+  ASSERT_EQ(m_world.calls.size(), 1u);
+  EXPECT_EQ(m_world.calls[0], "all 0 0 0");
+  // Dropped in the world (control message 70): the ground under the point.
+  Press(0);
+  for (int i = 0; i < 20; ++i)
+    Render(0.016f);
+  float screen[2] = {0.1f, -0.2f};
+  EXPECT_EQ(Control(70, screen), 1u);
+  ASSERT_EQ(m_world.calls.size(), 2u);
+  EXPECT_EQ(m_world.calls[1], "all 1234 5678 2");
+  EXPECT_EQ(Control(70, screen), 0u);  // nothing armed
+}
+
+TEST_F(CompassCommandTest, ButtonsArmByReleaseAndTheClearButtonClears) {
+  OpenGame(3);
+  m_world.heroes[1].movePoint = PathPoint{5, 5, 0, 0};
+  float x = 0, y = 0;
+  ButtonPoint(1, &x, &y);
+  ASSERT_EQ(CompassPickButton(x, y, 256, true), 1u);
+  Mouse(FRAME_MSG_MOUSE_MOVE, x, y);
+  EXPECT_EQ(Parts().ai->Hovered(), 1u);
+  Mouse(FRAME_MSG_MOUSE_UP, x, y);
+  EXPECT_EQ(Parts().armed, 1u);
+  // The clear button clears every placed flag and disarms.
+  const float c = 0.75f, r = 0.42f;
+  const float cx = (c * r + 0.5f) * 256, cy = (-std::sqrt(1 - c * c) * r + 0.5f) * 256;
+  ASSERT_EQ(CompassPickButton(cx, cy, 256, true), (uint32_t)COMPASS_BUTTON_CLEAR);
+  Mouse(FRAME_MSG_MOUSE_UP, cx, cy);
+  EXPECT_EQ(Parts().armed, (uint32_t)COMPASS_COMMAND_NONE);
+  EXPECT_EQ(m_world.calls, (std::vector<std::string>{"hero 202 inf inf 0"}));
+}
+
+TEST_F(CompassCommandTest, FlagMessagesFromTheServer) {
+  OpenGame(6);
+  // The fifth hero's flag: slot 5, shown in the world and on the disc.
+  CharCliHeroMovePointMsg m{205, 800, 900, 0, 0};
+  FrameSendMessage(m_compass, 0x1000009E, &m, nullptr);
+  EXPECT_NE(Parts().canvas->FlagModel(5), nullptr);
+  EXPECT_EQ(m_world.calls, (std::vector<std::string>{"set 5 800 900 0"}));
+  ASSERT_FALSE(m_world.sounds.empty());
+  // A hero that is not active: ignored.
+  m = CharCliHeroMovePointMsg{999, 1, 1, 0, 0};
+  FrameSendMessage(m_compass, 0x1000009E, &m, nullptr);
+  EXPECT_EQ(m_world.calls.size(), 1u);
+  // Infinite x and y with a plane: in the world, not on the disc.
+  m = CharCliHeroMovePointMsg{201, INFINITY, INFINITY, 3, 0};
+  FrameSendMessage(m_compass, 0x1000009E, &m, nullptr);
+  EXPECT_EQ(Parts().canvas->FlagModel(1), nullptr);
+  EXPECT_EQ(m_world.calls.back(), "set 1 inf inf 3");
+  Render(0.016f);
+  // Infinite without a plane: removed.
+  m = CharCliHeroMovePointMsg{205, INFINITY, INFINITY, 0, 0};
+  FrameSendMessage(m_compass, 0x1000009E, &m, nullptr);
+  EXPECT_EQ(Parts().canvas->FlagModel(5), nullptr);
+  EXPECT_EQ(m_world.calls.back(), "clear 5");
+  Render(0.016f);
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ CCompassCanvas::CCompassCanvas(const MathRect& rect)
 }
 
 CCompassCanvas::~CCompassCanvas() {
+  for (HGrModel& m : m_flagModels)
+    CompassReleaseModel(&m);
   CompassReleaseModel(&m_lineModel);
   CompassRelease(m_lines);
   for (PingModels& p : m_pingModels) {
@@ -102,7 +104,41 @@ CCompassCanvas::~CCompassCanvas() {
   }
 }
 
+bool CCompassCanvas::SetFlag(uint32_t slot, float x, float y, uint32_t plane, HFrameImageList flags,
+                             bool onMarker) {
+  if (slot >= COMPASS_COMMANDS)
+    return false;
+  const CompassFlagChange change = m_state.SetFlag(slot, x, y, plane);
+  if (change == COMPASS_FLAG_UNCHANGED)
+    return false;
+  CompassReleaseModel(&m_flagModels[slot]);
+  // Only a flag with a point has a model on the disc.
+  if (change == COMPASS_FLAG_SET && m_state.Flag(slot).onDisc && flags) {
+    FramePoint     dims{0, 0}, pos{0, 0};
+    const uint32_t image = CompassFlagImage(slot, onMarker);
+    HGrMaterial    m = FrameImageListGetImage(flags, image, &dims, &pos);
+    if (m) {
+      const float    u0 = pos.x, v0 = pos.y, u1 = pos.x + dims.x, v1 = pos.y + dims.y;
+      const Vertex   q[4] = {{-0.5f, -0.5f, 0, 0xFFFFFFFF, u0, v1}, {-0.5f, 0.5f, 0, 0xFFFFFFFF, u0, v0},
+                             {0.5f, -0.5f, 0, 0xFFFFFFFF, u1, v1}, {0.5f, 0.5f, 0, 0xFFFFFFFF, u1, v0}};
+      const uint16_t ix[6] = {0, 1, 2, 2, 1, 3};
+      HGrGeoset      g = GrGeosetCreate(4, VERTEX_FORMAT, q, 6, ix, 0);
+      if (g) {
+        m_flagModels[slot] = GrModelCreateSimple(1, &g, &m, nullptr, nullptr);
+        if (m_flagModels[slot])
+          GrModelSetSortKey(m_flagModels[slot], COMPASS_SORT_KEY);
+        CompassRelease(g);
+      }
+      CompassRelease(m);
+    }
+  }
+  return true;
+}
+
 void CCompassCanvas::Models(std::vector<HGrModel>* disc, std::vector<HGrModel>* over) const {
+  for (HGrModel m : m_flagModels)
+    if (m)
+      over->push_back(m);
   if (m_lineModel)
     disc->push_back(m_lineModel);
   for (const PingModels& p : m_pingModels) {
@@ -151,6 +187,18 @@ void CCompassCanvas::Update(const CompassView& v, uint32_t nowMs) {
       CompassPlaceModel(m_pingModels[i].marker, m_rect.x0 + a * w, m_rect.y0 + b * h, 19.2f, 0);
       GrModelSetSubmodelColor(m_pingModels[i].marker, WithAlpha(p.color, look.markerAlpha));
     }
+  }
+  // Flags on the disc, pinned to its rim.
+  for (uint32_t k = 0; k < COMPASS_COMMANDS; ++k) {
+    if (!m_flagModels[k])
+      continue;
+    const CompassFlagSlot& f = m_state.Flag(k);
+    float e = (f.x - v.cx) * kCompassScale, ff = (f.y - v.cy) * kCompassScale;
+    CompassPin(&e, &ff, kCompassRadius);
+    float a = 0, b = 0;
+    CompassTurn(v, e, ff, &a, &b);
+    CompassPlaceModel(m_flagModels[k], m_rect.x0 + a * w, m_rect.y0 + b * h, CompassMinSide(m_rect) * 32.0f / 256.0f,
+                      0);
   }
   // Strokes as ribbons.
   std::vector<CompassRibbonVertex> verts;

@@ -154,8 +154,13 @@ class CCompassCanvas {
   void Update(const CompassView& view, uint32_t nowMs);
   void Models(std::vector<HGrModel>* disc, std::vector<HGrModel>* over) const;
   CCompassCanvasState& State() { return m_state; }
+  // A flag changed (server) or at creation: its model made or released;
+  // onMarker picks the marker's flag image. True when the slot changed.
+  bool SetFlag(uint32_t slot, float x, float y, uint32_t plane, HFrameImageList flags, bool onMarker);
+  HGrModel FlagModel(uint32_t slot) const { return slot < COMPASS_COMMANDS ? m_flagModels[slot] : nullptr; }
 
  private:
+  HGrModel m_flagModels[COMPASS_COMMANDS] = {};
   struct PingModels {
     uint32_t serial = 0;
     HGrModel marker = nullptr, ring = nullptr;
@@ -171,11 +176,45 @@ class CCompassCanvas {
   std::vector<PingModels> m_pingModels;  // one per live ping, in order (by serial)
 };
 
+// The hero flag commands: the command control's models and hover
+// (compassai.cpp), and the commands' rules over the character client.
+class CCompassAi {
+ public:
+  CCompassAi();
+  ~CCompassAi();
+  // The compass frame's size; buttons are placed and picked by its width.
+  void     Layout(float width, float height);
+  float    Side() const { return m_side; }
+  HGrModel Ring() const { return m_ring; }
+  uint32_t Hovered() const { return m_hovered; }  // 0..3, COMPASS_BUTTON_CLEAR, COMPASS_BUTTON_NONE
+  // True when the hover changed.
+  bool     SetHovered(uint32_t button);
+  // The buttons' images (content layers 5 and 2) for the armed command.
+  void     AddImages(FrameId frame, uint32_t layers, HFrameImageList images, uint32_t armed) const;
+
+ private:
+  HGrModel m_ring = nullptr;
+  float    m_side = 0;
+  uint32_t m_hovered = COMPASS_BUTTON_NONE;
+};
+bool     CompassCommandAvailable(uint32_t command);
+uint32_t CompassCommandHero(uint32_t command);  // the agent; 0 when none (command 0 too)
+bool     CompassFlagPlaced(uint32_t command);
+bool     CompassAnyFlagPlaced(bool buttonsOnly);
+// Sends the flag's position (infinite: cleared); COMPASS_COMMAND_NONE
+// clears every placed flag. Nothing for a hero that is gone.
+void     CompassSendFlag(uint32_t command, float x, float y, uint32_t plane);
+// The button under a frame point, as hovering picks it: unavailable
+// commands and the clear button without a placed flag are none.
+uint32_t CompassPickCommand(const CCompassAi* ai, float x, float y);
+
 // The parts of a compass frame, for its tests; false when the frame is not
 // a compass.
 struct CompassParts {
   CompassView            view;
   MathRect               rect;
+  uint32_t               armed, pending;
+  const CCompassAi*      ai;
   const CCompassMapPart* map;
   CCompassTarget*        target;
   CCompassMarkers*       markers;

@@ -168,6 +168,8 @@ uint32_t CompassClearImage(bool anyPlaced, bool hovered) {
   return hovered ? 25 : 24;
 }
 
+uint32_t CompassFlagImage(uint32_t slot, bool onMarker) { return (slot < 4 ? slot : 1) + (onMarker ? 4 : 0); }
+
 void CompassSpringStep(CompassSpring* spring, float t) {
   const float w = 2.0f / spring->period;
   const float x = w * t;

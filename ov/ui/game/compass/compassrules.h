@@ -89,6 +89,8 @@ MathRect CompassButtonRect(uint32_t button, float side);
 // Image index of button i (0..3) and of the clear button.
 uint32_t CompassButtonImage(uint32_t button, bool available, bool armed, bool placed, bool hovered);
 uint32_t CompassClearImage(bool anyPlaced, bool hovered);
+// The flags image list's image of flag slot k, on a map marker or not.
+uint32_t CompassFlagImage(uint32_t slot, bool onMarker);
 
 // The arrival effect: a critically damped spring {period, value, target,
 // velocity} stepped by t; the alpha (0..255) at s = min(time, 1).

@@ -151,6 +151,13 @@ TEST(CompassRules, ButtonImages) {
   EXPECT_EQ(CompassClearImage(true, false), 24u);
   EXPECT_EQ(CompassClearImage(true, true), 25u);
   EXPECT_EQ(CompassClearImage(false, true), 26u);
+  // Flags: slots 0 to 3 their own image, a fifth hero's (slot 5) image 1;
+  // on a marker 4 more.
+  EXPECT_EQ(CompassFlagImage(0, false), 0u);
+  EXPECT_EQ(CompassFlagImage(3, false), 3u);
+  EXPECT_EQ(CompassFlagImage(5, false), 1u);
+  EXPECT_EQ(CompassFlagImage(7, true), 5u);
+  EXPECT_EQ(CompassFlagImage(2, true), 6u);
   const MathRect b1 = CompassButtonRect(1, 256);
   EXPECT_FLOAT_EQ(b1.x0, 85);
   EXPECT_FLOAT_EQ(b1.x1, 149);
