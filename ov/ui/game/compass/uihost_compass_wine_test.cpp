@@ -1,9 +1,10 @@
 // The compass under Wine in the program's own start-up (uihost_run's
 // "compass" case, testing/uihost_compass_run.cpp) against the realm's
-// outpost: the disc with the ground, the agents' dots, a near and a far map
-// marker, a quest marker and another player's ping; north up; a line drawn
-// with the system's mouse goes to the realm as compass point batches
-// (message 41). Picture of the compass against the reference.
+// "compass" world: the disc with the ground, the agents' dots, the realm's
+// near and far map markers, a quest marker; north up; a line drawn with the
+// system's mouse goes to the realm as compass point batches (message 41),
+// and the realm's second player's stroke and pings come back. Picture of the
+// compass against the reference.
 #include <algorithm>
 
 #include "net/realm/realm.h"
@@ -13,7 +14,10 @@ namespace {
 
 using namespace uihost;
 
-class UiHostCompass : public UiHostInWorld {};
+class UiHostCompass : public UiHostInWorld {
+ protected:
+  const char* World() const override { return "compass"; }
+};
 
 TEST_F(UiHostCompass, MapDotsMarkersPingAndADrawnLine) {
   ASSERT_EQ(0, Run("compass", L"-windowed", 120000)) << s_log;
@@ -23,7 +27,6 @@ TEST_F(UiHostCompass, MapDotsMarkersPingAndADrawnLine) {
   // The near marker on the disc, the far one pinned to the rim: both shown.
   EXPECT_EQ((std::vector<std::string>{"1 1 1"}), Lines(s_log, "uihost: compass markers ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: compass quest ")) << s_log;
-  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: compass pings ")) << s_log;
   EXPECT_GE(Lines(s_log, "uihost: compass dots ").size(), 1u) << s_log;
   // North up: (0, 1) whatever the camera.
   const std::vector<std::string> view = Lines(s_log, "uihost: compass view ");
@@ -31,9 +34,14 @@ TEST_F(UiHostCompass, MapDotsMarkersPingAndADrawnLine) {
   EXPECT_EQ("0.000 1.000", view[1]) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: compass drawing ")) << s_log;
   // The line went out in batches of compass points (message 41, each
-  // logged by the realm as "Realm: compass points: stroke 0, N points").
+  // logged by the realm as "Realm: compass points: stroke 0, N points"),
+  // and the realm's second player answered with its stroke and pings.
   const std::vector<uint32_t> seen = RealmWorldSeenList();
   EXPECT_GE(std::count(seen.begin(), seen.end(), 41u), 2) << s_log;
+  const std::vector<std::string> relayed = Lines(s_log, "uihost: compass relayed ");
+  ASSERT_EQ(1u, relayed.size()) << s_log;
+  EXPECT_EQ("1 pings", relayed[0].substr(0, 7)) << s_log;
+  EXPECT_NE("0", relayed[0].substr(8)) << s_log;
   ExpectPicture("compass-disc", 3.0, 0.02, s_log);
 }
 

@@ -1,24 +1,24 @@
-// uihost_run's compass case ("compass"), against the realm's outpost world:
+// uihost_run's compass case ("compass"), against the realm's "compass"
+// world (the outpost with two map markers and a second scripted player):
 // the test account logs in and character select plays Bram. In the outpost
 // the HUD's compass shows the ground around the player (the map's default
 // picture: the outpost's world picture holds no 512-texel chunks), the
-// agents as dots, two map markers the character client is told of (one
-// near, one far: pinned to the rim), a quest marker and another player's
-// ping (as the character client reports them from the server). Then a line
-// drawn across the disc with the system's mouse; the camera's direction and
-// north up. The log gets:
+// agents as dots, the realm's two map markers (one near, one far: pinned
+// to the rim) and a quest marker (as the character client reports the
+// active quest's). The camera's direction and north up; then a line drawn
+// across the disc with the system's mouse, which the realm's second player
+// answers with a stroke and a ping of its own. The log gets:
 //   compass shown S W H               the compass frame and its size
 //   compass rect X0 Y0 X1 Y1          the disc's rectangle
 //   compass dots N                    the dots drawn
 //   compass markers A V F             atlases, near and far marker visible
 //   compass quest Q                   the quest marker shown
 //   compass view DX DY                the direction, then with north up
-//   compass pings P                   pings alive after the other's ping
 //   compass drawing D                 the gesture started on the disc
 //   compass line sent                 the line's release, a second later
+//   compass relayed S pings P         the other player's stroke there, pings
 //   compass case done
-// Picture "compass-disc": the compass with its map, dots and markers (the
-// ping, pulsing on the real clock, comes after it).
+// Picture "compass-disc": the compass with its map, dots and markers.
 #include <windows.h>
 
 #include <cstring>
@@ -38,7 +38,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 200, PLAYER = 100, NEAR_MARKER = 901, FAR_MARKER = 902, ICON = 50468 };
+enum : uint32_t { TICKS_MAX = 200, PLAYER = 100, NEAR_MARKER = 901, FAR_MARKER = 902 };
 
 unsigned s_inGameAt;
 bool     s_started, s_done;
@@ -78,6 +78,12 @@ void Finish() {
 
 void Released() {
   LogMsg(1, "uihost: compass line sent");
+  // The realm's second player answered each batch with a stroke (player
+  // 2, stroke 5) and a ping.
+  const CompassParts p = Parts();
+  const CompassStroke* other = p.canvas ? p.canvas->State().Find(2, 5) : nullptr;
+  LogMsg(1, "uihost: compass relayed %u pings %u", other ? 1u : 0u,
+         p.canvas ? (uint32_t)p.canvas->State().Pings().size() : 0u);
   UiHostAfter(0.5f, Finish);
 }
 
@@ -120,11 +126,7 @@ void Shown() {
   MathRect r;
   FrameGetRect(&r, Compass());
   UiHostPicture("compass-disc", &r, 1);
-  // The ping pulses on the real clock: after the picture.
-  const int32_t ping[2] = {(int32_t)((s_px + 2500) / 96), (int32_t)((s_py - 1000) / 96)};
-  CharCliOnMinimapPoint(ping, 0xFF20A0FF);
   UiHostAfter(0.5f, [] {
-    LogMsg(1, "uihost: compass pings %u", Parts().canvas ? (uint32_t)Parts().canvas->State().Pings().size() : 0u);
     PrefSetFlag(92, 1);
     UiHostAfter(0.3f, Turned);
   });
@@ -138,10 +140,8 @@ void Start() {
   const CompassParts p = Parts();
   LogMsg(1, "uihost: compass rect %.1f %.1f %.1f %.1f", p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1);
   AgentGetPosition2d(&s_px, &s_py, CharCliAgentGetControlled());
-  // As the server reports them: two markers (shown, with an icon), a quest
-  // marker, another player's ping.
-  CharCliOnMarkerSet(NEAR_MARKER, PathPoint{s_px + 1500, s_py + 1200, 0, 0}, 0, 3, ICON, L"Near");
-  CharCliOnMarkerSet(FAR_MARKER, PathPoint{s_px - 20000, s_py + 9000, 0, 0}, 0, 3, ICON, L"Far");
+  // The realm's "compass" world sent two markers (near and far); the
+  // active quest's marker as the character client reports it.
   const CharCliQuestNote note{7, PathPoint{s_px - 2000, s_py - 1500, 0, 0}, 0, 0};
   FrameBroadcastMessage(CHAR_UI_QUEST_MARKER, const_cast<CharCliQuestNote*>(&note), nullptr);
   // Past the arrival effect (a second), once the art is there: the ping
