@@ -164,15 +164,25 @@ void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
 // far), and a second scripted player who answers each batch of the
 // player's compass points with a stroke of its own (144: player key 2,
 // stroke 5, the same points) and a ping (145) at its first point.
-enum : uint32_t { kCompassOther = 2, kCompassStroke = 5, kCompassPingColor = 0xFF20A0FF };
+enum : uint32_t { kCompassOther = 2, kCompassStroke = 5, kCompassPingColor = 0xFF20A0FF, kCompassQuest = 11 };
+bool s_compassQuestMoved;
 
+// Also an active quest whose marker lies south-west of the start; the
+// first batch of compass points moves it (the quest marker's arrival).
 void CompassMarkers(RealmConn* conn) {
   const WorldgenStart& start = kWorldgenStarts[0];
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_compassQuestMoved = false;
+  }
+  GameMsg(79).U(kCompassQuest).U(0).Units(RealmChatCoded("Find")).Units(RealmChatCoded("the")).Units(RealmChatCoded("way"))
+      .U(0).Send(conn);
+  GameMsg(82).U(kCompassQuest).F2((float)start.x - 2000, (float)start.y - 1500).U(0).U(0).Send(conn);
   GameMsg(140).U(901).F2((float)start.x + 1500, (float)start.y + 1200).U(0).U(0).U(3).U(50468).Text("Near")
       .Send(conn);
   GameMsg(140).U(902).F2((float)start.x - 20000, (float)start.y + 9000).U(0).U(0).U(3).U(50468).Text("Far")
       .Send(conn);
-  LogMsg(1, "Realm: compass markers 901 and 902 sent");
+  LogMsg(1, "Realm: compass markers 901 and 902 and quest %u sent", kCompassQuest);
 }
 
 void CompassRelay(RealmConn* conn, const void* msg) {
@@ -189,6 +199,17 @@ void CompassRelay(RealmConn* conn, const void* msg) {
     knots.push_back(Field(msg, 12 + 4 * i));
   GameMsg(144).U(kCompassOther).U(kCompassStroke).Words(knots).Send(conn);
   GameMsg(145).U(knots[0]).U(kCompassPingColor).Send(conn);
+  bool move = false;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    move = !s_compassQuestMoved;
+    s_compassQuestMoved = true;
+  }
+  if (move) {
+    const WorldgenStart& start = kWorldgenStarts[0];
+    GameMsg(76).U(kCompassQuest).F2((float)start.x - 2500, (float)start.y - 1000).U(0).U(0).Send(conn);
+    LogMsg(1, "Realm: compass quest %u marker moved", kCompassQuest);
+  }
   LogMsg(1, "Realm: compass stroke and ping of player %u relayed (%u points)", kCompassOther, count);
 }
 

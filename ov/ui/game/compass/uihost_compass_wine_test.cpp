@@ -42,6 +42,7 @@ TEST_F(UiHostCompass, MapDotsMarkersPingAndADrawnLine) {
   ASSERT_EQ(1u, relayed.size()) << s_log;
   EXPECT_EQ("1 pings", relayed[0].substr(0, 7)) << s_log;
   EXPECT_NE("0", relayed[0].substr(8)) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: compass moved quest ")) << s_log;
   ExpectPicture("compass-disc", 3.0, 0.02, s_log);
 }
 

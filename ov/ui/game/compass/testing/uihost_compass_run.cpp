@@ -4,10 +4,10 @@
 // the HUD's compass shows the ground around the player (the map's default
 // picture: the outpost's world picture holds no 512-texel chunks), the
 // agents as dots, the realm's two map markers (one near, one far: pinned
-// to the rim) and a quest marker (as the character client reports the
-// active quest's). The camera's direction and north up; then a line drawn
-// across the disc with the system's mouse, which the realm's second player
-// answers with a stroke and a ping of its own. The log gets:
+// to the rim) and the realm's active quest's marker. The camera's direction
+// and north up; then a line drawn across the disc with the system's mouse,
+// which the realm's second player answers with a stroke and a ping of its
+// own (and the realm moves the quest's marker). The log gets:
 //   compass shown S W H               the compass frame and its size
 //   compass rect X0 Y0 X1 Y1          the disc's rectangle
 //   compass dots N                    the dots drawn
@@ -17,6 +17,7 @@
 //   compass drawing D                 the gesture started on the disc
 //   compass line sent                 the line's release, a second later
 //   compass relayed S pings P         the other player's stroke there, pings
+//   compass moved quest Q             the quest marker still shown after its move
 //   compass case done
 // Picture "compass-disc": the compass with its map, dots and markers.
 #include <windows.h>
@@ -84,6 +85,9 @@ void Released() {
   const CompassStroke* other = p.canvas ? p.canvas->State().Find(2, 5) : nullptr;
   LogMsg(1, "uihost: compass relayed %u pings %u", other ? 1u : 0u,
          p.canvas ? (uint32_t)p.canvas->State().Pings().size() : 0u);
+  // The quest's marker moved meanwhile: its arrival effect (the compass's
+  // child 0) within its second.
+  LogMsg(1, "uihost: compass moved quest %u", p.target && p.target->QuestShown() ? 1u : 0u);
   UiHostAfter(0.5f, Finish);
 }
 
@@ -140,10 +144,8 @@ void Start() {
   const CompassParts p = Parts();
   LogMsg(1, "uihost: compass rect %.1f %.1f %.1f %.1f", p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1);
   AgentGetPosition2d(&s_px, &s_py, CharCliAgentGetControlled());
-  // The realm's "compass" world sent two markers (near and far); the
-  // active quest's marker as the character client reports it.
-  const CharCliQuestNote note{7, PathPoint{s_px - 2000, s_py - 1500, 0, 0}, 0, 0};
-  FrameBroadcastMessage(CHAR_UI_QUEST_MARKER, const_cast<CharCliQuestNote*>(&note), nullptr);
+  // The realm's "compass" world sent two markers (near and far) and an
+  // active quest with its marker.
   // Past the arrival effect (a second), once the art is there: the ping
   // (3 s) then the picture.
   UiHostAfter(1.5f, [] { UiHostWhenArtReady(Shown); });
