@@ -160,6 +160,59 @@ void OnMoveRequest(RealmConn* conn, uint32_t id, const void* msg) {
     RealmAgentMove(conn, kAgent, tx, ty);
 }
 
+// The "compass" world: two map markers around the start (one near, one
+// far), and a second scripted player who answers each batch of the
+// player's compass points with a stroke of its own (144: player key 2,
+// stroke 5, the same points) and a ping (145) at its first point.
+enum : uint32_t { kCompassOther = 2, kCompassStroke = 5, kCompassPingColor = 0xFF20A0FF, kCompassQuest = 11 };
+bool s_compassQuestMoved;
+
+// Also an active quest whose marker lies south-west of the start; the
+// first batch of compass points moves it (the quest marker's arrival).
+void CompassMarkers(RealmConn* conn) {
+  const WorldgenStart& start = kWorldgenStarts[0];
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_compassQuestMoved = false;
+  }
+  GameMsg(79).U(kCompassQuest).U(0).Units(RealmChatCoded("Find")).Units(RealmChatCoded("the")).Units(RealmChatCoded("way"))
+      .U(0).Send(conn);
+  GameMsg(82).U(kCompassQuest).F2((float)start.x - 2000, (float)start.y - 1500).U(0).U(0).Send(conn);
+  GameMsg(140).U(901).F2((float)start.x + 1500, (float)start.y + 1200).U(0).U(0).U(3).U(50468).Text("Near")
+      .Send(conn);
+  GameMsg(140).U(902).F2((float)start.x - 20000, (float)start.y + 9000).U(0).U(0).U(3).U(50468).Text("Far")
+      .Send(conn);
+  LogMsg(1, "Realm: compass markers 901 and 902 and quest %u sent", kCompassQuest);
+}
+
+void CompassRelay(RealmConn* conn, const void* msg) {
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (s_world != "compass")
+      return;
+  }
+  const uint32_t count = Field(msg, 8);
+  if (!conn || !count || count > 16)
+    return;
+  std::vector<uint32_t> knots;
+  for (uint32_t i = 0; i < count; ++i)
+    knots.push_back(Field(msg, 12 + 4 * i));
+  GameMsg(144).U(kCompassOther).U(kCompassStroke).Words(knots).Send(conn);
+  GameMsg(145).U(knots[0]).U(kCompassPingColor).Send(conn);
+  bool move = false;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    move = !s_compassQuestMoved;
+    s_compassQuestMoved = true;
+  }
+  if (move) {
+    const WorldgenStart& start = kWorldgenStarts[0];
+    GameMsg(76).U(kCompassQuest).F2((float)start.x - 2500, (float)start.y - 1000).U(0).U(0).Send(conn);
+    LogMsg(1, "Realm: compass quest %u marker moved", kCompassQuest);
+  }
+  LogMsg(1, "Realm: compass stroke and ping of player %u relayed (%u points)", kCompassOther, count);
+}
+
 uint32_t OnMessage(const void* msg, void* param) {
   uint32_t id;
   memcpy(&id, msg, 4);
@@ -190,6 +243,11 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmCinematicOnMessage(static_cast<RealmConn*>(param), id, msg);
   if (id == 59 || id == 60 || id == 62 || id == 69 || id == 70)
     OnMoveRequest(static_cast<RealmConn*>(param), id, msg);
+  // A batch of the player's compass points (a ping or a line's part).
+  if (id == 41) {
+    LogMsg(1, "Realm: compass points: stroke %u, %u points", Field(msg, 4), Field(msg, 8));
+    CompassRelay(static_cast<RealmConn*>(param), msg);
+  }
   return 1;
 }
 
@@ -373,7 +431,7 @@ void RealmWorldRegister() {
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
-      world != "explorable" && world != "fight" && world != "chest")
+      world != "explorable" && world != "fight" && world != "chest" && world != "compass")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -404,8 +462,11 @@ void RealmWorldOnLogin(RealmConn* conn) {
       return;
     }
   }
-  if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable") {
+  if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable" ||
+      world == "compass") {
     RunOutpost(conn, world == "explorable" ? 1 : 0);
+    if (world == "compass")
+      CompassMarkers(conn);
     const WorldgenStart& start = kWorldgenStarts[0];
     if (world == "crowd" || RealmAgentEnabled())
       RealmAgentRunWorld(conn, world == "crowd" ? "crowd" : "outpost", (float)start.x, (float)start.y,

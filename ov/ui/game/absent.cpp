@@ -59,7 +59,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
   }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
-GM_ABSENT_PROC(CompassProc)
 GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
@@ -172,6 +171,13 @@ uint32_t CharCliGetMaxActiveHeroes() {
   GM_ABSENT("CharCliGetMaxActiveHeroes");
   return 0;
 }
+// No heroes' flags are kept or sent.
+bool CharCliGetAllHeroesFlag(PathPoint*) {
+  GM_ABSENT("CharCliGetAllHeroesFlag");
+  return false;
+}
+void CharCliSetHeroFlag(uint32_t, const PathPoint&) { GM_ABSENT("CharCliSetHeroFlag"); }
+void CharCliSetAllHeroesFlag(const PathPoint&) { GM_ABSENT("CharCliSetAllHeroesFlag"); }
 GM_ABSENT_PROC(AtNumberFloaterProc)
 GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)

@@ -68,6 +68,15 @@ int ObAutoProc(const FrameMsgHdr* hdr, void* data, void* result);          // "O
 int ObPartiesHudProc(const FrameMsgHdr* hdr, void* data, void* result);    // "ObservedPartiesHud"
 int GmBundleProc(const FrameMsgHdr* hdr, void* data, void* result);        // "Bundle"
 int CompassProc(const FrameMsgHdr* hdr, void* data, void* result);         // "Compass", child 13
+// The quest marker's arrival effect (the compass's child 0; the quest
+// windows show it too): create value the side as a float's bits (65.0f).
+int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The compass's control message 73: the game's path, count world points
+// {x, y}.
+struct CompassPathMsg {
+  uint32_t     count;
+  const float* points;
+};
 int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result);       // "Effects", "SkillUpkeep"
 int GmLevelProgressProc(const FrameMsgHdr* hdr, void* data, void* result); // "LevelProgress"
 int GmMissionProgressProc(const FrameMsgHdr* hdr, void* data, void* result);  // "MissionProgress"
@@ -256,6 +265,13 @@ struct CharCliPoolHero {
 };
 const CharCliPoolHero* CharCliHeroEnumPool(uint32_t* cursor);
 uint32_t               CharCliGetMaxActiveHeroes();
+// The heroes' flags ("Controlled character"): the all-heroes flag's
+// position (false, or infinite, when none) and the requests placing a
+// hero's or all heroes' flag (infinite: cleared), on game maps.
+struct PathPoint;
+bool CharCliGetAllHeroesFlag(PathPoint* out);
+void CharCliSetHeroFlag(uint32_t agent, const PathPoint& at);
+void CharCliSetAllHeroesFlag(const PathPoint& at);
 
 // ---- the floating texts, overlays and other children the UI messages make ----
 int AtNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);       // 0x1000000d

@@ -933,11 +933,20 @@ def looks_files():
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'looks', 'testdata'))
     import uidata_looks  # noqa: E402
     return uidata_looks.looks_files()
+
+
 def party_files():
     """The party roster's forms, texts and art (ov/ui/game/party/testdata/uidata_party.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'party', 'testdata'))
     import uidata_party  # noqa: E402
     return uidata_party.party_files()
+
+
+def compass_files():
+    """The compass's art (ov/ui/game/compass/testdata/uidata_compass.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'compass', 'testdata'))
+    import uidata_compass  # noqa: E402
+    return uidata_compass.compass_files()
 
 
 def chatfilter_files():
@@ -1131,7 +1140,8 @@ def art_pixels(base_id, width, height):
              or hud_files()[2].get(base_id)
              or autotourn_files()[3].get(base_id)
              or looks_files()[3].get(base_id)
-             or party_files()[3].get(base_id))
+             or party_files()[3].get(base_id)
+             or compass_files()[1].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1166,6 +1176,9 @@ def art_alpha(base_id, width, height):
         alpha = np.full((height, width), 255, dtype=np.uint8)
         alpha[border:height - border, border:width - border] = inside
         return alpha
+    compass = compass_files()[2](base_id, width, height)
+    if compass is not None:
+        return compass
     border = skill_files()[3].get(base_id)
     if border is None:
         return None
@@ -1280,7 +1293,7 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
-            looks_files()[2] + party_files()[2])
+            looks_files()[2] + party_files()[2] + compass_files()[0])
 
 
 def all_files():

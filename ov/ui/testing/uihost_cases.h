@@ -110,6 +110,9 @@ UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);
 // The dye window's case ("looks-dye", ov/ui/game/looks/testing/uihost_looks_run.cpp):
 // the window opened on a dye and an item of the outpost's player, applied.
 UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick);
+// The compass's case ("compass", ov/ui/game/compass/testing/uihost_compass_run.cpp):
+// the disc, dots, markers and a ping in the outpost, a line drawn on it.
+UiHostCaseStep UiHostCompassCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
