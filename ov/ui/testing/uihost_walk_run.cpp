@@ -6,7 +6,8 @@
 // creation, and the camera follows it. With the system's mouse and
 // keyboard, a left click on the ground below the middle of the view (the
 // picture "walk-idle" once the character stands again), and the forward key
-// (W) held two seconds (the picture "walk-running" while it is held). The
+// (W) held (the picture "walk-running" of the character while it is held,
+// 300 units on). The
 // log gets:
 //   walk view A               once the character view is there (A: the
 //                             animation it plays)
@@ -14,9 +15,10 @@
 //                             after it, and after the key's release
 //   walk animation A          before the key, while it is held and after
 //                             the release
-// It ends a second after the release (or by its timer).
+// It ends when the character stands after the release (or by its timer).
 #include <windows.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "base/rtl/log.h"
@@ -38,7 +40,11 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 110, PLAYER = 100 };
 
-unsigned s_viewAt;
+unsigned  s_viewAt, s_stepAt, s_step;
+PathPoint s_keyFrom;
+
+// How far the key's walk goes before the running picture.
+constexpr float kRunningPictureAfter = 300.0f;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -50,6 +56,24 @@ AvCharView* CharView() { return AvCharViewFind(PLAYER); }
 void LogAnimation() {
   AvCharView* v = CharView();
   LogMsg(1, "uihost: walk animation %d", v ? (int)v->Animation() : -1);
+}
+
+UiHostCaseStep Next(unsigned tick) {
+  ++s_step;
+  s_stepAt = tick;
+  return UIHOST_CASE_GOES_ON;
+}
+
+// The character's idle animation.
+bool Standing() {
+  AvCharView* v = CharView();
+  return v && v->Animation() == 2;
+}
+
+float Walked() {
+  PathPoint p;
+  AgentGetPosition(&p, PLAYER);
+  return hypotf(p.x - s_keyFrom.x, p.y - s_keyFrom.y);
 }
 
 void LogPlace() {
@@ -77,39 +101,73 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
   if (!s_viewAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !CharView())
       return UIHOST_CASE_GOES_ON;
+    // The world pack's files in (the character's animations among them)
+    // before the walk: a slow machine may still be downloading them.
+    if (!UiHostArtReady())
+      return UIHOST_CASE_GOES_ON;
     LogMsg(1, "uihost: walk view %d", (int)CharView()->Animation());
-    s_viewAt = tick;
+    s_viewAt = s_stepAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
   // A second for the camera to come to the agent, then the click below the
-  // middle of the view: pressed one tick, released the next.
-  const unsigned t = tick - s_viewAt;
+  // middle of the view. The steps after it wait for what they show (a slow
+  // machine draws fewer frames per tick): the character standing again
+  // before its picture, the key's walk a distance along before the running
+  // picture, the character standing after the release.
+  const unsigned t = tick - s_stepAt;
   const POINT    ground = UiHostScreenPoint(View(), 0.5f, 0.3f);
-  if (t == 2) {
-    LogPlace();
-    UiHostPointerKeep();
-    UiHostMouse(0, ground);
-  } else if (t == 3) {
-    UiHostMouse(MOUSEEVENTF_LEFTDOWN, ground);
-  } else if (t == 4) {
-    UiHostMouse(MOUSEEVENTF_LEFTUP, ground);
-  } else if (t == 7) {
-    UiHostPicture("walk-idle", nullptr, 4);
-    LogAnimation();
-  } else if (t == 8) {
-    LogPlace();
-    ForwardKey(true);
-  } else if (t == 10) {
-    UiHostPicture("walk-running", nullptr, 4);
-    LogAnimation();
-  } else if (t == 12) {
-    ForwardKey(false);
-  } else if (t == 14) {
-    LogAnimation();
-    LogPlace();
-    UiHostPointerRestore();
-    LogMsg(1, "uihost: walk case done");
-    return UIHOST_CASE_DONE;
+  switch (s_step) {
+    case 0:
+      if (t < 2)
+        break;
+      LogPlace();
+      UiHostPointerKeep();
+      UiHostMouse(0, ground);
+      return Next(tick);
+    case 1:
+      // Pressed and released together: a button held past the follow delay
+      // (a slow tick) would walk toward the pointer instead of clicking.
+      UiHostMouse(MOUSEEVENTF_LEFTDOWN, ground);
+      UiHostMouse(MOUSEEVENTF_LEFTUP, ground);
+      return Next(tick);
+    case 2:
+      if (t < 4 || (!Standing() && t < 16))
+        break;
+      UiHostPicture("walk-idle", nullptr, 4);
+      LogAnimation();
+      return Next(tick);
+    case 3:
+      LogPlace();
+      AgentGetPosition(&s_keyFrom, PLAYER);
+      ForwardKey(true);
+      return Next(tick);
+    case 4:
+      if (t < 2 || (Walked() < kRunningPictureAfter && t < 8))
+        break;
+      {
+        // The running character only: the hills behind it move with every
+        // frame's step along the walk.
+        MathRect r = {0, 0, 0, 0};
+        FrameGetRect(&r, View());
+        const float    w = r.x1 - r.x0, h = r.y1 - r.y0;
+        const MathRect around = {r.x0 + 0.40f * w, r.y0 + 0.25f * h, r.x0 + 0.60f * w, r.y0 + 0.60f * h};
+        UiHostPicture("walk-running", &around, 2);
+      }
+      LogAnimation();
+      return Next(tick);
+    case 5:
+      if (t < 2)
+        break;
+      ForwardKey(false);
+      return Next(tick);
+    default:
+      if (t < 2 || (!Standing() && t < 12))
+        break;
+      LogAnimation();
+      LogPlace();
+      UiHostPointerRestore();
+      LogMsg(1, "uihost: walk case done");
+      return UIHOST_CASE_DONE;
   }
   return UIHOST_CASE_GOES_ON;
 }
