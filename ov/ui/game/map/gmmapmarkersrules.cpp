@@ -1,6 +1,7 @@
 // The map markers' table, cells, quads and hover. See gmmapwindow.h.
 #include <cmath>
 
+#include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "ov/ui/game/map/gmmapwindow.h"
 
@@ -128,4 +129,40 @@ uint32_t GmMapMarkerHitTest(const CGmMapMarkerTable& table, GmMapPoint point, fl
     }
   }
   return hit;
+}
+
+uint32_t GmMapMarkerPageQuads(const CGmMapMarkerTable& table, uint32_t page, float zoom,
+                              bool (*position)(void* ctx, uint32_t id, GmMapPoint* p), void* ctx,
+                              CArray<GmMapQuadVertex>* vertices, CArray<uint16_t>* indices) {
+  vertices->Clear();
+  indices->Clear();
+  CArray<GmMapMarkerEntry> entries;
+  table.Sorted(&entries);
+  uint32_t quads = 0;
+  for (const GmMapMarkerEntry& e : entries) {
+    if (e.cell / GM_MAP_MARKER_PAGE_CELLS != page)
+      continue;
+    // Cells are handed out in order: a page never holds more than 16.
+    ASSERT(quads < GM_MAP_MARKER_PAGE_CELLS);
+    GmMapPoint p{0, 0};
+    const bool held = position(ctx, e.id, &p);
+    GmMapMarkerQuad(p, zoom, e.cell, held && e.visible, vertices->New(4));
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    for (uint16_t k : quad)
+      indices->Add((uint16_t)(quads * 4 + k));
+    ++quads;
+  }
+  return quads;
+}
+
+bool GmMapMarkerHighlight(const CGmMapMarkerTable& table, uint32_t followed, float zoom,
+                          bool (*position)(void* ctx, uint32_t id, GmMapPoint* p), void* ctx, float* x, float* y,
+                          float* scale) {
+  GmMapPoint p;
+  if (!followed || !table.Find(followed) || !position(ctx, followed, &p))
+    return false;
+  *x     = p.x;
+  *y     = -p.y;
+  *scale = 32.0f / zoom;
+  return true;
 }

@@ -496,3 +496,51 @@ TEST(GmMapImage, RightTileOf300By200) {
       }
 }
 }  // namespace
+
+namespace {
+bool PagePosition(void*, uint32_t id, GmMapPoint* p) {
+  if (id == 19)
+    return false;  // removed by the server
+  *p = {id * 1.5f, id * -2.0f + 7};
+  return true;
+}
+
+void CheckPage(const CArray<GmMapQuadVertex>& v, const CArray<uint16_t>& idx, const DotVertex* want, uint32_t n) {
+  ASSERT_EQ(v.Count(), n);
+  ASSERT_EQ(idx.Count(), n / 4 * 6);
+  for (uint32_t i = 0; i < n; ++i) {
+    EXPECT_FLOAT_EQ(v[i].x, want[i].x) << "vertex " << i;
+    EXPECT_FLOAT_EQ(v[i].y, want[i].y) << "vertex " << i;
+    EXPECT_EQ(v[i].color, want[i].color) << "vertex " << i;
+    EXPECT_FLOAT_EQ(v[i].u, want[i].u) << "vertex " << i;
+    EXPECT_FLOAT_EQ(v[i].v, want[i].v) << "vertex " << i;
+  }
+  const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+  for (uint32_t i = 0; i < idx.Count(); ++i)
+    EXPECT_EQ(idx[i], i / 6 * 4 + quad[i % 6]);
+}
+
+TEST(GmMapMarkers, PagesAndHighlight) {
+  CGmMapMarkerTable table;
+  for (uint32_t i = 0; i < sizeof(kPageIds) / sizeof(kPageIds[0]); ++i)
+    table.Set(kPageIds[i], i % 3 != 0);
+  table.Remove(19);
+  ASSERT_EQ(table.Pages(), 2u);  // the 17th marker started page 2
+  CArray<GmMapQuadVertex> v;
+  CArray<uint16_t>        idx;
+  EXPECT_EQ(GmMapMarkerPageQuads(table, 0, kPageZoom, PagePosition, nullptr, &v, &idx), 16u);
+  CheckPage(v, idx, kPage0, sizeof(kPage0) / sizeof(kPage0[0]));
+  EXPECT_EQ(GmMapMarkerPageQuads(table, 1, kPageZoom, PagePosition, nullptr, &v, &idx), 2u);
+  CheckPage(v, idx, kPage1, sizeof(kPage1) / sizeof(kPage1[0]));
+  // The ring over a followed marker: 32 pixels; none for a marker gone,
+  // never seen, or no marker followed.
+  float x = 0, y = 0, s = 0;
+  ASSERT_TRUE(GmMapMarkerHighlight(table, 40, 2, PagePosition, nullptr, &x, &y, &s));
+  EXPECT_EQ(x, 60.0f);
+  EXPECT_EQ(y, 73.0f);
+  EXPECT_EQ(s, 16.0f);
+  EXPECT_FALSE(GmMapMarkerHighlight(table, 19, 2, PagePosition, nullptr, &x, &y, &s));
+  EXPECT_FALSE(GmMapMarkerHighlight(table, 41, 2, PagePosition, nullptr, &x, &y, &s));
+  EXPECT_FALSE(GmMapMarkerHighlight(table, 0, 2, PagePosition, nullptr, &x, &y, &s));
+}
+}  // namespace

@@ -91,12 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3: {  // followed: a marker gone gives no highlight, no fault
-        GmMapPoint p;
-        const GmMapMarkerEntry* e = table.Find(id);
-        if (e && Position(&ctx, id, &p)) {
-          GmMapQuadVertex v[4];
-          GmMapMarkerQuad(p, zoom, e->cell, e->visible, v);
-        }
+        float x, y, s;
+        if (GmMapMarkerHighlight(table, id, zoom, Position, &ctx, &x, &y, &s))
+          ASSERT(table.Find(id));
         break;
       }
       case 4:  // hover
@@ -119,5 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ASSERT(sorted[i].cell < table.Count());
     ASSERT(!i || sorted[i - 1].id < sorted[i].id);
   }
+  CArray<GmMapQuadVertex> v;
+  CArray<uint16_t>        idx;
+  uint32_t                quads = 0;
+  for (uint32_t page = 0; page < table.Pages(); ++page) {
+    const uint32_t n = GmMapMarkerPageQuads(table, page, zoom, Position, &ctx, &v, &idx);
+    ASSERT(n >= 1 && n <= GM_MAP_MARKER_PAGE_CELLS && v.Count() == n * 4 && idx.Count() == n * 6);
+    quads += n;
+  }
+  ASSERT(quads == table.Count());
   return 0;
 }

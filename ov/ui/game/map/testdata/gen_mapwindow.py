@@ -480,6 +480,36 @@ for fmt, w, h, count in TILES:
                                                              ', '.join('0x%08Xu' % x for x in hashes) or '0'))
 emit('};')
 
+# Pages: 18 markers set in this order (cells in order), 19 then removed;
+# each page's quads in id order, a removed marker transparent at (0, 0).
+PAGE_IDS = [40, 7, 19, 3, 25, 8, 11, 2, 50, 60, 61, 62, 63, 64, 65, 66, 70, 5]
+PAGE_ZOOM = 2
+
+
+def page_pos(mid):
+    return f32(mid * 1.5), f32(mid * -2 + 7)
+
+
+emit('const uint32_t kPageIds[] = {%s};' % ', '.join('%du' % i for i in PAGE_IDS))
+emit('const float kPageZoom = %s;' % F(PAGE_ZOOM))
+cells = {mid: (i, bool(i % 3)) for i, mid in enumerate(PAGE_IDS)}
+cells[19] = (cells[19][0], False)
+for page in (0, 1):
+    verts = []
+    for mid in sorted(cells):
+        cell, vis = cells[mid]
+        if cell // 16 != page:
+            continue
+        x, y = (f32(0), f32(0)) if mid == 19 else page_pos(mid)
+        h = f32(16) / f32(PAGE_ZOOM)
+        u0, v0 = f32((cell % 4) * 32) / f32(128), f32(((cell // 4) % 4) * 32) / f32(128)
+        X, Y = x, -y
+        c = 0xFFFFFFFF if vis else 0x00FFFFFF
+        verts += [(X - h, Y + h, c, u0, v0), (X + h, Y + h, c, u0 + f32(0.25), v0), (X - h, Y - h, c, u0, v0 + f32(0.25)),
+                  (X + h, Y - h, c, u0 + f32(0.25), v0 + f32(0.25))]
+    emit('const DotVertex kPage%d[] = {%s};' % (page, ', '.join('{%s, %s, 0x%08Xu, %s, %s}' % (F(a), F(b), c, F(u), F(v))
+                                                               for a, b, c, u, v in verts)))
+
 with open(sys.argv[1], 'w') as f:
     f.write('// Written by gen_mapwindow.py: do not edit.\n')
     f.write('\n'.join(out) + '\n')
