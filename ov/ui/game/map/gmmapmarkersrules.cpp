@@ -1,4 +1,5 @@
 // The map markers' table, cells, quads and hover. See gmmapwindow.h.
+#include <algorithm>
 #include <cmath>
 
 #include "base/rtl/err.h"
@@ -75,15 +76,11 @@ const GmMapMarkerEntry* CGmMapMarkerTable::Find(uint32_t id) const {
 
 void CGmMapMarkerTable::Sorted(CArray<GmMapMarkerEntry>* out) const {
   out->Clear();
-  for (uint32_t i = 0; i < SLOTS; ++i) {
-    if (!m_used[i])
-      continue;
-    // Insertion by id: at most 4,096 entries, rebuilt only on marker changes.
-    uint32_t at = out->Count();
-    while (at && (*out)[at - 1].id > m_slots[i].id)
-      --at;
-    out->Insert(at, m_slots[i]);
-  }
+  out->ReserveExact(m_count, 0);
+  for (uint32_t i = 0; i < SLOTS; ++i)
+    if (m_used[i])
+      out->Add(m_slots[i]);
+  std::sort(out->begin(), out->end(), [](const GmMapMarkerEntry& a, const GmMapMarkerEntry& b) { return a.id < b.id; });
 }
 
 bool GmMapMarkerVisible(uint32_t flags, bool allVisible, bool explored) { return (flags & 1) || allVisible || explored; }
@@ -131,15 +128,13 @@ uint32_t GmMapMarkerHitTest(const CGmMapMarkerTable& table, GmMapPoint point, fl
   return hit;
 }
 
-uint32_t GmMapMarkerPageQuads(const CGmMapMarkerTable& table, uint32_t page, float zoom,
+uint32_t GmMapMarkerPageQuads(const CArray<GmMapMarkerEntry>& sorted, uint32_t page, float zoom,
                               bool (*position)(void* ctx, uint32_t id, GmMapPoint* p), void* ctx,
                               CArray<GmMapQuadVertex>* vertices, CArray<uint16_t>* indices) {
   vertices->Clear();
   indices->Clear();
-  CArray<GmMapMarkerEntry> entries;
-  table.Sorted(&entries);
   uint32_t quads = 0;
-  for (const GmMapMarkerEntry& e : entries) {
+  for (const GmMapMarkerEntry& e : sorted) {
     if (e.cell / GM_MAP_MARKER_PAGE_CELLS != page)
       continue;
     // Cells are handed out in order: a page never holds more than 16.

@@ -192,9 +192,10 @@ void GmMapMarkerCellPixel(uint32_t cell, uint32_t* x, uint32_t* y);
 void GmMapMarkerCellCopySize(uint32_t imageW, uint32_t imageH, uint32_t* w, uint32_t* h);
 // The quad of a marker at a map point: 32 pixels at any zoom.
 void GmMapMarkerQuad(GmMapPoint p, float zoom, uint32_t cell, bool visible, GmMapQuadVertex v[4]);
-// The quads of one page, its markers in id order; a marker the client no
-// longer holds keeps its cell at (0, 0), transparent. Returns the quads.
-uint32_t GmMapMarkerPageQuads(const CGmMapMarkerTable& table, uint32_t page, float zoom,
+// The quads of one page from the entries in id order (Sorted); a marker the
+// client no longer holds keeps its cell at (0, 0), transparent. Returns the
+// quads.
+uint32_t GmMapMarkerPageQuads(const CArray<GmMapMarkerEntry>& sorted, uint32_t page, float zoom,
                               bool (*position)(void* ctx, uint32_t id, GmMapPoint* p), void* ctx,
                               CArray<GmMapQuadVertex>* vertices, CArray<uint16_t>* indices);
 // Where the followed marker's ring goes (32 pixels at any zoom); false, no

@@ -526,11 +526,13 @@ TEST(GmMapMarkers, PagesAndHighlight) {
     table.Set(kPageIds[i], i % 3 != 0);
   table.Remove(19);
   ASSERT_EQ(table.Pages(), 2u);  // the 17th marker started page 2
-  CArray<GmMapQuadVertex> v;
-  CArray<uint16_t>        idx;
-  EXPECT_EQ(GmMapMarkerPageQuads(table, 0, kPageZoom, PagePosition, nullptr, &v, &idx), 16u);
+  CArray<GmMapQuadVertex>  v;
+  CArray<uint16_t>         idx;
+  CArray<GmMapMarkerEntry> sorted;
+  table.Sorted(&sorted);
+  EXPECT_EQ(GmMapMarkerPageQuads(sorted, 0, kPageZoom, PagePosition, nullptr, &v, &idx), 16u);
   CheckPage(v, idx, kPage0, sizeof(kPage0) / sizeof(kPage0[0]));
-  EXPECT_EQ(GmMapMarkerPageQuads(table, 1, kPageZoom, PagePosition, nullptr, &v, &idx), 2u);
+  EXPECT_EQ(GmMapMarkerPageQuads(sorted, 1, kPageZoom, PagePosition, nullptr, &v, &idx), 2u);
   CheckPage(v, idx, kPage1, sizeof(kPage1) / sizeof(kPage1[0]));
   // The ring over a followed marker: 32 pixels; none for a marker gone,
   // never seen, or no marker followed.

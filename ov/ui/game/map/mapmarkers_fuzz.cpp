@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CArray<uint16_t>        idx;
   uint32_t                quads = 0;
   for (uint32_t page = 0; page < table.Pages(); ++page) {
-    const uint32_t n = GmMapMarkerPageQuads(table, page, zoom, Position, &ctx, &v, &idx);
+    const uint32_t n = GmMapMarkerPageQuads(sorted, page, zoom, Position, &ctx, &v, &idx);
     ASSERT(n >= 1 && n <= GM_MAP_MARKER_PAGE_CELLS && v.Count() == n * 4 && idx.Count() == n * 6);
     quads += n;
   }
