@@ -12,6 +12,7 @@
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "engine/gr/img/img.h"
+#include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charentry.h"
@@ -114,6 +115,10 @@ class CGmMapWorldViewLayer : public CGmMapLayer {
   }
 
   void Render() override { m_map.Render(); }
+  void Probe(GmMapWindowProbe* out) const override {
+    out->parchment  = m_map.ParchmentModel();
+    out->worldDrawn = m_map.LastDrawList().Count();
+  }
   void RenderOverlay() override { m_map.RenderMarker(); }
 
  private:
@@ -468,7 +473,7 @@ class CGmMapAgentLayer : public CGmMapLayer {
     if (agent == m_hover)
       return;
     const wchar_t* name = agent ? CharCliGetCharacterName(agent) : nullptr;
-    if (name && *name) {
+    if (name && *name && TextValidateCoded(name)) {
       m_hover = agent;
       FrameSetTip(m_view->frame, 0, UiTipTextProc, name, 0);
       MathRect r;

@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "engine/gr/img/img.h"
+#include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/cli/charmap.h"
 #include "ov/char/cli/charrequest.h"
@@ -75,6 +76,7 @@ class CGmMapMarkerLayer : public CGmMapLayer {
   HGrModel          m_highlight = nullptr;
   bool              m_ringShown = false;
   uint32_t          m_hover     = 0;
+  bool              m_badTipLogged = false;
 };
 
 CGmMapMarkerLayer::CGmMapMarkerLayer(CGmMapWindowView* view) : CGmMapLayer(view) {
@@ -223,7 +225,14 @@ void CGmMapMarkerLayer::OnMouseMove(const FrameMouseMsg& msg) {
   if (id == m_hover)
     return;
   CharCliMarkerInfo info;
-  if (id && CharCliGetMarker(id, &info) && info.text && *info.text) {
+  const bool        text = id && CharCliGetMarker(id, &info) && info.text && *info.text;
+  // The tip is the server's coded text: one that is not well formed is not
+  // shown.
+  if (text && !TextValidateCoded(info.text) && !m_badTipLogged) {
+    m_badTipLogged = true;
+    LogMsg(1, "Map: marker %u's tip is not a coded text: no tip", id);
+  }
+  if (text && TextValidateCoded(info.text)) {
     m_hover = id;
     FrameSetTip(m_view->frame, 0, UiTipTextProc, info.text, 0);
     MathRect r;

@@ -38,6 +38,7 @@ enum : uint32_t {
   ARROW_VERTEX_FORMAT = GR_FVF_POSITION | GR_FVF_TEXCOORDS(1),  // 257
   CALLOUT_VERTEX_FORMAT = GR_FVF_POSITION,
   NOTIFY_DROP         = 6,
+  CLEAR_DEPTH         = 2,
   BUTTON_LEFT         = 0x1,
   BUTTON_MIDDLE       = 0x2,
   MOUSE_WHEEL_MIDDLE  = 34,  // wheel and middle button
@@ -190,6 +191,7 @@ void Create(const FrameMsgHdr* hdr) {
   if (layers & GM_MAP_LAYER_AGENTS)
     w->layers.Add(GmMapCreateAgentLayer(w->view));
   FrameSetMouseFlags(w->frame, MOUSE_WHEEL_MIDDLE, 0);
+  FrameEnableClientRender(w->frame, true);
   SetTitle(w->frame);
   FrameSetMouseFlags(w->frame, MOUSE_DROP, 0);
   FrameRegisterMessage(w->frame, FRAME_MSG_RENDER);
@@ -237,7 +239,14 @@ void Update(Window* w, float elapsed) {
   PlaceArrow(w);
 }
 
-void Render(Window* w) {
+void Render(Window* w, const MathRect* viewport) {
+  // The flat map in the client's viewport: depth cleared, no haze.
+  if (viewport)
+    GrDeviceSetViewport(nullptr, *viewport);
+  GrDeviceClear(nullptr, CLEAR_DEPTH, 0xFF000000);
+  GrDevicePushHaze(nullptr);
+  GrDeviceSetHaze(nullptr, 0, 0, 0);
+  GrDeviceSetFadeRange(nullptr, 0, 0);
   for (CGmMapLayer* l : w->layers)
     l->Render();
   for (CGmMapLayer* l : w->layers)
@@ -248,6 +257,7 @@ void Render(Window* w) {
     GrDeviceRenderModels(nullptr, 1, &w->arrow, 0);
     w->view->PopTransforms();
   }
+  GrDevicePopHaze(nullptr);
 }
 
 struct PressCtx {
@@ -383,9 +393,14 @@ void Message(Window* w, const FrameMsgHdr* hdr, void* data, void* result) {
       if (data)
         Wheel(w, (int32_t) static_cast<const FrameMouseMsg*>(data)->button);
       break;
-    case FRAME_MSG_RENDER_CLIENT:
-      Render(w);
+    case FRAME_MSG_RENDER_CLIENT: {
+      struct Record {
+        float    elapsed;
+        MathRect viewport;
+      };
+      Render(w, data ? &static_cast<const Record*>(data)->viewport : nullptr);
       break;
+    }
     case FRAME_MSG_ARRANGE:
       if (const FrameArrangeRecord* r = static_cast<const FrameArrangeRecord*>(data)) {
         w->view->frameW = r->clientWidth;

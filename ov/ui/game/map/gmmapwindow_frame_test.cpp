@@ -34,6 +34,8 @@
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// "Gate" as a coded literal.
+const wchar_t kGate[] = {0x108, 0x107, 'G', 'a', 't', 'e', 0x1, 0};
 
 struct Marker {
   float          x, y;
@@ -124,7 +126,10 @@ void AvEnumAgents(uint32_t mask, CArray<uint32_t>* out) {
       out->Add(agent);
 }
 uint32_t       AvGetNameColor(uint32_t agent) { return 0xFF000000u | agent; }
-const wchar_t* CharCliGetCharacterName(uint32_t agent) { return agent == 11 ? L"Aldo" : nullptr; }
+const wchar_t* CharCliGetCharacterName(uint32_t agent) {
+  static const wchar_t kAldo[] = {0x108, 0x107, 'A', 'l', 'd', 'o', 0x1, 0};
+  return agent == 11 ? kAldo : nullptr;
+}
 
 // Character and party clients.
 uint32_t                 CharCliGetActiveHeroCount() { return (uint32_t)g->heroes.size(); }
@@ -360,12 +365,13 @@ TEST_F(GmMapWindowTest, WheelAndMiddleDragZoomWithinLimits) {
 }
 
 TEST_F(GmMapWindowTest, MarkersPagesVisibilityTipsAndClicks) {
-  g->markers[5] = {Wx(210), Wy(175), 0, 1, 5001, L"\x148\x169"};   // shown everywhere
-  g->markers[6] = {Wx(250), Wy(175), 3, 0, 5002, L"\x150"};        // on unexplored ground, tinted
+  g->markers[5] = {Wx(210), Wy(175), 0, 1, 5001, kGate};   // shown everywhere
+  g->markers[6] = {Wx(250), Wy(175), 3, 0, 5002, kGate};   // on unexplored ground, tinted
+  g->markers[8] = {Wx(170), Wy(175), 0, 1, 5001, L"Well"};  // a tip that is not a coded text
   Open();
   Frame(0.016f);
   GmMapWindowProbe p = Probe();
-  ASSERT_EQ(p.markers, 2u);
+  ASSERT_EQ(p.markers, 3u);
   ASSERT_EQ(p.markerPages, 1u);
   ASSERT_TRUE(p.markerModel);
   EXPECT_EQ((std::vector<std::string>{"Fill 3"}), g->calls);
@@ -373,7 +379,7 @@ TEST_F(GmMapWindowTest, MarkersPagesVisibilityTipsAndClicks) {
     const GrDouble::ModelInfo& m = GrDouble::Model(p.markerModel);
     ASSERT_EQ(m.geosets.size(), 1u);
     const GrDouble::GeosetInfo& geo = GrDouble::Geoset(m.geosets[0]);
-    ASSERT_EQ(geo.vertices.size(), 8u * 6);
+    ASSERT_EQ(geo.vertices.size(), 12u * 6);
     // The hidden marker's quad is there, transparent.
     uint32_t c0, c1;
     memcpy(&c0, &geo.vertices[3], 4);
@@ -383,7 +389,7 @@ TEST_F(GmMapWindowTest, MarkersPagesVisibilityTipsAndClicks) {
     // Each image copied into its cell, never more than the cell.
     const GrDouble::MaterialInfo& mat = GrDouble::Material(m.materials[0]);
     const GrDouble::TextureInfo&  tex = GrDouble::Texture(mat.textures[0]);
-    ASSERT_EQ(tex.blits.size(), 2u);
+    ASSERT_EQ(tex.blits.size(), 3u);
     EXPECT_EQ(tex.blits[1].destPos.x, 32.0f);
     EXPECT_EQ(tex.blits[1].sourceRect.x1, 32.0f);
     EXPECT_EQ(tex.blits[1].sourceRect.y1, 32.0f);
@@ -394,6 +400,11 @@ TEST_F(GmMapWindowTest, MarkersPagesVisibilityTipsAndClicks) {
   EXPECT_TRUE(FrameHasTip(m_map));
   Mouse(FRAME_MSG_MOUSE_MOVE, b.x, b.y);
   EXPECT_FALSE(FrameHasTip(m_map));
+  // A tip from the server that is not a coded text is not shown.
+  const GmMapPoint w = Norm(170, 175);
+  Mouse(FRAME_MSG_MOUSE_MOVE, w.x, w.y);
+  EXPECT_FALSE(FrameHasTip(m_map));
+  EXPECT_TRUE(Logged("not a coded text"));
   // A press on a marker is taken (no drag); observing, it is followed.
   Mouse(FRAME_MSG_MOUSE_DOWN, a.x, a.y);
   EXPECT_FALSE(Probe().dragging);

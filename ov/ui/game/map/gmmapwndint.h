@@ -99,6 +99,8 @@ struct GmMapWindowProbe {
   uint32_t                          agentQuads;
   bool                              agentFocus;
   HGrModel                          imageGrid;
+  HGrModel                          parchment;   // the continent view's
+  uint32_t                          worldDrawn;  // models its last render drew
 };
 enum : uint32_t { GM_MAP_MSG_PROBE = 0x4D50 };  // data: GmMapWindowProbe*
 bool GmMapWindowGetProbe(FrameId frame, GmMapWindowProbe* out);
