@@ -17,6 +17,7 @@
 #include "base/rtl/propctx.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
+#include "engine/gr/img/img.h"
 #include "engine/map/path.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
@@ -57,6 +58,8 @@ struct State {
   GrPoint3                             look{0, 1, 0};
   std::vector<std::string>             calls, logs;
   GmContext                            context;
+  // The mission image GrImageLoad answers: format and size (none: unreadable).
+  uint32_t                             imageFormat = 0, imageW = 0, imageH = 0;
 };
 State* g;
 
@@ -173,6 +176,26 @@ const CArray<uint32_t>& CharCliGetMapBits() {
 bool     PartyCliIsLeader() { return g->leader; }
 uint32_t PartyCliGetHenchmanCount(uint32_t) { return g->henchmen; }
 uint32_t PartyCliGetOwnPartyId() { return 5; }
+
+// The mission image: DXT1 blocks numbered in their bytes, or another format.
+uint8_t ImageByte(size_t i) { return (uint8_t)(i * 7 + i / 8 + 1); }
+bool GrImageLoad(const wchar_t*, void** bits, uint32_t** palette, unsigned* format, GrDims* dims, unsigned* levels) {
+  if (!g->imageW)
+    return false;
+  *format = g->imageFormat;
+  *dims   = GrDims{g->imageW, g->imageH};
+  *levels = 1;
+  if (palette)
+    *palette = nullptr;
+  uint32_t bytes = 0;
+  *bits          = GrImageAlloc(g->imageFormat, *dims, 1, &bytes);
+  uint8_t* level = static_cast<uint8_t*>(static_cast<void**>(*bits)[0]);
+  const size_t n = g->imageFormat == GR_FORMAT_DXT1 ? (size_t)((g->imageW + 3) / 4) * ((g->imageH + 3) / 4) * 8
+                                                    : (size_t)g->imageW * g->imageH * 4;
+  for (size_t i = 0; i < n; ++i)
+    level[i] = ImageByte(i);
+  return true;
+}
 
 // Camera, context, tips, colour fills.
 void GmCamGetView(GrPoint3* position, GrPoint3* target, float* fov) {
@@ -521,6 +544,52 @@ TEST_F(GmMapWindowTest, ObserverDotsFocusRingAndClicks) {
   EXPECT_EQ(p.agentQuads, 0u);
   EXPECT_FALSE(p.agentFocus);
   EXPECT_EQ(GrDouble::Model(p.agentRing).color, 0u);
+}
+
+TEST_F(GmMapWindowTest, MissionImageInTilesOfTwoHundredFiftySix) {
+  g->map          = MISSION_MAP_GAME;
+  g->missionFlags = 0x40000;
+  g->row.imageFileId = 77;
+  g->imageFormat  = GR_FORMAT_DXT1;
+  g->imageW       = 300;
+  g->imageH       = 200;
+  Open();
+  GmMapWindowProbe p = Probe();
+  ASSERT_TRUE(p.imageGrid);
+  // 300 x 200: 2 x 1 tiles; the right one holds 11 blocks of each of the
+  // 50 block rows, zeros beyond.
+  const GrDouble::ModelInfo& grid = GrDouble::Model(p.imageGrid);
+  ASSERT_EQ(grid.materials.size(), 2u);
+  const GrDouble::TextureInfo& right = GrDouble::Texture(GrDouble::Material(grid.materials[1]).textures[0]);
+  ASSERT_EQ(right.dims.width, 256u);
+  ASSERT_EQ(right.dxt1.size(), 32768u);
+  for (uint32_t r = 0; r < 64; ++r)
+    for (uint32_t b = 0; b < 64; ++b)
+      for (uint32_t k = 0; k < 8; ++k) {
+        const uint8_t want = (r < 50 && b < 11) ? ImageByte(((size_t)r * 75 + 64 + b) * 8 + k) : 0;
+        ASSERT_EQ(right.dxt1[(r * 64 + b) * 8 + k], want) << "block " << b << " row " << r;
+      }
+  const GrDouble::TextureInfo& left = GrDouble::Texture(GrDouble::Material(grid.materials[0]).textures[0]);
+  EXPECT_EQ(left.dxt1[8 * 63], ImageByte(8 * 63));
+  FrameDestroy(m_map);
+  // Too large, or not DXT1: no picture (logged), the rest of the window
+  // still there.
+  const struct {
+    uint32_t format, w, h;
+    const char* log;
+  } refused[] = {{GR_FORMAT_DXT1, 8196, 4, "refused"}, {GR_FORMAT_ARGB_8888, 64, 64, "not DXT1"}};
+  for (const auto& c : refused) {
+    g->imageFormat = c.format;
+    g->imageW      = c.w;
+    g->imageH      = c.h;
+    g->logs.clear();
+    Open();
+    p = Probe();
+    EXPECT_FALSE(p.imageGrid) << c.w;
+    EXPECT_TRUE(Logged(c.log)) << c.w;
+    EXPECT_EQ(p.layers->Count(), 2u);
+    FrameDestroy(m_map);
+  }
 }
 
 TEST_F(GmMapWindowTest, DropsInsideTheMapRectNotifyTheParent) {
