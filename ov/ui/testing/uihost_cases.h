@@ -103,6 +103,9 @@ UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
 // The map window's case ("mapwnd", ov/ui/game/map/testing/uihost_mapwnd_run.cpp):
 // the outpost's map with the realm's markers, zoomed, dragged, a marker's tip.
 UiHostCaseStep UiHostMapWndCase(const char* name, unsigned tick);
+// The same window while observing ("mapwnd-observe"): the agents' dots and
+// the followed agent's ring.
+UiHostCaseStep UiHostMapWndObserveCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);

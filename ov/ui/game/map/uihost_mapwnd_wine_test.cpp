@@ -79,4 +79,27 @@ TEST_F(UiHostMapWnd, MarkersWheelDragAndTip) {
   ExpectPicture("mapwnd-dragged", 3.0, 0.02, s_log);
 }
 
+// The realm's outpost watched by an observer: an image map (the map
+// rectangle; no image of its own), the flags, the markers and the agents'
+// dots, the NPC followed with the ring.
+class UiHostMapWndObserve : public UiHostMapWnd {
+ protected:
+  const char* World() const override { return "observe"; }
+};
+
+TEST_F(UiHostMapWndObserve, DotsAndFocusRing) {
+  ASSERT_EQ(0, Run("mapwnd-observe", L"-windowed", 120000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  const std::vector<std::string> line = Lines(s_log, "uihost: mapwnd observe layers ");
+  ASSERT_EQ(1u, line.size()) << s_log;
+  unsigned layers = 0, dots = 0, focus = 0;
+  ASSERT_EQ(3, sscanf(line[0].c_str(), "%u dots %u focus %u", &layers, &dots, &focus)) << line[0];
+  // The image, the flags (a game map, where the realm's party has its
+  // members), the markers, the agents.
+  EXPECT_EQ(4u, layers) << line[0];
+  EXPECT_GE(dots, 2u) << line[0];
+  EXPECT_EQ(1u, focus) << line[0];
+  ExpectPicture("mapwnd-observe", 3.0, 0.02, s_log);
+}
+
 }  // namespace

@@ -18,6 +18,11 @@
 //   mapwnd tip T                    1 when the marker's tip is set
 // Pictures of the window: "mapwnd-outpost" (opened), "mapwnd-zoomed" (after
 // the wheel), "mapwnd-dragged" (after the drag).
+// The observer's case ("mapwnd-observe", the realm's "observe" world): the
+// NPC followed, the window opened; the log gets
+//   mapwnd observe layers N dots Q focus F   the layers, the dots drawn and
+//                                            whether the ring is on
+// and the picture "mapwnd-observe".
 #include <windows.h>
 
 #include <cmath>
@@ -25,9 +30,11 @@
 
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
+#include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charmap.h"
 #include "ov/comm/commcli.h"
+#include "ov/mission/missioncli.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
@@ -203,6 +210,59 @@ UiHostCaseStep UiHostMapWndCase(const char* name, unsigned tick) {
     }
     FrameSetRectOrigin(s_window, FramePoint{60, 80}, FramePoint{400, 300});
     UiHostAfter(1.0f, Opened);
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
+namespace {
+enum : uint32_t { NPC = 101 };
+unsigned s_observeAt;
+bool     s_observeOpened, s_observeDone;
+
+void ObserveOpened() {
+  const GmMapWindowProbe p = Probe();
+  LogMsg(1, "uihost: mapwnd observe layers %u dots %u focus %d", p.layers ? p.layers->Count() : 0, p.agentQuads,
+         p.agentFocus ? 1 : 0);
+  UiHostWhenArtReady([] {
+    Picture("mapwnd-observe");
+    UiHostAfter(0.5f, [] { s_observeDone = true; });
+  });
+}
+}  // namespace
+
+UiHostCaseStep UiHostMapWndObserveCase(const char* name, unsigned tick) {
+  if (strcmp(name, "mapwnd-observe"))
+    return UIHOST_CASE_NOT_MINE;
+  if (s_observeDone)
+    return UIHOST_CASE_DONE;
+  if (tick < 4)
+    return UIHOST_CASE_GOES_ON;
+  if (tick == 4) {
+    UiHostLogin(L"UiHostMapWndObserve");
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (tick >= TICKS_MAX) {
+    LogMsg(1, "uihost: case ended by its timer");
+    return UIHOST_CASE_DONE;
+  }
+  if (!UiHostPlay(L"Bram", tick))
+    return UIHOST_CASE_GOES_ON;
+  if (!s_observeAt) {
+    if (View() && MissionCliIsObserver() && AvValidate(NPC) && AvValidate(PLAYER))
+      s_observeAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (!s_observeOpened && tick >= s_observeAt + 4) {
+    s_observeOpened = true;
+    AvSetFocusAgent(NPC);
+    s_window = GmViewOpenDialog(View(), MapDialog(), true, 0);
+    if (!s_window) {
+      LogMsg(1, "uihost: mapwnd not opened");
+      s_observeDone = true;
+      return UIHOST_CASE_DONE;
+    }
+    FrameSetRectOrigin(s_window, FramePoint{60, 80}, FramePoint{400, 300});
+    UiHostAfter(1.0f, ObserveOpened);
   }
   return UIHOST_CASE_GOES_ON;
 }
