@@ -312,6 +312,7 @@ class CGmMapFlagLayer : public CGmMapLayer {
     for (uint32_t i = 0; i < GM_MAP_FLAG_SLOTS; ++i) {
       out->flagModels[i] = m_slots[i].model;
       out->flagRows[i]   = m_slots[i].row;
+      out->flagShown[i]  = GmMapFlagShown(m_slots[i].x, m_slots[i].y);
     }
   }
 

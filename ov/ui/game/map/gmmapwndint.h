@@ -95,6 +95,7 @@ struct GmMapWindowProbe {
   uint32_t                          markers, markerPages;
   HGrModel                          flagModels[GM_MAP_FLAG_SLOTS];
   uint32_t                          flagRows[GM_MAP_FLAG_SLOTS];
+  bool                              flagShown[GM_MAP_FLAG_SLOTS];
   HGrModel                          agentDots, agentRing;
   uint32_t                          agentQuads;
   bool                              agentFocus;

@@ -19,9 +19,11 @@
 // Pictures of the window: "mapwnd-outpost" (opened), "mapwnd-zoomed" (after
 // the wheel), "mapwnd-dragged" (after the drag).
 // The observer's case ("mapwnd-observe", the realm's "observe" world): the
-// NPC followed, the window opened; the log gets
+// realm's two markers and party flag ("!mapwnd"), the NPC followed, the
+// window opened; the log gets
 //   mapwnd observe layers N dots Q focus F   the layers, the dots drawn and
 //                                            whether the ring is on
+//   mapwnd observe flags S markers M         the flags shown, the markers
 // and the picture "mapwnd-observe".
 #include <windows.h>
 
@@ -223,6 +225,10 @@ void ObserveOpened() {
   const GmMapWindowProbe p = Probe();
   LogMsg(1, "uihost: mapwnd observe layers %u dots %u focus %d", p.layers ? p.layers->Count() : 0, p.agentQuads,
          p.agentFocus ? 1 : 0);
+  uint32_t shown = 0;
+  for (uint32_t i = 0; i < GM_MAP_FLAG_SLOTS; ++i)
+    shown += p.flagModels[i] && p.flagShown[i];
+  LogMsg(1, "uihost: mapwnd observe flags %u markers %u", shown, p.markers);
   UiHostWhenArtReady([] {
     Picture("mapwnd-observe");
     UiHostAfter(0.5f, [] { s_observeDone = true; });
@@ -252,7 +258,11 @@ UiHostCaseStep UiHostMapWndObserveCase(const char* name, unsigned tick) {
       s_observeAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
-  if (!s_observeOpened && tick >= s_observeAt + 4) {
+  if (tick == s_observeAt + 4)
+    CommCliSendChat(L"!mapwnd", 0);
+  CharCliMarkerInfo info;
+  if (!s_observeOpened && tick >= s_observeAt + 4 && CharCliGetMarker(MARKER_A, &info) &&
+      CharCliGetMarker(MARKER_B, &info)) {
     s_observeOpened = true;
     AvSetFocusAgent(NPC);
     s_window = GmViewOpenDialog(View(), MapDialog(), true, 0);
