@@ -70,6 +70,10 @@ struct RealmMoveRequest {
 };
 std::vector<RealmMoveRequest> RealmWorldMoveRequests();
 void RealmWorldReset();
+// "!mapwnd": two map markers beside the first start (140, both shown on
+// unexplored ground too: a small image, and a tinted one larger than a
+// marker cell) and the server position (102, the party flag) near them.
+void RealmWorldRunMapMarkers(RealmConn* conn);
 // The game server's address record (24 bytes: 127.0.0.1 at the game port).
 void RealmAcctGameAddress(uint8_t out[24]);
 // With a world, the test account's characters play (status 0).

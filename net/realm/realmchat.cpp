@@ -8,6 +8,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmtrade.h"
@@ -146,6 +147,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmProgressRunQuestLog(conn);
   } else if (text == "explore") {
     RealmProgressRunExplore(conn);
+  } else if (text == "mapwnd") {
+    RealmWorldRunMapMarkers(conn);
   } else if (text == "scores") {
     RealmProgressRunScores(conn);
   } else if (text == "merchant") {

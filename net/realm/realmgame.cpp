@@ -9,7 +9,7 @@
 // and progress bars, then the player's items (realmitem.cpp) ("mission":
 // after a redirect into a game mission, then that mission and the map
 // entered once more; "explorable": the same place as a game map, where
-// skills are used; "fight": the same game map, where the NPC fights the
+// skills are used; "observe": that game map watched by an observer; "fight": the same game map, where the NPC fights the
 // player's agent, kills it and raises it again, realmchar.cpp). The mission part answers
 // what the client sends: 137 (a creation) with 391, or 394 for the name
 // "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
@@ -300,7 +300,7 @@ void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
   GameMsg(416).U(1).Send(conn);
 }
 
-void RunOutpost(RealmConn* conn, uint32_t mapKind) {
+void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
   uint32_t    summaryBytes = 0;
@@ -352,7 +352,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind) {
       .U(mapKind)
       .U(1)  // district
       .U(0)  // district language
-      .U(0)  // not observing
+      .U(observing ? 1 : 0)  // observing
       .U(outpost.fileId)
       .F2((float)start.x, (float)start.y)
       .U(0)  // plane
@@ -431,7 +431,8 @@ void RealmWorldRegister() {
 bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
-      world != "explorable" && world != "fight" && world != "chest" && world != "compass")
+      world != "explorable" && world != "fight" && world != "chest" && world != "compass" &&
+      world != "observe")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -476,6 +477,14 @@ void RealmWorldOnLogin(RealmConn* conn) {
     if (RealmCinematicEnabled())
       RealmCinematicRunWorld(conn, kAgent);
   }
+  if (world == "observe") {
+    // The outpost's place as a game map, watched: the player's agent and the
+    // walking NPC, no character of the client's own.
+    RunOutpost(conn, 1, true);
+    const WorldgenStart& start = kWorldgenStarts[0];
+    if (RealmAgentEnabled())
+      RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
+  }
   if (world == "fight") {
     RunOutpost(conn, 1);
     const WorldgenStart& start = kWorldgenStarts[0];
@@ -494,6 +503,17 @@ void RealmWorldOnLogin(RealmConn* conn) {
     RunMission(conn);
   if (redirect)
     Redirect(conn, false);
+}
+
+void RealmWorldRunMapMarkers(RealmConn* conn) {
+  const WorldgenStart& start = kWorldgenStarts[0];
+  const float          x = (float)start.x, y = (float)start.y;
+  LogMsg(1, "Realm: map markers 21 and 22 and the party flag beside (%.0f, %.0f)", x, y);
+  // Fields: id, position, plane, kind (the tint), value (flags), value2 (the
+  // image), the tip (coded, as the character client requires).
+  GameMsg(140).U(21).F2(x + 4800, y + 2400).U(0).U(0).U(1).U(192402).Units(RealmChatCoded("Gate")).Send(conn);
+  GameMsg(140).U(22).F2(x - 4800, y - 2400).U(0).U(3).U(1).U(144535).Units(RealmChatCoded("Well")).Send(conn);
+  GameMsg(102).F2(x + 2400, y - 4800).U(0).Send(conn);
 }
 
 void RealmWorldBeforeLoginAnswer(RealmConn* conn) {

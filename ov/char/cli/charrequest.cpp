@@ -207,6 +207,7 @@ void CharCliTitleRequest(uint32_t value) { CharMsgSend86(value); }
 void CharCliTitleRequestAll() { CharMsgSend87(); }
 void CharCliSkillCaptureRequest() { CharMsgSend88(); }
 void CharCliSkillCaptureChoose(uint32_t skillId) { CharMsgSend89(skillId); }
+void CharCliSelectMarker(uint32_t markerId) { CharMsgSend89(markerId); }
 void CharCliTemplateRequest63(uint32_t agent, uint32_t value) { CharMsgSend63(agent, value); }
 void CharCliVote(const wchar_t* name, uint32_t vote) {
   ASSERTMSG(vote < CHAR_VOTES, "vote < CHAR_VOTES");

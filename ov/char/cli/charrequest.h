@@ -69,6 +69,8 @@ void CharCliTitleRequest(uint32_t value);
 void CharCliTitleRequestAll();
 void CharCliSkillCaptureRequest();
 void CharCliSkillCaptureChoose(uint32_t skillId);
+// While observing: the map marker to follow (the same message 89).
+void CharCliSelectMarker(uint32_t markerId);
 void CharCliTemplateRequest63(uint32_t agent, uint32_t value);
 // The name is cut to 32 characters.
 void CharCliVote(const wchar_t* name, uint32_t vote);

@@ -86,7 +86,6 @@ void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHelpGuideProc)
-GM_ABSENT_PROC(GmMapWindowProc)
 GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)

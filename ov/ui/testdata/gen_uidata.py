@@ -921,6 +921,13 @@ def inventory_files():
     return uidata_inventory.inventory_files()
 
 
+def mapwnd_files():
+    """The map window's texts and art (ov/ui/game/map/testdata/uidata_mapwnd.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'map', 'testdata'))
+    import uidata_mapwnd  # noqa: E402
+    return uidata_mapwnd.mapwnd_files()
+
+
 def autotourn_files():
     """The tournament window's texts and art (ov/ui/game/autotourn/testdata/uidata_autotourn.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'autotourn', 'testdata'))
@@ -1141,7 +1148,8 @@ def art_pixels(base_id, width, height):
              or autotourn_files()[3].get(base_id)
              or looks_files()[3].get(base_id)
              or party_files()[3].get(base_id)
-             or compass_files()[1].get(base_id))
+             or compass_files()[1].get(base_id)
+             or mapwnd_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1222,7 +1230,7 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **looks_files()[1], **party_files()[1]}.items():
+                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1293,7 +1301,7 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
-            looks_files()[2] + party_files()[2] + compass_files()[0])
+            looks_files()[2] + party_files()[2] + compass_files()[0] + mapwnd_files()[2])
 
 
 def all_files():

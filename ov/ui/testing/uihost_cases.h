@@ -104,6 +104,12 @@ UiHostCaseStep UiHostChestCase(const char* name, unsigned tick);
 // The world map's case ("gmmap-world", ov/ui/game/map/testing/uihost_gmmap_run.cpp):
 // the continent of world 0 drawn at three zoom blends over the login screen.
 UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
+// The map window's case ("mapwnd", ov/ui/game/map/testing/uihost_mapwnd_run.cpp):
+// the outpost's map with the realm's markers, zoomed, dragged, a marker's tip.
+UiHostCaseStep UiHostMapWndCase(const char* name, unsigned tick);
+// The same window while observing ("mapwnd-observe"): the agents' dots and
+// the followed agent's ring.
+UiHostCaseStep UiHostMapWndObserveCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);

@@ -271,7 +271,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostInventoryCase, UiHostGmHudCase,
                                                              UiHostAutoTournCase, UiHostGmAgentCase,
                                                              UiHostLooksCase,
-                                                             UiHostPartyCase, UiHostCompassCase}) {
+                                                             UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
+                                                             UiHostMapWndObserveCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;
