@@ -98,8 +98,9 @@ enum : uint32_t {
   GM_PROMO_ROOT_DIALOG_MSG = 0x1000017E,
 };
 // What the link of a feature does: retailer addresses (79 two, 81 one), or
-// the root frame's dialog.
-uint32_t GmPromotionLinkAddresses(uint32_t feature);
+// the root frame's dialog (none).
+uint32_t    GmPromotionLinkAddresses(uint32_t feature);
+const char* GmPromotionLinkAddress(uint32_t feature, uint32_t index);  // null past the count
 
 struct GmPromoRow {
   uint32_t name, number, link;

@@ -180,6 +180,15 @@ TEST(GmPopupPromotion, FeatureChoice) {
   EXPECT_EQ(GmPromotionLinkAddresses(81), 1u);
   EXPECT_EQ(GmPromotionLinkAddresses(78), 0u);
   EXPECT_EQ(GmPromotionLinkAddresses(132), 0u);
+  // The deployment's own addresses, https and of the .example domain.
+  for (uint32_t feature : {79u, 81u})
+    for (uint32_t i = 0; i < GmPromotionLinkAddresses(feature); ++i) {
+      const std::string a = GmPromotionLinkAddress(feature, i);
+      EXPECT_EQ(a.rfind("https://", 0), 0u) << a;
+      EXPECT_NE(a.find(".example/"), std::string::npos) << a;
+    }
+  EXPECT_EQ(GmPromotionLinkAddress(79, 2), nullptr);
+  EXPECT_EQ(GmPromotionLinkAddress(78, 0), nullptr);
 }
 
 TEST(GmPopupPromotion, CountdownStepsToZeroAndStops) {

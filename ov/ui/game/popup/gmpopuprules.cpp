@@ -152,6 +152,16 @@ int Put(char* out, uint32_t size, uint32_t* used, const char* fmt, uint32_t a, u
 
 uint32_t GmPromotionLinkAddresses(uint32_t feature) { return feature == 79 ? 2 : feature == 81 ? 1 : 0; }
 
+const char* GmPromotionLinkAddress(uint32_t feature, uint32_t index) {
+  // The retailers' pages of the deployment.
+  static const char* const kFeature79[2] = {"https://retail.orvanta.example/expansion",
+                                            "https://retail.orvanta.example/expansion/offer"};
+  static const char* const kFeature81[1] = {"https://retail.orvanta.example/upgrade"};
+  if (index >= GmPromotionLinkAddresses(feature))
+    return nullptr;
+  return feature == 79 ? kFeature79[index] : kFeature81[index];
+}
+
 const GmPromoRow* GmPromotionGetRow(uint32_t promotion) {
   return promotion < GM_PROMO_ROWS ? &kPromoRows[promotion] : nullptr;
 }
