@@ -68,6 +68,10 @@ void Show(Hint* h) {
 
 // The picture of a file: none (logged) when the file gives no texture.
 void CreatePicture(Hint* h, uint32_t fileId) {
+  if (!GmPopupFileIdIsValid(fileId)) {
+    LogMsg(2, "Hint: picture file %u refused", fileId);
+    return;
+  }
   wchar_t name[3];
   FileIdToName(fileId, name);
   HGrTexture texture = GrTextureLoad(name, 0);

@@ -6,6 +6,10 @@
 // performance pane's figures line.
 #include <cstdint>
 
+// Whether a file id from a server names an archive file (1 to 65280^2):
+// others have no name.
+bool GmPopupFileIdIsValid(uint32_t fileId);
+
 // ---- notice blurb ----
 enum : uint32_t {
   GM_NOTICE_HEADING = 1,  // heading style, no bullet

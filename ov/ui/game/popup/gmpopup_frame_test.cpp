@@ -30,146 +30,11 @@
 #include "ov/ui/game/controls/gmdoll.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/popup/gmpopupint.h"
+#include "ov/ui/game/popup/testing/popup_doubles.h"
 #include "ov/ui/game/testing/gmframes.h"
 #include "ov/ui/uiplace.h"
 
-namespace {
-
-struct State {
-  std::vector<std::string>                          calls;
-  std::vector<std::pair<std::wstring, uint32_t>>    notices;  // the character client's list
-  uint32_t                                          controlled = 0;
-  std::map<uint32_t, uint32_t>                      hotKeys;  // slot -> skill
-  std::set<uint32_t>                                features;
-  uint32_t                                          currentPromotion = ACCOUNT_PROMOTIONS;
-  std::vector<std::pair<uint32_t, std::wstring>>    chat;
-  std::vector<std::vector<uint32_t>>                samples;
-  uint32_t                                          stats[5] = {4, 2, 1, (7u << 20) + 5, 3};
-  EventHandler                                      timer    = nullptr;
-  std::vector<float>                                timerDelays;
-  std::vector<uint32_t>                             shownHints;  // 0x1000019A
-  std::vector<uint32_t>                             rootDialog;  // 0x1000017E
-};
-State& S() {
-  static State s;
-  return s;
-}
-void Call(const std::string& s) { S().calls.push_back(s); }
-size_t Count(const std::string& prefix) {
-  size_t n = 0;
-  for (const std::string& c : S().calls)
-    n += c.rfind(prefix, 0) == 0;
-  return n;
-}
-
-ConstHero    kHero    = {5, 0, 0, 900, 901, 902};
-ConstMission kMission = {};
-ConstSkill   kSkill   = {};
-
-}  // namespace
-
-// ---- doubles of the panels' neighbours ----
-int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
-int UiCtlHintProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
-int UiCtlPanelBorderProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  return FrameCallNextProc(hdr, data, result);
-}
-int UiCtlBulletProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == UI_BULLET_MSG_SET_STATE) {
-    Call("bullet " + std::to_string((uintptr_t)data));
-    return 1;
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-uintptr_t UiPlaySound(const wchar_t* name, bool flag) {
-  Call("sound " + std::to_string(ExtractArchiveFileId(name)) + (flag ? " 3d" : " 2d"));
-  return 0;
-}
-bool UiOpenUrl(const char* address) {
-  Call(std::string("url ") + address);
-  return true;
-}
-int GmDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  switch (hdr->msgId) {
-    case DOLL_MSG_SET_COMPOSITE: Call("doll composite"); return 1;
-    case DOLL_MSG_SET_FADE: Call("doll fade " + std::to_string(*static_cast<const float*>(data))); return 1;
-    case DOLL_MSG_SET_CONTROLS:
-    case DOLL_MSG_SET_FRAMING:
-    case DOLL_MSG_SET_BACKGROUND_COLOR: {
-      const uint32_t* w = static_cast<const uint32_t*>(data);
-      Call("doll " + std::to_string(hdr->msgId) + " " + std::to_string(w[0]) + " " + std::to_string(w[1]));
-      return 1;
-    }
-    default: break;
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-int GmCtlSkillImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == GM_SKILL_IMAGE_MSG_SKILL) {
-    Call("skill image " + std::to_string((uintptr_t)data));
-    return 1;
-  }
-  return FrameCallNextProc(hdr, data, result);
-}
-int UiMissionThumbProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_CREATE)
-    Call("mission picture " + std::to_string(static_cast<const FrameCreateRecord*>(data)->createParam));
-  return FrameCallNextProc(hdr, data, result);
-}
-bool CharCliEnumMessages(uint32_t* index, const wchar_t** text, uint32_t* value) {
-  if (*index >= S().notices.size())
-    return false;
-  *text  = S().notices[*index].first.c_str();
-  *value = S().notices[*index].second;
-  ++*index;
-  return true;
-}
-uint32_t CharCliAgentGetControlled() { return S().controlled; }
-void     CharCliGetHotKeySkill(uint32_t agent, uint32_t hotKey, uint32_t* skill, uint32_t* copy) {
-  Call("hot key " + std::to_string(agent) + " " + std::to_string(hotKey));
-  *skill = S().hotKeys.count(hotKey) ? S().hotKeys[hotKey] : 0;
-  *copy  = 0;
-}
-void CommCliPostCoded(uint32_t commType, const wchar_t* codedText) { S().chat.push_back({commType, codedText}); }
-const ConstHero*    ConstHeroFind(uint32_t hero) { return hero == kHero.id ? &kHero : nullptr; }
-const ConstMission* ConstMissionFind(uint32_t mission) { return mission == 33 ? &kMission : nullptr; }
-const ConstSkill*   ConstSkillFind(uint32_t skill) { return skill == 44 ? &kSkill : nullptr; }
-const wchar_t*      GmSkDescribeShort(uint32_t skill) { return TextEncodeF(905, TEXT_PARAM_NUM1, skill, 0); }
-HGrTexture          LoadUiTexture(uint32_t fileId, uint32_t, uint32_t, uint32_t) {
-  Call("ui texture " + std::to_string(fileId));
-  return GrDouble::MakeTexture(64, 64);
-}
-HGrTexture GrTextureLoad(const wchar_t* name, uint32_t) {
-  Call("texture " + std::to_string(ExtractArchiveFileId(name)));
-  return GrDouble::MakeTexture(128, 128);
-}
-HComposite CompositeCreate(uint32_t model, uint32_t geometry, const GrPoint3&, HModel*, float*) {
-  Call("composite " + std::to_string(model) + " " + std::to_string(geometry));
-  return nullptr;
-}
-uint32_t       GcApiGetAccountFeatureCount(uint16_t feature) { return S().features.count(feature) ? 1 : 0; }
-uint32_t       AccountCliPromotionGetCurrent() { return S().currentPromotion; }
-const wchar_t* ConstTimeFormatDate(uint64_t time) { return TextEncodeF(906, TEXT_PARAM_NUM1, (uint32_t)(time >> 32), 0); }
-// The game view's rule: a second and 0.075 s per character.
-float    GmTextDisplaySeconds(const wchar_t* text) { return 1.0f + 0.075f * (float)wcslen(text); }
-uint32_t SndGetStat(uint32_t index) { return index < 5 ? S().stats[index] : 0; }
-uint64_t MsgPerfGetRate(unsigned counter) { return counter == 1 ? 3000 : 5000; }
-uint32_t GrPerfGetCounter(unsigned counter, unsigned period) { return counter * 100 + period; }
-// Only while a test watches: the device adds samples of its own graphs.
-bool s_watchSamples;
-void GrPerfGraphAddSample(HGrPerfGraph, const uint32_t* values) {
-  if (s_watchSamples)
-    S().samples.push_back(std::vector<uint32_t>(values, values + 5));
-}
-void EventSetTimer(float seconds, EventHandler handler, uint32_t) {
-  S().timer = handler;
-  S().timerDelays.push_back(seconds);
-}
-void EventKillTimer(EventHandler handler, uint32_t) {
-  if (S().timer == handler)
-    S().timer = nullptr;
-  Call("kill timer");
-}
+using namespace popup_doubles;
 
 namespace {
 
@@ -546,6 +411,7 @@ TEST_F(HintTest, PictureOrSkillSlot) {
   FrameId pic = Hint(1, TextEncode(730), 4321, 3000, 18);
   EXPECT_TRUE(FrameGetChild(pic, 1));
   EXPECT_EQ(Count("texture 4321"), 1u);
+
   // Slot 3 (number 9) with a controlled agent and a skill there.
   S().controlled = 7;
   S().hotKeys[3] = 55;
@@ -567,6 +433,11 @@ TEST_F(HintTest, PictureOrSkillSlot) {
   Fire(UiFrameQueueGetActive(), 0);
   FrameSendMessage(UiFrameQueueGetActive(), 70, nullptr, nullptr);
   EXPECT_EQ(S().shownHints.back(), 9u);
+  // A picture id that names no archive file: text only.
+  S().calls.clear();
+  FrameId unnamed = Hint(5, TextEncode(730), 0xFFFFFFFFu, 3000, 18);
+  EXPECT_FALSE(FrameGetChild(unnamed, 1));
+  EXPECT_EQ(Count("texture"), 0u);
 }
 
 TEST_F(HintTest, PictureSideFollowsThePlacement) {
@@ -656,6 +527,13 @@ TEST_F(UnlockTest, HeroMissionAndSkill) {
   FrameElapsedRecord e = {0.1f, 0.1f};
   IFrame::Send(IFrame::Get(h), FRAME_MSG_TIME_ELAPSED, &e, nullptr);
   EXPECT_EQ(Count("doll fade 0.5"), 1u);
+  // Files that name nothing: the blurb without its figure.
+  const uint32_t unnamed[4] = {5, 0, 0, 6002};
+  S().calls.clear();
+  const FrameId  bare       = Unlock(GM_UNLOCK_HERO, unnamed);
+  EXPECT_FALSE(FrameGetChild(bare, 1));
+  EXPECT_EQ(Count("composite"), 0u);
+  EXPECT_EQ(CodedOf(FrameGetChild(bare, 5)), std::wstring(TextEncode(900)));
   const uint32_t mission[2] = {33, 1};
   const FrameId  m          = Unlock(GM_UNLOCK_MISSION, mission);
   EXPECT_TRUE(FrameGetChild(m, 3));
@@ -824,9 +702,9 @@ TEST_F(PopupTest, PerfFiguresAndTheGraphsLife) {
   EXPECT_EQ(std::wstring(GmPerfGetText(b)), decoded);
   // Each render adds a sample of the sound statistics (memory in MB).
   FrameRenderRecord render = {0.016f};
-  s_watchSamples = true;
+  watchSamples = true;
   IFrame::Send(IFrame::Get(a), FRAME_MSG_RENDER, &render, nullptr);
-  s_watchSamples = false;
+  watchSamples = false;
   ASSERT_EQ(S().samples.size(), 1u);
   EXPECT_EQ(S().samples[0], (std::vector<uint32_t>{4, 2, 1, 7, 3}));
   // The graph lives as long as a pane does.

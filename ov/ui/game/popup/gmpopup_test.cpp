@@ -79,6 +79,15 @@ TEST(GmPopupBlurb, PlanOfOneNotice) {
   EXPECT_EQ(GmBlurbPlanAdd(GM_BLURB_MAX_LINES + 5, false, 0).removeOldest, 6u);
 }
 
+TEST(GmPopupFiles, IdsThatNameArchiveFiles) {
+  const struct {
+    uint32_t id;
+    bool     valid;
+  } cases[] = {{0, false}, {1, true}, {65280, true}, {4261478400u, true}, {4261478401u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GmPopupFileIdIsValid(c.id), c.valid) << c.id;
+}
+
 TEST(GmPopupBlurb, WidthAndTimes) {
   EXPECT_EQ(GmBlurbMeasureWidth(300), 300.0f);
   EXPECT_EQ(GmBlurbMeasureWidth(500), 500.0f);

@@ -4,6 +4,8 @@
 
 #include "ov/ui/game/popup/gmpopup.h"
 
+bool GmPopupFileIdIsValid(uint32_t fileId) { return fileId != 0 && fileId <= 65280u * 65280u; }
+
 // ---- notice blurb ----
 GmBlurbAdd GmBlurbPlanAdd(uint32_t lines, bool clearPending, uint32_t flags) {
   GmBlurbAdd add = {};

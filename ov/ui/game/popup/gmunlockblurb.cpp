@@ -91,6 +91,10 @@ FrameId Text(FrameId frame, int32_t code, uint32_t styles, uint32_t textStyle, c
 
 // The custom unlock's picture: the UI texture of its file at 52 x 64.
 void CreateImage(FrameId frame, uint32_t fileId) {
+  if (!GmPopupFileIdIsValid(fileId)) {
+    LogMsg(2, "Unlock blurb: picture file %u refused", fileId);
+    return;
+  }
   HGrTexture texture = LoadUiTexture(fileId, 0, 0, 0);
   if (!texture)
     return;
@@ -110,6 +114,10 @@ void CreateImage(FrameId frame, uint32_t fileId) {
 
 // The hero's figure from its two files.
 void CreateDoll(FrameId frame, uint32_t modelFile, uint32_t geometryFile) {
+  if (!GmPopupFileIdIsValid(modelFile) || !GmPopupFileIdIsValid(geometryFile)) {
+    LogMsg(2, "Unlock blurb: hero files %u and %u refused", modelFile, geometryFile);
+    return;
+  }
   FrameId doll = FrameCreate(frame, 0xD000, kChildDoll, GmDollProc, 0, nullptr);
   if (!doll)
     return;
