@@ -117,7 +117,9 @@ uint32_t GmPromotionPickFeature(bool (*holds)(uint32_t accountFeature, void* use
 
 // A text to build: text id with its parameters; a parameter is a number, a
 // text id, the date of a time (seconds since 1970) or a time left in
-// seconds (hours and minutes, or seconds below a minute).
+// seconds: hours and minutes (text 59835 of the hours' and the minutes'
+// texts, as the system's other durations), or seconds below a minute (text
+// 1635 of the number and the unit's text).
 enum : uint32_t {
   GM_PROMO_ARG_NUMBER = 0,
   GM_PROMO_ARG_TEXT   = 1,

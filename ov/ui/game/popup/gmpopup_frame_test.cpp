@@ -617,8 +617,8 @@ TEST_F(PromotionTest, TextsByFeatureAndType) {
   S().features           = {69};
   const uint32_t timed[4] = {1, 3660, 0, 1000000};
   p                       = Promotion(1, timed);
-  const std::wstring hm   = TextEncodeF(59835, TEXT_PARAM_NUM1, 1u, TEXT_PARAM_SEG1, TextEncode(1638),
-                                        TEXT_PARAM_NUM1 + 1, 1u, TEXT_PARAM_SEG1 + 1, TextEncode(1637), 0);
+  const std::wstring h    = TextEncodeF(1638, TEXT_PARAM_NUM1, 1u, 0), m = TextEncodeF(1637, TEXT_PARAM_NUM1, 1u, 0);
+  const std::wstring hm   = TextEncodeF(59835, TEXT_PARAM_SEG1, h.c_str(), TEXT_PARAM_SEG1 + 1, m.c_str(), 0);
   const std::wstring date = ConstTimeFormatDate(TimeSecondsToFileTime(1000000));
   std::wstring t = TextEncodeF(81953, TEXT_PARAM_NUM1, 164431u, TEXT_PARAM_SEG1, TextEncode(92), TEXT_PARAM_SEG1 + 1,
                                date.c_str(), TEXT_PARAM_SEG1 + 2, hm.c_str(), 0);

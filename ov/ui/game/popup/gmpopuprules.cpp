@@ -237,9 +237,9 @@ void GmPromotionFormat(const GmPromoPlan& plan, char* out, uint32_t size) {
         case GM_PROMO_ARG_TEXT: Put(out, size, &used, "@%u", g.value); break;
         case GM_PROMO_ARG_DATE: Put(out, size, &used, "D%u", g.value); break;
         case GM_PROMO_ARG_HOURS:
-          Put(out, size, &used, "%u[1=#%u,", GM_PROMO_TEXT_HOURS, g.value / 3600);
-          Put(out, size, &used, "10=@%u,2=#%u,", GM_PROMO_TEXT_HOURS_UNIT, g.value % 3600 / 60);
-          Put(out, size, &used, "11=@%u]", GM_PROMO_TEXT_MINUTES_UNIT);
+          Put(out, size, &used, "%u[10=%u", GM_PROMO_TEXT_HOURS, GM_PROMO_TEXT_HOURS_UNIT);
+          Put(out, size, &used, "[1=#%u],11=%u", g.value / 3600, GM_PROMO_TEXT_MINUTES_UNIT);
+          Put(out, size, &used, "[1=#%u]]", g.value % 3600 / 60);
           break;
         default:
           Put(out, size, &used, "%u[1=#%u,", GM_PROMO_TEXT_SECONDS, g.value);

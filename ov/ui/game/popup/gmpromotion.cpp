@@ -44,11 +44,12 @@ const wchar_t* Arg(const GmPromoArg& a, std::wstring* keep) {
   switch (a.kind) {
     case GM_PROMO_ARG_TEXT: *keep = TextEncode(a.value); break;
     case GM_PROMO_ARG_DATE: *keep = ConstTimeFormatDate(TimeSecondsToFileTime(a.value)); break;
-    case GM_PROMO_ARG_HOURS:
-      *keep = TextEncodeF(GM_PROMO_TEXT_HOURS, TEXT_PARAM_NUM1, a.value / 3600, TEXT_PARAM_SEG1,
-                          TextEncode(GM_PROMO_TEXT_HOURS_UNIT), TEXT_PARAM_NUM1 + 1, a.value % 3600 / 60,
-                          TEXT_PARAM_SEG1 + 1, TextEncode(GM_PROMO_TEXT_MINUTES_UNIT), 0);
+    case GM_PROMO_ARG_HOURS: {
+      const std::wstring h = TextEncodeF(GM_PROMO_TEXT_HOURS_UNIT, TEXT_PARAM_NUM1, a.value / 3600, 0);
+      const std::wstring m = TextEncodeF(GM_PROMO_TEXT_MINUTES_UNIT, TEXT_PARAM_NUM1, a.value % 3600 / 60, 0);
+      *keep = TextEncodeF(GM_PROMO_TEXT_HOURS, TEXT_PARAM_SEG1, h.c_str(), TEXT_PARAM_SEG1 + 1, m.c_str(), 0);
       break;
+    }
     default:
       *keep = TextEncodeF(GM_PROMO_TEXT_SECONDS, TEXT_PARAM_NUM1, a.value, TEXT_PARAM_SEG1,
                           TextEncode(GM_PROMO_TEXT_SECONDS_UNIT), 0);

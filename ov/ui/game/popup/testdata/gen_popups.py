@@ -100,7 +100,9 @@ def feature_row(code):
 
 
 def hours(secs):
-    return '59835[1=#%d,10=@1638,2=#%d,11=@1637]' % (secs // 3600, secs % 3600 // 60)
+    # Text 59835 of the hours' text 1638 and the minutes' text 1637, each
+    # with its number.
+    return '59835[10=1638[1=#%d],11=1637[1=#%d]]' % (secs // 3600, secs % 3600 // 60)
 
 
 def promo_text(ptype, feature, promotion, start, flag, seconds):
