@@ -924,6 +924,13 @@ def autotourn_files():
     return uidata_autotourn.autotourn_files()
 
 
+def popup_files():
+    """The pop-up panels' texts (ov/ui/game/popup/testdata/uidata_popup.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'popup', 'testdata'))
+    import uidata_popup  # noqa: E402
+    return uidata_popup.popup_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1190,7 +1197,8 @@ def string_files():
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
-                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1]}.items():
+                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
+                          **popup_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

@@ -103,6 +103,9 @@ UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);
+// The pop-up panels' case ("popup-all", ov/ui/game/popup/testing/uihost_popup_run.cpp):
+// the realm's notices, notify text, unlock, hint and promotion in turn.
+UiHostCaseStep UiHostPopupCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.
