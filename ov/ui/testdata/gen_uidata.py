@@ -97,8 +97,14 @@ FORMS = [
         ('Target', 412, 8, 200, 40, 'T'), ('Compass', 848, 8, 168, 168, 'RT'),
         ('StartMenuBar', 8, 744, 300, 24, 'LB'), ('MissionStatus', 8, 8, 300, 100, 'LT'),
         ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
+        # The pop-up queues: notices under the compass, notify texts in the
+        # middle, hints at the right.
+        ('Blurb', 700, 184, 316, 200, 'RT'), ('NotifyText', 262, 200, 500, 80, 'T'),
+        ('Hint', 700, 400, 316, 200, 'RT'),
     ]),
-] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')])
+] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
+      # The unlock blurbs' queue, made on demand, places itself by the popup form.
+      ([('UnlockBlurb', 312, 120, 400, 160, 'T')] if name == 'GmView-Popup' else []))
      for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')] + [
     # The quest log's entries and the score chart lay out their children themselves.
     ('GmQuestLog-Entry', (240, 20), []), ('ScoreChart', (520, 300), []),

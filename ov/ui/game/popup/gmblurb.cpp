@@ -87,14 +87,15 @@ void Dismiss(FrameId frame) {
   FrameNotify(frame, UI_QUEUE_NOTIFY_DONE, 0, nullptr);
 }
 
-void AddNotice(Blurb* b, const wchar_t* text, uint32_t flags) {
+// False when the notice is refused (no line added).
+bool AddNotice(Blurb* b, const wchar_t* text, uint32_t flags) {
   if (!text || !*text || !TextValidateCoded(text)) {
     LogMsg(2, "Notice blurb: a notice without a sound text refused");
-    return;
+    return false;
   }
   const FrameId list = List(b);
   if (!list)
-    return;
+    return false;
   const GmBlurbAdd add = GmBlurbPlanAdd(CountLines(list), (b->flags & kClearPending) != 0, flags);
   if (add.removeAll) {
     b->flags &= ~kClearPending;
@@ -113,6 +114,7 @@ void AddNotice(Blurb* b, const wchar_t* text, uint32_t flags) {
   b->nextCode = b->nextCode == 0x7FFFFFFF ? 0 : b->nextCode + 1;
   if (FrameId first = Line(list, CTL_FRAMELIST_FIRST, 0, nullptr))
     FrameSendMessage(first, kLineMsgBullet, (void*)(uintptr_t)add.firstBullet, nullptr);
+  return true;
 }
 
 void Show(Blurb* b) {
@@ -141,10 +143,8 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
   uint32_t       index = 0, flags = 0;
   const wchar_t* text  = nullptr;
   bool           any   = false;
-  while (CharCliEnumMessages(&index, &text, &flags)) {
-    AddNotice(b, text, flags);
-    any = true;
-  }
+  while (CharCliEnumMessages(&index, &text, &flags))
+    any |= AddNotice(b, text, flags);
   if (!any)
     FrameNotify(b->frame, UI_QUEUE_NOTIFY_DONE, 0, nullptr);
   FrameSetOpacity(b->frame, 0);
@@ -174,9 +174,8 @@ int GmBlurbProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case GM_UI_MSG_NOTICE_ADDED: {
       Blurb*      b = Rec(hdr);
       const auto* m = static_cast<const CharCliMessageMsg*>(data);
-      if (!b || !m)
+      if (!b || !m || !AddNotice(b, m->text, m->value))
         return 1;
-      AddNotice(b, m->text, m->value);
       if (!FrameIsValid(b->frame))
         return 1;
       if (Notify(b->frame, UI_QUEUE_NOTIFY_IS_ACTIVE)) {

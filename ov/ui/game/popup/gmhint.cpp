@@ -115,14 +115,19 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* c) {
         FrameSendMessage(image, GM_SKILL_IMAGE_MSG_SKILL, (void*)(uintptr_t)skill, nullptr);
       }
   }
+  FrameId text = 0;
   if (msg->text && *msg->text) {
     if (TextValidateCoded(msg->text)) {
-      if (FrameId text = FrameCreate(h->frame, 0x300, kChildText, CtlTextMlProc, (uintptr_t)msg->text, nullptr))
+      if ((text = FrameCreate(h->frame, 0x300, kChildText, CtlTextMlProc, (uintptr_t)msg->text, nullptr)))
         FrameSetMouseFlags(text, 0, ~0u);
     } else {
       LogMsg(2, "Hint: an unsound text left out");
     }
   }
+  // Without a text no decoded text gives the time: that of an empty text,
+  // rather than holding every queue.
+  if (!text && h->seconds == 0)
+    h->seconds = GmTextDisplaySeconds(L"");
   FrameSetOpacity(h->frame, 0);
 }
 

@@ -242,6 +242,16 @@ TEST_F(BlurbTest, ExistingNoticesBoundAndRefusedTexts) {
   EXPECT_EQ(Shape(panel).size(), 50u);
 }
 
+TEST_F(BlurbTest, RefusedNoticesDoNotShowAnEmptyPanel) {
+  S().notices = {{L"\x0001", 0}};
+  const FrameId panel = Panel();
+  EXPECT_EQ(UiFrameQueueGetActive(), 0u);
+  Notice(L"\x0001\x0002", 0);
+  EXPECT_EQ(UiFrameQueueGetActive(), 0u);
+  EXPECT_EQ(Shape(panel), "");
+  EXPECT_EQ(Count("sound"), 0u);
+}
+
 TEST_F(BlurbTest, DoubleClickOrCloseDismisses) {
   const FrameId panel = Panel();
   Notice(TextEncode(710), 0);
@@ -405,6 +415,19 @@ TEST_F(HintTest, TextOnlyTimesAndTheShownBroadcast) {
   EXPECT_EQ(TimerInterval(t, 0), -1.0f);
   Decode();
   EXPECT_NEAR(TimerInterval(t, 0), 1.0f + 1.5f + 1.0f, 1e-4);
+}
+
+// No text and no time: the time of an empty text, so the queues go on.
+TEST_F(HintTest, NeitherTextNorTime) {
+  for (const std::wstring& text : {std::wstring(), std::wstring(L"\x0001")}) {
+    FrameId h = Hint(1, text, 0, 0, 18);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(UiFrameQueueGetActive(), h);
+    EXPECT_NEAR(TimerInterval(h, 0), 2.0f, 1e-5);
+    Fire(h, 0);
+    EXPECT_EQ(UiFrameQueueGetActive(), 0u);
+    FrameDestroy(h);
+  }
 }
 
 TEST_F(HintTest, PictureOrSkillSlot) {
