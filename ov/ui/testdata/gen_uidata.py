@@ -98,9 +98,10 @@ FORMS = [
         ('StartMenuBar', 8, 744, 300, 24, 'LB'), ('MissionStatus', 8, 8, 300, 100, 'LT'),
         ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
         # The pop-up queues: notices under the compass, notify texts in the
-        # middle, hints at the right.
+        # middle, hints at the right; the performance pane (with -perf) at
+        # the top.
         ('Blurb', 700, 184, 316, 200, 'RT'), ('NotifyText', 262, 200, 500, 80, 'T'),
-        ('Hint', 700, 400, 316, 200, 'RT'),
+        ('Hint', 700, 400, 316, 200, 'RT'), ('Perf', 320, 56, 384, 18, 'T'),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
       # The unlock blurbs' queue, made on demand, places itself by the popup form.
