@@ -1,7 +1,8 @@
 // The hint panel (GmHintProc, the panels of the game view's queue "Hint"):
 // a short tutorial text with a picture or the skill of one of the player's
 // skill bar slots; it fades in, stays its display time, fades out, and while
-// shown the windows it speaks of (the skill bar's slot) are told.
+// shown the windows it speaks of (the skill bar's slot) are told. A panel
+// faded out is destroyed: hints of ever new ids do not pile up.
 #include "base/rtl/err.h"
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
@@ -171,7 +172,7 @@ int GmHintProc(const FrameMsgHdr* hdr, void* data, void* result) {
         *static_cast<uint32_t*>(result) = 0;
       if (Hint* h = Rec(hdr)) {
         FrameKillTimer(h->frame, kTimerShown);
-        FrameFadeOpacity(h->frame, 1, 0, GM_POPUP_FADE_SECONDS, 0);
+        FrameFadeOpacity(h->frame, 1, 0, GM_POPUP_FADE_SECONDS, FRAME_FADE_DESTROY);
       }
       return 1;
     case FRAME_MSG_TIMER: {
@@ -179,7 +180,7 @@ int GmHintProc(const FrameMsgHdr* hdr, void* data, void* result) {
       Hint*       h = Rec(hdr);
       if (t && h && t->timerId == kTimerShown) {
         FrameKillTimer(h->frame, kTimerShown);
-        FrameFadeOpacity(h->frame, 1, 0, GM_POPUP_FADE_SECONDS, 0);
+        FrameFadeOpacity(h->frame, 1, 0, GM_POPUP_FADE_SECONDS, FRAME_FADE_DESTROY);
         FrameNotify(h->frame, UI_QUEUE_NOTIFY_DEQUEUE, 0, nullptr);
       }
       return 1;

@@ -407,7 +407,11 @@ TEST_F(HintTest, TextOnlyTimesAndTheShownBroadcast) {
   EXPECT_EQ(FadeTarget(h), 1.0f);
   Fire(h, 0);
   EXPECT_EQ(FadeTarget(h), 0.0f);
+  EXPECT_EQ(FadeFlags(h), (uint32_t)FRAME_FADE_DESTROY);  // gone after the fade
   EXPECT_EQ(UiFrameQueueGetActive(), 0u);
+  for (int i = 0; i < 3; ++i)
+    IFrame::ContentStep(1.0f);
+  EXPECT_FALSE(FrameIsValid(h));
   // No time given: the decoded text's, 1 s + 0.075 s per character, and
   // the fade-in's second.
   const std::wstring text = Coded(20);
@@ -528,6 +532,7 @@ TEST_F(UnlockTest, CustomUnlockTimesAndTheChatLineAtShow) {
   Decode();
   EXPECT_EQ(S().chat.size(), 1u);
   Fire(u, 0);
+  EXPECT_EQ(FadeFlags(u), (uint32_t)FRAME_FADE_DESTROY);
   EXPECT_EQ(UiFrameQueueGetActive(), u2);
   EXPECT_EQ(S().chat.size(), 2u);
   // 200 characters: 16 s, the fade-out after 17.

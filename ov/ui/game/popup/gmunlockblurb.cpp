@@ -3,7 +3,8 @@
 // custom unlock, a mission, a skill) with its picture, header, name and
 // description; it fades in, stays for a time that follows the description's
 // length, fades out, and writes its line into the chat when it is shown.
-// Ids of the server that name no hero, mission or skill give no blurb.
+// Ids of the server that name no hero, mission or skill give no blurb. A
+// blurb faded out is destroyed: unlocks do not pile up.
 #include <string>
 
 #include "base/rtl/err.h"
@@ -327,7 +328,7 @@ int UnlockBlurbProc(const FrameMsgHdr* hdr, void* data, void* result) {
         *static_cast<uint32_t*>(result) = 0;
       if (Unlock* u = Rec(hdr)) {
         FrameKillTimer(u->frame, kTimerShown);
-        FrameFadeOpacity(u->frame, 1, 0, GM_POPUP_FADE_SECONDS, 0);
+        FrameFadeOpacity(u->frame, 1, 0, GM_POPUP_FADE_SECONDS, FRAME_FADE_DESTROY);
       }
       return 1;
     case FRAME_MSG_TIMER: {
@@ -339,7 +340,7 @@ int UnlockBlurbProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameDestroy(u->frame);
       } else if (t->timerId == kTimerShown) {
         FrameKillTimer(u->frame, kTimerShown);
-        FrameFadeOpacity(u->frame, 1, 0, GM_POPUP_FADE_SECONDS, 0);
+        FrameFadeOpacity(u->frame, 1, 0, GM_POPUP_FADE_SECONDS, FRAME_FADE_DESTROY);
         FrameNotify(u->frame, UI_QUEUE_NOTIFY_DEQUEUE, 0, nullptr);
       }
       return 1;
