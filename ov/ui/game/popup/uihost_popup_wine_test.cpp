@@ -32,6 +32,7 @@ TEST_F(UiHostPopup, AnnouncementsPopUpInTurn) {
   // The hint of slot 3 (number 9) with the slot's skill.
   EXPECT_EQ((std::vector<std::string>{"9"}), Lines(s_log, "uihost: popup hint shown ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: popup hint skill ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: popup bar slot marked ")) << s_log;
   // The promotion: timed, then the countdown at 45 s going down.
   const std::vector<std::string> promo = Lines(s_log, "uihost: popup promotion ");
   ASSERT_EQ(3u, promo.size()) << s_log;

@@ -13,6 +13,7 @@
 //   popup chat C                  a chat line of comm type C
 //   popup hint shown N            the hint panel's broadcast of its number
 //   popup hint skill S            1 when the hint panel shows the slot's skill
+//   popup bar slot marked M       1 when the skill bar's slot 3 shows its mark
 //   popup promotion T             the promotion panel's decoded text
 //   popup perf T                  the performance pane's figures line
 // Pictures: "popup-notices" (the blurb with three notices), "popup-countdown"
@@ -161,8 +162,11 @@ void Hint() {
   Say(L"!hint");
   When([] { return ActiveHint() != 0; },
        [] {
-         // The slot's skill shown beside the text.
+         // The slot's skill shown beside the text; the skill bar's slot 3
+         // marked (its image's capture effect, child 2).
          LogMsg(1, "uihost: popup hint skill %u", FrameGetChild(ActiveHint(), 2) != 0);
+         const FrameId slot = FrameGetChild(FrameGetChild(View(), GM_CHILD_SKILL_BAR), 3);
+         LogMsg(1, "uihost: popup bar slot marked %u", FrameGetChild(FrameGetChild(slot, 2), 2) != 0);
          // Dismissed by the view's message for its id: the queue goes on.
          FrameSendMessage(Queue(GM_CHILD_HINT), UI_QUEUE_MSG_DISMISS, (void*)(intptr_t)77, nullptr);
          UiHostAfter(1.5f, Promotion);
