@@ -11,6 +11,7 @@
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
+#include "net/realm/realmpopup.h"
 #include "net/realm/realmtrade.h"
 #include "net/realm/realmprogress.h"
 #include "ov/comm/commmsgdesc.h"
@@ -131,7 +132,9 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
   }
   GameMsg(92).Units(RealmChatCoded(text)).Send(conn);
   GameMsg(96).U(kPlayerId).U(commType).Send(conn);
-  if (text == "trade") {
+  if (RealmPopupRun(conn, text)) {
+    // A pop-up announcement (realmpopup.h).
+  } else if (text == "trade") {
     RealmTradeStart(conn);
   } else if (text == "skirmish") {
     RealmCharRunSkirmish(conn);

@@ -17,6 +17,7 @@
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmchest.h"
+#include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
@@ -623,6 +624,51 @@ TEST_F(RealmWorld, StandingTitlesAndFeats) {
 }
 
 }  // namespace
+
+// The pop-up announcements the chat lines ask for: their messages in order
+// with the words the client reads; other lines are not theirs.
+TEST_F(RealmWorld, PopupAnnouncements) {
+  Connect();
+  Pump();
+  s_got.clear();
+  const struct {
+    const char*           line;
+    std::vector<uint32_t> ids;
+  } cases[] = {
+      {"notices", {184, 184, 184}}, {"clearnotices", {185}}, {"notify", {430, 430, 378}},
+      {"hint", {217, 121}},         {"unlock", {28}},        {"promotion", {20}},
+      {"countdown", {21}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(RealmPopupRun(realm, c.line)) << c.line;
+    Pump();
+    std::vector<uint32_t> ids;
+    for (const Got& g : s_got)
+      ids.push_back(g.id);
+    EXPECT_EQ(ids, c.ids) << c.line;
+    const std::string line = c.line;
+    if (line == "hint" && s_got.size() == 2) {
+      EXPECT_EQ(At(s_got[0], 4), 100u);         // the player's agent
+      EXPECT_EQ(At(s_got[0], 8), 8u);           // eight hot keys
+      EXPECT_EQ(At(s_got[0], 12 + 4 * 3), 8u);  // skill 8 on hot key 3
+      EXPECT_EQ(At(s_got[1], 4), 77u);          // the hint's id
+    } else if (line == "unlock" && !s_got.empty()) {
+      EXPECT_EQ(At(s_got[0], 4), 8u);
+    } else if (line == "promotion" && !s_got.empty()) {
+      EXPECT_EQ(At(s_got[0], 4), 1u);
+      EXPECT_EQ(At(s_got[0], 8), 7200u);
+      EXPECT_EQ(At(s_got[0], 12), 86400u);
+    } else if (line == "countdown" && !s_got.empty()) {
+      EXPECT_EQ(At(s_got[0], 4), 1u);
+      EXPECT_EQ(At(s_got[0], 8), 45u);
+    }
+    s_got.clear();
+  }
+  EXPECT_FALSE(RealmPopupRun(realm, "notice"));
+  EXPECT_FALSE(RealmPopupRun(realm, ""));
+  Pump();
+  EXPECT_TRUE(s_got.empty());
+}
 
 // The progress scripts and the merchant: the quest's life, the explored
 // map's transfer (its bytes those of tools/worldgen/explore.py), the score

@@ -50,6 +50,7 @@ SOUNDS = {
     144759: (0.25, 'click'),    # UI select
     152357: (0.6, 'chime'),     # whisper from a new partner
     175322: (0.5, 'chime_low'),  # notification
+    144773: (0.4, 'chime'),     # a notice arrives
     175324: (0.1, 'click'),     # highlight, name edit
     175326: (0.3, 'chime_low'),  # fade
     175328: (0.12, 'click'),    # click

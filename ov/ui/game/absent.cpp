@@ -63,7 +63,6 @@ GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
-GM_ABSENT_PROC(GmPerfProc)
 // The cinematic effects layer covers the whole view and, as the real one,
 // takes no mouse input: the view's clicks go through it.
 int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -189,14 +188,10 @@ GM_ABSENT_PROC(GmMissionStatsProc)
 GM_ABSENT_PROC(GmScoreSummaryProc)
 GM_ABSENT_PROC(PtRedirectProc)
 GM_ABSENT_PROC(GmPopupTextProc)
-GM_ABSENT_PROC(GmHintProc)
-GM_ABSENT_PROC(GmBlurbProc)
-void GmNotifyTextQueue(FrameId, const void*) { GM_ABSENT("GmNotifyTextQueue"); }
 void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }
 void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
-GM_ABSENT_PROC(GmHintWindowProc)
 void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }

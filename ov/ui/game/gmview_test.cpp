@@ -13,6 +13,7 @@
 #include "engine/frame/testing/doubles.h"
 #include "ov/ui/game/testing/gmframes.h"
 #include "ov/agentview/avapi.h"
+#include "ov/char/cli/charchat.h"
 #include "ov/cinematic/cli/ciclint.h"
 #include "ov/mission/missioncli.h"
 #include "ov/param/param.h"
@@ -489,8 +490,13 @@ TEST_F(GmViewTest, ExamineHintAtTheFifthSelection) {
   S().coreAction = 0;
   struct Listener {
     static int Proc(const FrameMsgHdr* hdr, void* data, void* result) {
-      if (hdr->msgId == 0x100000df)
-        GmDoubles::Call("hint %u", static_cast<const uint32_t*>(data)[1]);
+      // The character client's hint record: the text coded, the id of the
+      // client's own hints, no picture, 15 s, no hint number.
+      if (hdr->msgId == 0x100000df) {
+        const auto* h = static_cast<const CharCliHintMsg*>(data);
+        GmDoubles::Call("hint %u %x %u %u %u", h->text && std::wstring(h->text) == TextEncode(2243) ? 2243u : 0u,
+                        h->hintId, h->b, h->ms, h->c);
+      }
       return FrameCallNextProc(hdr, data, result);
     }
   };
@@ -501,7 +507,7 @@ TEST_F(GmViewTest, ExamineHintAtTheFifthSelection) {
     Send(UI_MSG_GAME_SELECT, &select);
   EXPECT_EQ(Count("hint"), 0u);
   Send(UI_MSG_GAME_SELECT, &select);
-  EXPECT_EQ(Count("hint 2243"), 1u);
+  EXPECT_EQ(Count("hint 2243 10000000 0 15000 18"), 1u);
   // Pauses of over a second per click keep the counter low.
   for (int i = 0; i < 8; ++i) {
     Send(UI_MSG_GAME_SELECT, &select);

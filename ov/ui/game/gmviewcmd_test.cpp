@@ -15,6 +15,7 @@
 #include "ov/ui/game/testing/gmframes.h"
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charchat.h"
+#include "ov/ui/game/gmwindows.h"
 #include "ov/char/cli/charequip.h"
 #include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
@@ -1319,6 +1320,27 @@ TEST_F(GmViewCmdTest, ShakeFromAnAgentOrAPointFadesWithDistance) {
   agent[2] = 99;
   FrameBroadcastMessage(0x10000072, agent, nullptr);
   EXPECT_EQ(Count("GmCamShake"), 0u);
+}
+
+// The pop-up queues: the notice blurb is the Blurb queue's one panel from
+// the start; an unlock blurb is queued; a hint id already queued is not
+// queued again.
+TEST_F(GmViewCmdTest, PopupQueues) {
+  Create();
+  const FrameId notices = FrameGetChild(FrameGetChild(m_view, GM_CHILD_BLURB), 0);
+  ASSERT_TRUE(notices);
+  EXPECT_TRUE(FrameHasClass(notices, GmBlurbProc));
+  const uint32_t skill[2] = {44, 0};
+  FrameBroadcastMessage(0x100000c1, const_cast<uint32_t*>(skill), nullptr);
+  EXPECT_EQ(Count("create UnlockBlurbProc 0"), 1u);
+  const std::wstring text = TextEncode(15);
+  CharCliHintMsg     hint = {7, text.c_str(), 0, 3000, 18};
+  FrameBroadcastMessage(0x100000df, &hint, nullptr);
+  FrameBroadcastMessage(0x100000df, &hint, nullptr);
+  EXPECT_EQ(Count("create GmHintProc 7"), 1u);
+  hint.hintId = 8;
+  FrameBroadcastMessage(0x100000df, &hint, nullptr);
+  EXPECT_EQ(Count("create GmHintProc 8"), 1u);
 }
 
 TEST_F(GmViewCmdTest, NpcLinesGoToTheChatWhenTheirPaneIsHiddenOrMissing) {

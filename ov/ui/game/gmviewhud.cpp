@@ -139,9 +139,16 @@ void GmViewCreateHud(FrameId frame, bool observer) {
     }
     if (row.code == GM_CHILD_PERF && !ParamGetFlag(PARAM_FLAG_PERF))
       continue;
-    CreateRow(frame, row, row.style);
+    const FrameId child = CreateRow(frame, row, row.style);
     if (!FrameIsValid(frame))
       return;
+    // The notice blurb: the one panel of its queue, shown on notices.
+    if (row.code == GM_CHILD_BLURB && child && FrameIsValid(child)) {
+      UiPlacementItemCreate item = {0, 0, GmBlurbProc, 0};
+      FrameSendMessage(child, UI_QUEUE_MSG_ENQUEUE, &item, nullptr);
+      if (!FrameIsValid(frame))
+        return;
+    }
   }
   for (int32_t item = GM_START_MENU_ITEMS - 1; item >= 0; --item) {
     const int32_t code = (int32_t)GM_CHILD_START_MENU_ICON0 + item;

@@ -22,18 +22,9 @@ struct GmViewState {
   // The mission row read at creation.
   uint32_t missionId, mapKind, world, missionType, missionKind, missionFlags;
   bool     observer;
-  // The inventory the tools act in, the upgrade being made {A, B, C, D} and
-  // the unlock blurb being shown {kind, w0, w1}.
+  // The inventory the tools act in and the upgrade being made {A, B, C, D}.
   uint32_t inventoryAgent, inventoryBag;
   uint32_t upgrade[4];
-  struct {
-    uint32_t kind, w0, w1;
-  } blurb;
-  // The hint window's create parameter {kind, record}.
-  struct {
-    uint32_t    kind;
-    const void* record;
-  } hintWindow;
 };
 GmViewState& GmViewGetState();
 

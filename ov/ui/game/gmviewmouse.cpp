@@ -15,6 +15,7 @@
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/charsend.h"
+#include "ov/char/cli/charchat.h"
 #include "ov/char/cli/charrequest.h"
 #include "ov/cinematic/cinecli.h"
 #include "ov/const/const.h"
@@ -305,8 +306,9 @@ void GmViewSelect(uint32_t agent, bool interact, uint32_t selectFlags) {
       v.examine += 1;
       if (v.examine >= 5) {
         if (!GmViewChildIsCustomHidden(GM_CHILD_HINT)) {
-          uint32_t hint[5] = {0x10000000, kHintText, 0, 15000, 18};
-          FrameBroadcastMessage(UI_MSG_HINT, hint, nullptr);
+          // The client's own hint, in the character client's record.
+          CharCliHintMsg hint = {0x10000000, TextEncode(kHintText), 0, 15000, 18};
+          FrameBroadcastMessage(UI_MSG_HINT, &hint, nullptr);
         }
         v.examine = 0;
       }

@@ -676,9 +676,9 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
           return true;
       }
       FrameApplyForm(frame, L"GmView-Popup");
-      const uint32_t kind = msg == 0x100000bc ? 0 : msg == 0x100000be ? 1 : msg == 0x100000c0 ? 2 : 3;
-      v.blurb             = {kind, w[0], w[1]};
-      Enqueue(blurb, 0, 0, GmBlurbProc, &v.blurb);
+      const uint32_t kind   = msg == 0x100000bc ? 0 : msg == 0x100000be ? 1 : msg == 0x100000c0 ? 2 : 3;
+      GmUnlockCreate unlock = {kind, data};
+      Enqueue(blurb, 0, 0, UnlockBlurbProc, &unlock);
       return true;
     }
     case 0x100000a0:
@@ -690,7 +690,7 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       if (GmViewChildIsCustomHidden(GM_CHILD_HINT) || !hints)
         return true;
       FrameId held = 0;
-      FrameSendMessage(hints, UI_QUEUE_MSG_GET, (void*)(intptr_t)(int32_t)w[1], &held);
+      FrameSendMessage(hints, UI_QUEUE_MSG_GET, (void*)(intptr_t)(int32_t)w[0], &held);
       if (!held && FrameIsValid(hints))
         Enqueue(hints, 0, (int32_t)w[0], GmHintProc, data);
       return true;
@@ -977,9 +977,9 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       const bool     replaced = old != 0;
       if (old)
         FrameDestroy(old);
-      v.hintWindow = {kind, data};
-      FrameId hint = FrameCreate(frame, kind == 0 ? 816 : 800, kChildHintWindow, GmHintWindowProc,
-                                 (uintptr_t)&v.hintWindow, nullptr);
+      GmPromotionCreate promotion = {kind, data};
+      FrameId hint = FrameCreate(frame, kind == 0 ? 816 : 800, kChildHintWindow, GmPromotionProc,
+                                 (uintptr_t)&promotion, nullptr);
       if (!hint)
         return true;
       FrameSetMouseFlags(hint, 17, 0);

@@ -291,8 +291,23 @@ int GmPopupTextProc(const FrameMsgHdr* hdr, void* data, void* result);          
 int GmSpeechProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmHintProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmBlurbProc(const FrameMsgHdr* hdr, void* data, void* result);
-// Queues a notice record on NotifyText (child 96).
+// Queues a notify text (the coded text of UI message 0x100000A0) on
+// NotifyText (child 96); empty and unsound texts are dropped.
 void GmNotifyTextQueue(FrameId notifyText, const void* record);
+// A notify text panel; create parameter a GmNotifyTextCreate.
+struct GmNotifyTextCreate {
+  const wchar_t* codedText;
+};
+int GmNotifyTextProc(const FrameMsgHdr* hdr, void* data, void* result);
+// An unlock blurb of the queue "UnlockBlurb" (child 97); create parameter a
+// GmUnlockCreate: the kind (0 hero, 1 custom unlock, 2 mission, 3 skill) and
+// the UI message's payload (an AccountCliUnlockNotice for kind 1, words
+// {id, -, model file, geometry file} for a hero, {id, ...} otherwise).
+struct GmUnlockCreate {
+  uint32_t    type;
+  const void* data;
+};
+int UnlockBlurbProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Walking controls the agent from now on.
 void WalkEnable(uint32_t agent);
 // The item client's pending item use, and the character client's trade request.
@@ -300,7 +315,13 @@ void ItemCliContinuePendingUse();
 void ItemCliCancelPendingUse();
 void CharCliRequestTrade(uint32_t agent);
 int GmAnimMonitorProc(const FrameMsgHdr* hdr, void* data, void* result);  // "AnimMonitor", child 0
-int GmHintWindowProc(const FrameMsgHdr* hdr, void* data, void* result);   // child 270
+// The promotion notice (child 270); create parameter a GmPromotionCreate:
+// the announcement's type (0 plain, 1 timed, 2 countdown) and its payload.
+struct GmPromotionCreate {
+  uint32_t    type;
+  const void* payload;
+};
+int GmPromotionProc(const FrameMsgHdr* hdr, void* data, void* result);
 // Moves a quantity of an item to a bag and slot (255: any).
 void GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantity);
 // The split dialog of an item move (the view's mouse part).

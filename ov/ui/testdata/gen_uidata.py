@@ -101,8 +101,15 @@ FORMS = [
         ('Target', 412, 8, 200, 40, 'T'), ('Compass', 848, 8, 168, 168, 'RT'),
         ('StartMenuBar', 8, 744, 300, 24, 'LB'), ('MissionStatus', 8, 8, 300, 100, 'LT'),
         ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
+        # The pop-up queues: notices under the compass, notify texts in the
+        # middle, hints at the right; the performance pane (with -perf) at
+        # the top.
+        ('Blurb', 700, 184, 316, 200, 'RT'), ('NotifyText', 262, 200, 500, 80, 'T'),
+        ('Hint', 700, 400, 316, 200, 'RT'), ('Perf', 320, 56, 384, 18, 'T'),
     ]),
-] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')])
+] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
+      # The unlock blurbs' queue, made on demand, places itself by the popup form.
+      ([('UnlockBlurb', 312, 120, 400, 160, 'T')] if name == 'GmView-Popup' else []))
      for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')] + [
     # The quest log's entries and the score chart lay out their children themselves.
     ('GmQuestLog-Entry', (240, 20), []), ('ScoreChart', (520, 300), []),
@@ -956,6 +963,13 @@ def compass_files():
     return uidata_compass.compass_files()
 
 
+def popup_files():
+    """The pop-up panels' texts (ov/ui/game/popup/testdata/uidata_popup.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'popup', 'testdata'))
+    import uidata_popup  # noqa: E402
+    return uidata_popup.popup_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1230,7 +1244,7 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1]}.items():
+                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

@@ -119,6 +119,9 @@ UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick);
 // The compass's case ("compass", ov/ui/game/compass/testing/uihost_compass_run.cpp):
 // the disc, dots, markers and a ping in the outpost, a line drawn on it.
 UiHostCaseStep UiHostCompassCase(const char* name, unsigned tick);
+// The pop-up panels' case ("popup-all", ov/ui/game/popup/testing/uihost_popup_run.cpp):
+// the realm's notices, notify text, unlock, hint and promotion in turn.
+UiHostCaseStep UiHostPopupCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

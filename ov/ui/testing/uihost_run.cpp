@@ -272,7 +272,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostAutoTournCase, UiHostGmAgentCase,
                                                              UiHostLooksCase,
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
-                                                             UiHostMapWndObserveCase}) {
+                                                             UiHostMapWndObserveCase,
+                                                             UiHostPopupCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

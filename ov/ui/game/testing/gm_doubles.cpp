@@ -603,6 +603,7 @@ GM_PLAIN(GmPopupTextProc)
 GM_PLAIN(GmSpeechProc)
 GM_PLAIN(GmHintProc)
 GM_PLAIN(GmBlurbProc)
+GM_PLAIN(UnlockBlurbProc)
 GM_PLAIN(UiCtlTipProc)
 void GmNotifyTextQueue(FrameId, const void* record) { Call("GmNotifyTextQueue %u", *static_cast<const uint32_t*>(record)); }
 void WalkEnable(uint32_t agent) { Call("WalkEnable %u", agent); }
@@ -643,7 +644,7 @@ uint32_t TradeCliCancel() {
   return 0;
 }
 GM_PLAIN(GmAnimMonitorProc)
-GM_PLAIN(GmHintWindowProc)
+GM_PLAIN(GmPromotionProc)
 GM_PLAIN(UiCtlHintProc)
 void GmItemMove(uint32_t item, uint32_t bag, uint32_t slot, uint32_t quantity) {
   Call("GmItemMove %u %u %u %u", item, bag, slot, quantity);
