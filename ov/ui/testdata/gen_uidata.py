@@ -1315,7 +1315,14 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
-            looks_files()[2] + party_files()[2] + compass_files()[0] + mapwnd_files()[2])
+            looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art())
+
+
+def map_window_art():
+    """The map window's art but the dots, arrows and flags it shares with the compass
+    (one file each, the compass's)."""
+    shared = {base for base, _, _ in compass_files()[0]}
+    return [art for art in mapwnd_files()[2] if art[0] not in shared]
 
 
 def all_files():
