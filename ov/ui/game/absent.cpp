@@ -65,19 +65,8 @@ GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(GmPerfProc)
-// The cinematic effects layer covers the whole view and, as the real one,
-// takes no mouse input: the view's clicks go through it.
-int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  const int handled = FrameCallNextProc(hdr, data, result);
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    GM_ABSENT("GmCineFxProc");
-    FrameSetMouseFlags(hdr->frameId, 0, ~0u);
-  }
-  return handled;
-}
 GM_ABSENT_PROC(AtPartyTagProc)
 
-void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
@@ -183,7 +172,6 @@ void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 GM_ABSENT_PROC(GmHintWindowProc)
-void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
 uint32_t AvGetItemAgentItem(uint32_t) {

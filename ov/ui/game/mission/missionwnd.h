@@ -1,0 +1,51 @@
+#pragma once
+// The mission HUD's frames: title labels, the cut scene layer, and their
+// neighbours' declarations the frames use.
+#include <cstdint>
+
+#include "engine/frame/frame.h"
+
+// ---- title labels ----
+// What GmLabelCreate shows: the coded text, the coded sub-text (null or
+// empty: none), whether a given sub-text is shown large, the show time in
+// seconds (0 or less: 4) and the colour.
+struct GmLabelInfo {
+  const wchar_t* text;
+  const wchar_t* subText;
+  uint32_t       subTextFlag;
+  float          seconds;
+  uint32_t       colour;
+};
+// A label's create parameter.
+struct GmLabelParam {
+  const wchar_t* text;
+  const wchar_t* subText;
+  uint32_t       subStyle;
+  uint32_t       colour;
+  float          delay, show, fade;
+};
+int     GmLabelProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Hides the live labels, then creates one (fading in at once).
+FrameId GmLabelCreate(FrameId parent, int32_t childCode, const GmLabelInfo& info);
+// The map's name on arrival (child 0 of the parent): 3 s later, for 6 s.
+void    GmLabelShowMapName(FrameId parent);
+// Every live label fades out over 1 s and is forgotten.
+void    GmLabelHideAll();
+// The live labels (for tests).
+uint32_t GmLabelLiveCount();
+
+// ---- cut scene layer (GmCineFxProc, gmwindows.h) ----
+enum : uint32_t {
+  GM_CINE_CHILD_SKIP     = 0,
+  GM_CINE_CHILD_BOTTOM   = 1,
+  GM_CINE_CHILD_TOP      = 2,
+  GM_CINE_CHILD_OVERLAY  = 3,
+  GM_CINE_CHILD_LABEL    = 4,
+  GM_CINE_CHILD_COUNT    = 5,
+  GM_CINE_CHILD_SUBTITLE = 6,
+  GM_CINE_STYLE_BLACK    = 0x1000,  // starts faded to black
+  GM_CINE_KEY_BARS       = 66,      // B, with Ctrl+Shift, privileged players only
+};
+// The bars' insets {left, bottom, right, top} for windows that keep clear
+// of them.
+void GmCinematicGetBarInsets(MathRect* out);
