@@ -71,6 +71,7 @@ int CompassProc(const FrameMsgHdr* hdr, void* data, void* result);         // "C
 int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result);       // "Effects", "SkillUpkeep"
 int GmLevelProgressProc(const FrameMsgHdr* hdr, void* data, void* result); // "LevelProgress"
 int GmMissionProgressProc(const FrameMsgHdr* hdr, void* data, void* result);  // "MissionProgress"
+int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result);    // "MissionStatus"'s item
 int GmSkillBarProc(const FrameMsgHdr* hdr, void* data, void* result);      // "SkillBar"
 int GmSkillWarmupProc(const FrameMsgHdr* hdr, void* data, void* result);   // "SkillWarmup"
 int GmStatProc(const FrameMsgHdr* hdr, void* data, void* result);          // "StatEnergy", "StatHealth"
@@ -257,6 +258,12 @@ int CreditsRollProc(const FrameMsgHdr* hdr, void* data, void* result);          
 int CreditsBrowserProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 3
 int GmMissionStatsProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 8
 int GmScoreSummaryProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 100
+// The compass's animated quest highlight ("Compass"), drawn centred on its
+// frame; create parameter a CompassQuestEffectParam.
+struct CompassQuestEffectParam {
+  float size;
+};
+int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result);
 int PtRedirectProc(const FrameMsgHdr* hdr, void* data, void* result);            // "DlgRedirect", child 90
 int GmPopupTextProc(const FrameMsgHdr* hdr, void* data, void* result);           // "TxtError", child 4
 // The builders the panes' frame queues create their entries with.

@@ -14,6 +14,9 @@
 #include "ov/ui/game/mission/missionhud.h"
 #include "ov/ui/game/mission/missionwnd.h"
 #include "ov/ui/game/mission/testing/missionhud_doubles.h"
+#include "ov/ui/game/score/scorebox.h"
+#include "ov/mission/missioncli.h"
+#include "ov/party/partycli.h"
 #include "ov/ui/game/testing/gmframes.h"
 
 namespace {
@@ -115,10 +118,13 @@ void Frames(Reader& r) {
   const FrameId view  = FrameCreate(root, 0, 0, nullptr, 0, nullptr);
   FrameSetRectOrigin(view, FramePoint{0, 0}, FramePoint{1000, 500});
   const FrameId fx = FrameCreate(view, r.Byte() & 1 ? 4224 : 128, 1, GmCineFxProc, 0, nullptr);
+  const FrameId pane = FrameCreate(view, 0, 85, GmMissionStatusProc, 0, nullptr);
+  FrameSetRectOrigin(pane, FramePoint{100, 100}, FramePoint{800, 300});
   const wchar_t* text = TextEncode(9100);
+  FrameId        summary = 0;
   uint32_t       sample[2] = {};
   for (int op = 0; op < 64 && r.n; ++op) {
-    switch (r.Byte() % 18) {
+    switch (r.Byte() % 28) {
       case 0: {
         uint32_t w[2] = {r.Word(), r.Word()};
         FrameBroadcastMessage(0x10000074, w, nullptr);
@@ -182,6 +188,68 @@ void Frames(Reader& r) {
       case 16:
         FrameSetRectOrigin(view, FramePoint{0, 0}, FramePoint{(float)(r.Byte() * 8), (float)(r.Byte() * 8)});
         break;
+      case 18: {
+        PartyMsgWaitText m = {r.Byte() & 1 ? text : nullptr, r.Byte(), r.Word()};
+        FrameBroadcastMessage(UI_MSG_PARTY_WAIT_TEXT, &m, nullptr);
+        break;
+      }
+      case 19: {
+        uint32_t value = r.Byte() & 1;
+        W().leader     = r.Byte() & 1;
+        W().entering   = r.Byte() & 1;
+        W().hasLeaderEntry = r.Byte() & 1;
+        FrameBroadcastMessage(r.Byte() & 1 ? UI_MSG_PARTY_WAIT : UI_MSG_PARTY_ENTERING, &value, nullptr);
+        break;
+      }
+      case 20: {
+        MissionCliTournNotice m = {r.Byte() & 1 ? text : nullptr, r.Word(), r.Word(), r.Word()};
+        FrameBroadcastMessage(UI_MSG_TOURN_NOTICE, &m, nullptr);
+        break;
+      }
+      case 21: {
+        W().hasClock = r.Byte() & 1;
+        W().clockMs  = r.Word();
+        MissionCliClockMsg m = {r.Word(), r.Word(), r.Byte() & 1 ? text : nullptr};
+        FrameBroadcastMessage(r.Byte() & 1 ? UI_MSG_CLOCK_CHANGED : UI_MSG_CLOCK_REMOVED, &m, nullptr);
+        break;
+      }
+      case 22: {
+        MissionCliScore score = {r.Word(), r.Word(), r.Byte() & 1 ? text : nullptr, r.Word(),
+                                 r.Byte() & 1 ? TextEncode(9100 + r.Byte() % 3) : nullptr, {r.Word(), r.Byte(), r.Word()}};
+        UiMsgScoreSet   m     = {r.Byte() % 9, r.Byte() & 1 ? &score : nullptr};
+        W().scoreTimers[m.index] = r.Word();
+        FrameBroadcastMessage(UI_MSG_SCORE_SET, &m, nullptr);
+        break;
+      }
+      case 23: {
+        uint32_t box = r.Byte() % 9;
+        FrameBroadcastMessage(UI_MSG_SCORE_REMOVED, &box, nullptr);
+        break;
+      }
+      case 24: {
+        ScoreSummaryMsg m = {r.Byte() % 9, r.Byte() & 1 ? TextEncode(9100 + r.Byte() % 3) : nullptr, r.Byte() % 9,
+                             r.Byte() & 1 ? TextEncode(9100 + r.Byte() % 3) : nullptr, 0};
+        if (summary && FrameIsValid(summary))
+          FrameSendMessage(summary, 70, &m, nullptr);
+        else
+          summary = FrameCreate(view, 0x100, 100, GmScoreSummaryProc, (uintptr_t)&m, nullptr);
+        break;
+      }
+      case 25: {
+        // A line's buttons pressed.
+        const FrameId line = FrameGetChild(pane, 1 + r.Byte() % 3);
+        const FrameId button = line ? FrameGetChild(line, r.Byte() % 3) : 0;
+        if (button)
+          FrameNotify(button, 6, 0, nullptr);
+        break;
+      }
+      case 26: {
+        uint32_t value = r.Byte() & 1;
+        FrameBroadcastMessage(0x10000188, &value, nullptr);
+        FrameSetRectOrigin(pane, FramePoint{(float)(r.Byte() * 4), (float)(r.Byte() * 2)},
+                           FramePoint{(float)(r.Byte() * 4), (float)(r.Byte() * 4)});
+        break;
+      }
       default:
         for (uint32_t steps = r.Byte() % 40; steps; --steps) {
           FrameOnUpdateEvent(50);
@@ -191,7 +259,7 @@ void Frames(Reader& r) {
     }
     FrameLayoutPass();
     TextDouble::CompleteAll();
-    if (!FrameIsValid(view) || !FrameIsValid(fx))
+    if (!FrameIsValid(view) || !FrameIsValid(fx) || !FrameIsValid(pane))
       __builtin_trap();
   }
   gmframes::Stop(prop);

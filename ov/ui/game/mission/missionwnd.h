@@ -49,3 +49,17 @@ enum : uint32_t {
 // The bars' insets {left, bottom, right, top} for windows that keep clear
 // of them.
 void GmCinematicGetBarInsets(MathRect* out);
+
+// ---- mission status pane ----
+enum : uint32_t {
+  GM_STATUS_CHILD_BOXES   = 0,  // the score box container; lines are 1 to 3
+  GM_STATUS_CHILD_BUTTON0 = 0,  // a line's children
+  GM_STATUS_CHILD_BUTTON1 = 1,
+  GM_STATUS_CHILD_BUTTON2 = 2,
+  GM_STATUS_CHILD_CLOCK   = 3,
+  GM_STATUS_CHILD_TEXT    = 4,
+};
+// The pane (message 70 {value}: the leader-wait line) and a line (message
+// 70: a GmStatusLineRecord).
+int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmMissionStatusLineProc(const FrameMsgHdr* hdr, void* data, void* result);

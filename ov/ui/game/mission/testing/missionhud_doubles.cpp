@@ -5,7 +5,11 @@
 #include "ov/const/const.h"
 #include "ov/guild/guildcli.h"
 #include "ov/mission/missioncli.h"
+#include "engine/text/text.h"
+#include "ov/char/charcli.h"
+#include "ov/party/partycli.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmwindows.h"
 
 namespace missionhud_doubles {
 World& W() {
@@ -13,6 +17,7 @@ World& W() {
   return w;
 }
 void Reset() { W() = World(); }
+const wchar_t* Duration(uint32_t seconds) { return TextEncodeF(DURATION_TEXT, TEXT_PARAM_NUM1, seconds, 0); }
 }  // namespace missionhud_doubles
 
 using missionhud_doubles::W;
@@ -36,4 +41,45 @@ const ConstMission* ConstMissionFind(uint32_t mission) {
 uint32_t CinematicCliRequestSkip() {
   ++W().skips;
   return 0;
+}
+
+uint32_t MissionCliScoreGetTimer(uint32_t box) {
+  auto it = W().scoreTimers.find(box);
+  return it == W().scoreTimers.end() ? 0 : it->second;
+}
+const wchar_t* ConstTimeFormatDuration(uint32_t seconds) { return missionhud_doubles::Duration(seconds); }
+uint32_t       ConstColorGetArgb(uint32_t colorId) { return 0xFF000000 | colorId; }
+void           ConstColorGetFillParams(uint32_t colorId, ConstColorShift* shift) {
+  W().fills.push_back(colorId);
+  *shift = ConstColorShift{0, 1, 0, 1, 1};
+}
+bool PartyCliIsLeader() { return W().leader; }
+bool PartyCliIsEnteringMission() { return W().entering; }
+bool PartyCliIsWaiting() { return W().waiting; }
+const PartyPlayer* PartyCliGetPlayerEntry(uint32_t party, uint32_t index) {
+  static PartyPlayer entry;
+  if (party != 0 || index != 0 || !W().hasLeaderEntry)
+    return nullptr;
+  entry          = PartyPlayer{};
+  entry.playerId = W().leaderId;
+  return &entry;
+}
+const wchar_t* CharCliGetPlayerName(uint32_t player) {
+  auto it = W().names.find(player);
+  return it == W().names.end() ? nullptr : it->second.c_str();
+}
+void     PartyCliStatusPaneRequest() { ++W().statusRequests; }
+uint32_t MissionCliGetMissionKind() { return W().missionKind; }
+bool     MissionCliGetClock(uint32_t* ms) {
+  *ms = W().hasClock ? W().clockMs : 0;
+  return W().hasClock;
+}
+int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CREATE) {
+    ++W().effects;
+    const auto* c = static_cast<const FrameCreateRecord*>(data);
+    if (c && c->createParam)
+      W().effectSize = reinterpret_cast<const CompassQuestEffectParam*>(c->createParam)->size;
+  }
+  return FrameCallNextProc(hdr, data, result);
 }

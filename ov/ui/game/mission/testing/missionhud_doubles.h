@@ -2,10 +2,14 @@
 // Doubles of the mission HUD frames' neighbours for their frame tests and
 // their fuzz target: the mission client's mission, map and privilege, the
 // game view's label kind, the own guild, the mission table's rows and the
-// cinematic client's skip request (counted).
+// cinematic client's skip request (counted); the score boxes' timers, team
+// colours and time texts; the party's leader, entering, waiting and status
+// request (counted); the player names; the compass's quest effect (counted
+// with its last size).
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace missionhud_doubles {
 
@@ -18,7 +22,21 @@ struct World {
   std::wstring                 guildName  = L"Guild", guildTag = L"TAG";
   std::map<uint32_t, uint32_t> missionNames;  // mission -> name text
   uint32_t                     skips      = 0;
+  std::map<uint32_t, uint32_t> scoreTimers;  // box -> ms
+  std::vector<uint32_t>        fills;        // colour ids tinted with
+  bool                         leader = false, entering = false, waiting = false, hasLeaderEntry = true;
+  uint32_t                     leaderId = 77;
+  std::map<uint32_t, std::wstring> names;  // player -> name
+  uint32_t                     missionKind = 3;
+  bool                         hasClock    = false;
+  uint32_t                     clockMs     = 0;
+  uint32_t                     statusRequests = 0;
+  uint32_t                     effects        = 0;
+  float                        effectSize     = 0;
 };
+// The coded duration text the time formatter double gives for seconds.
+const wchar_t* Duration(uint32_t seconds);
+enum : uint32_t { DURATION_TEXT = 9900 };
 World& W();
 void   Reset();
 
