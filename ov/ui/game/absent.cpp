@@ -60,7 +60,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
 GM_ABSENT_PROC(CompassProc)
-GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)

@@ -120,11 +120,13 @@ void Frames(Reader& r) {
   const FrameId fx = FrameCreate(view, r.Byte() & 1 ? 4224 : 128, 1, GmCineFxProc, 0, nullptr);
   const FrameId pane = FrameCreate(view, 0, 85, GmMissionStatusProc, 0, nullptr);
   FrameSetRectOrigin(pane, FramePoint{100, 100}, FramePoint{800, 300});
+  const FrameId progress = FrameCreate(view, 0, 84, GmMissionProgressProc, 0, nullptr);
+  FrameSetRectOrigin(progress, FramePoint{600, 300}, FramePoint{300, 120});
   const wchar_t* text = TextEncode(9100);
   FrameId        summary = 0;
   uint32_t       sample[2] = {};
   for (int op = 0; op < 64 && r.n; ++op) {
-    switch (r.Byte() % 28) {
+    switch (r.Byte() % 31) {
       case 0: {
         uint32_t w[2] = {r.Word(), r.Word()};
         FrameBroadcastMessage(0x10000074, w, nullptr);
@@ -250,6 +252,40 @@ void Frames(Reader& r) {
                            FramePoint{(float)(r.Byte() * 4), (float)(r.Byte() * 4)});
         break;
       }
+      case 27: {
+        // The mission client's item, then one of its messages.
+        const uint32_t id = r.Byte() % 40;
+        if (r.Byte() & 1) {
+          auto& p     = W().progress[id];
+          p.label     = r.Byte() & 1 ? text : L"";
+          p.tip       = r.Byte() & 1 ? text : L"";
+          p.style     = (int32_t)r.Word();
+          p.secondary = r.Float();
+          p.value     = r.Float();
+          p.fill      = r.Word();
+          p.border    = r.Word();
+        } else {
+          W().progress.erase(id);
+        }
+        uint32_t word = id;
+        FrameBroadcastMessage(UI_MSG_PROGRESS_ADDED + r.Byte() % 3, &word, nullptr);
+        break;
+      }
+      case 28:
+        W().mission = r.Byte() & 1 ? GM_PROGRESS_SMOOTH_MISSION : 5;
+        FrameSetRectOrigin(progress, FramePoint{(float)(r.Byte() * 6), (float)(r.Byte() * 4)},
+                           FramePoint{(float)(r.Byte() * 3), (float)(r.Byte() * 3)});
+        break;
+      case 29: {
+        // An orientation of any value to an item and its bar.
+        if (FrameId item = FrameGetRelative(progress, FRAME_REL_CHILD_FIRST, 0)) {
+          uint32_t o = r.Word() % 4;
+          FrameSendMessage(item, 70, &o, nullptr);
+          if (FrameId bar = FrameGetChild(item, 0))
+            FrameSendMessage(bar, 70, &o, nullptr);
+        }
+        break;
+      }
       default:
         for (uint32_t steps = r.Byte() % 40; steps; --steps) {
           FrameOnUpdateEvent(50);
@@ -259,7 +295,7 @@ void Frames(Reader& r) {
     }
     FrameLayoutPass();
     TextDouble::CompleteAll();
-    if (!FrameIsValid(view) || !FrameIsValid(fx) || !FrameIsValid(pane))
+    if (!FrameIsValid(view) || !FrameIsValid(fx) || !FrameIsValid(pane) || !FrameIsValid(progress))
       __builtin_trap();
   }
   gmframes::Stop(prop);

@@ -63,3 +63,9 @@ enum : uint32_t {
 // 70: a GmStatusLineRecord).
 int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMissionStatusLineProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- mission progress pane (GmMissionProgressProc, gmwindows.h) ----
+enum : uint32_t { GM_PROGRESS_FRAME_ART_FILE_ID = 1990102 };  // 3 x 3 grid of 32 x 32
+int GmMissionProgressItemProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmMissionProgressBarProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmMissionProgressLabelProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -83,3 +83,13 @@ int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
   return FrameCallNextProc(hdr, data, result);
 }
+bool MissionCliGetProgress(uint32_t id, MissionCliProgress* out) {
+  *out    = MissionCliProgress{};
+  auto it = W().progress.find(id);
+  if (it == W().progress.end())
+    return false;
+  const auto& p = it->second;
+  *out = MissionCliProgress{id, p.label.empty() ? nullptr : p.label.c_str(), p.tip.empty() ? nullptr : p.tip.c_str(),
+                            p.style, p.secondary, p.value, p.fill, p.border};
+  return true;
+}

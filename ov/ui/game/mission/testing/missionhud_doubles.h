@@ -33,6 +33,13 @@ struct World {
   uint32_t                     statusRequests = 0;
   uint32_t                     effects        = 0;
   float                        effectSize     = 0;
+  struct Progress {
+    std::wstring label, tip;  // coded; empty: none
+    int32_t      style    = 0;
+    float        secondary = 0, value = 0;
+    uint32_t     fill = 0xFF00FF00, border = 0xFF000000;
+  };
+  std::map<uint32_t, Progress> progress;  // the mission client's items
 };
 // The coded duration text the time formatter double gives for seconds.
 const wchar_t* Duration(uint32_t seconds);
