@@ -256,7 +256,7 @@ int GmOverlayProc(const FrameMsgHdr* hdr, void* data, void* result);            
 int BookProc(const FrameMsgHdr* hdr, void* data, void* result);                  // "Book", child 10
 int CreditsRollProc(const FrameMsgHdr* hdr, void* data, void* result);           // child 2
 int CreditsBrowserProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 3
-int GmMissionStatsProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 8
+int GmQuestCompleteProc(const FrameMsgHdr* hdr, void* data, void* result);       // child 8
 int GmScoreSummaryProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 100
 // The compass's animated quest highlight ("Compass"), drawn centred on its
 // frame; create parameter a CompassQuestEffectParam.

@@ -17,6 +17,8 @@
 #include "ov/ui/game/score/scorebox.h"
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
+#include "ov/char/cli/charmap.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/ui/game/testing/gmframes.h"
 
 namespace {
@@ -126,7 +128,7 @@ void Frames(Reader& r) {
   FrameId        summary = 0;
   uint32_t       sample[2] = {};
   for (int op = 0; op < 64 && r.n; ++op) {
-    switch (r.Byte() % 31) {
+    switch (r.Byte() % 33) {
       case 0: {
         uint32_t w[2] = {r.Word(), r.Word()};
         FrameBroadcastMessage(0x10000074, w, nullptr);
@@ -283,6 +285,34 @@ void Frames(Reader& r) {
           FrameSendMessage(item, 70, &o, nullptr);
           if (FrameId bar = FrameGetChild(item, 0))
             FrameSendMessage(bar, 70, &o, nullptr);
+        }
+        break;
+      }
+      case 30: {
+        // A completion message of any kind with any records, to the
+        // display as the game view makes and feeds it.
+        W().world       = r.Byte() % 8;
+        W().missionMode = r.Byte() & 1;
+        W().modelValid  = r.Byte() & 1;
+        W().sequences   = r.Byte() % 3;
+        W().sequenceSeconds = r.Float();
+        CharCliItemAccumEntry records[3];
+        for (auto& rec : records)
+          for (uint32_t& w : rec.words)
+            w = r.Byte() & 1 ? r.Byte() % 6 : r.Word();
+        const uint32_t            count  = r.Byte() % 4;
+        const uint32_t*           words  = r.Byte() & 1 ? records[0].words : nullptr;
+        const CharCliItemsMsg     items  = {0, count, words};
+        const CharCliItemAccumMsg medal  = {r.Byte() & 1 ? text : nullptr, count, words ? records : nullptr, r.Word() % 6};
+        const CharCliNotice149Msg non    = {0, count, words, r.Byte() % 4u, r.Byte() % 4u};
+        const uint32_t            msg    = GM_COMPLETE_QUEST + r.Byte() % 5;
+        const void* payload = msg == GM_COMPLETE_MEDAL ? (const void*)&medal
+                              : msg == GM_COMPLETE_NON_MEDAL ? (const void*)&non : (const void*)&items;
+        if (!FrameGetChild(view, 8)) {
+          if (FrameId d = FrameCreate(view, 128, 8, GmQuestCompleteProc, 0, nullptr))
+            FrameSendMessage(d, msg, const_cast<void*>(payload), nullptr);
+        } else {
+          FrameBroadcastMessage(msg, const_cast<void*>(payload), nullptr);
         }
         break;
       }

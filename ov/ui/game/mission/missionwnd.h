@@ -69,3 +69,7 @@ enum : uint32_t { GM_PROGRESS_FRAME_ART_FILE_ID = 1990102 };  // 3 x 3 grid of 3
 int GmMissionProgressItemProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMissionProgressBarProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GmMissionProgressLabelProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- quest and mission complete display (GmQuestCompleteProc, gmwindows.h) ----
+// The six completion models A to F, each played with one action.
+inline constexpr uint32_t GM_COMPLETE_MODEL_FILE_IDS[6] = {1990110, 1990111, 1990112, 1990113, 1990114, 1990115};

@@ -6,7 +6,9 @@
 #include "ov/guild/guildcli.h"
 #include "ov/mission/missioncli.h"
 #include "engine/text/text.h"
+#include "engine/model/model.h"
 #include "ov/char/charcli.h"
+#include "ov/comm/commcli.h"
 #include "ov/party/partycli.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmwindows.h"
@@ -34,8 +36,9 @@ const ConstMission* ConstMissionFind(uint32_t mission) {
   auto                it = W().missionNames.find(mission);
   if (it == W().missionNames.end())
     return nullptr;
-  row      = ConstMission{};
-  row.name = it->second;
+  row       = ConstMission{};
+  row.name  = it->second;
+  row.world = W().world;
   return &row;
 }
 uint32_t CinematicCliRequestSkip() {
@@ -93,3 +96,16 @@ bool MissionCliGetProgress(uint32_t id, MissionCliProgress* out) {
                             p.style, p.secondary, p.value, p.fill, p.border};
   return true;
 }
+bool     PartyCliGetMissionMode() { return W().missionMode; }
+void     CommCliPostCoded(uint32_t, const wchar_t* coded) { W().posts.push_back(coded ? coded : L""); }
+uint32_t ConstCharGetMissionMedalName(uint32_t medal) { return 9950 + medal; }
+bool     ModelIsValid(HModel) { return W().modelValid; }
+void     ModelGetActionSequences(HModel, uint32_t, uint32_t* count, uint32_t* first) {
+  *count = W().sequences;
+  *first = 0;
+}
+bool ModelQuerySequence(HModel, uint32_t, ModelSequenceData* out) {
+  *out = ModelSequenceData{0, W().sequenceSeconds, 0};
+  return W().sequences > 0;
+}
+void ModelPlayAction(HModel, uint32_t id, float, uint32_t) { W().actions.push_back(id); }

@@ -40,6 +40,16 @@ struct World {
     uint32_t     fill = 0xFF00FF00, border = 0xFF000000;
   };
   std::map<uint32_t, Progress> progress;  // the mission client's items
+  // The completion display's neighbours: the current mission's world, the
+  // party's mission mode, the chat posts (coded), the models' validity and
+  // their actions' sequences, the actions played.
+  uint32_t                  world       = 2;
+  bool                      missionMode = false;
+  std::vector<std::wstring> posts;
+  bool                      modelValid = true;
+  uint32_t                  sequences  = 1;
+  float                     sequenceSeconds = 2;
+  std::vector<uint32_t>     actions;
 };
 // The coded duration text the time formatter double gives for seconds.
 const wchar_t* Duration(uint32_t seconds);
