@@ -103,6 +103,10 @@ UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);
+// The mission HUD's case ("missionhud-cutscene",
+// ov/ui/game/mission/testing/uihost_missionhud_run.cpp): the realm's scene
+// under the cut scene layer's bars, subtitle and skip button; skipped.
+UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -23,6 +23,7 @@ TEXTS = {
     24: 'Cancel',
     510: '%str1% [%str2%]',
     531: 'Mission',
+    754: '%str1%',  # the cut scene's speaker line (the cinematic client's)
     755: 'Skip',
     756: '%num1% of %num2% want to skip',
     818: 'Arena',
