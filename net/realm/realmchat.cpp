@@ -157,6 +157,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmHudClear(conn);
   } else if (text == "missionhudreward") {
     RealmHudReward(conn);
+  } else if (text == "missionhudobjective") {
+    RealmHudObjective(conn);
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

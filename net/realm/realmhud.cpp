@@ -31,3 +31,9 @@ void RealmHudReward(RealmConn* conn) {
   GameMsg(150).U(1).Units(RealmChatCoded("The relics are safe.")).Send(conn);
   LogMsg(1, "Realm: mission completion sent");
 }
+
+void RealmHudObjective(RealmConn* conn) {
+  // The primary objective gained (flags 1), a reward of 75 gold.
+  GameMsg(149).U(1).U(0).U(75).U(0).U(0).Send(conn);
+  LogMsg(1, "Realm: mission objective sent");
+}

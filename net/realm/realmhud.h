@@ -6,6 +6,8 @@
 //   "!missionhudclear"  442 without a text (the wait line removed)
 //   "!missionhudreward" 151 two medal records, 150 the medal and its notes
 //                       (a mission completed)
+//   "!missionhudobjective" 149 the primary objective gained with a simple
+//                       reward
 // Each script is logged; the party's cancel (161) is logged by the party's
 // handler.
 
@@ -14,3 +16,4 @@ struct RealmConn;
 void RealmHudRun(RealmConn* conn);
 void RealmHudClear(RealmConn* conn);
 void RealmHudReward(RealmConn* conn);
+void RealmHudObjective(RealmConn* conn);

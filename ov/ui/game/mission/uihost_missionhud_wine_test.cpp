@@ -8,7 +8,8 @@
 // (picture), cancel pressed with the system's mouse (disabled, 161 at the
 // realm); the line removed and the score boxes shown (picture), the
 // progress item; a mission completed: its notes and rewards shown and
-// posted to the chat log (the notes and a line per medal record).
+// posted to the chat log (the notes and a line per medal record); its
+// primary objective gained: model F played with its action.
 #include <cstdio>
 #include <mutex>
 
@@ -90,6 +91,12 @@ TEST_F(UiHostMissionHud, CutSceneBarsSubtitleAndSkip) {
   // The completion: notes and rewards, three lines posted.
   EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: missionhud completion ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"3"}), Lines(s_log, "uihost: missionhud chat ")) << s_log;
+  // The primary objective: its reward shown, text 1235 and the reward
+  // posted; model F and its action found in the served models.
+  EXPECT_EQ((std::vector<std::string>{"1 5"}), Lines(s_log, "uihost: missionhud objective ")) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Completion: model ").size()) << s_log;
+  EXPECT_EQ(0u, Lines(s_log, "Completion: action ").size()) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "Completion: no model for message 10000152").size()) << s_log;  // world 0
   ExpectPicture("missionhud-cutscene", 3.0, 0.02, s_log);
   ExpectPicture("missionhud-status", 3.0, 0.02, s_log);
   ExpectPicture("missionhud-boxes", 3.0, 0.02, s_log);

@@ -5,9 +5,10 @@
 // skip button and the scene's subtitle. The skip button is pressed with
 // the system's mouse; the realm's vote and skip end the scene. Then the
 // realm's mission HUD scripts ("!missionhud", "!missionhudclear",
-// "!missionhudreward"): the party's wait line with its countdown over the
+// "!missionhudreward", "!missionhudobjective"): the party's wait line with its countdown over the
 // mission status pane, its cancel button pressed with the system's mouse,
-// the line removed and the score boxes shown, a mission completed. The log
+// the line removed and the score boxes shown, a mission completed, then
+// its primary objective gained (the completion model F played). The log
 // gets:
 //   missionhud started W H BOTTOM TOP   the root's size and the bars' heights
 //   missionhud subtitle X Y W H         the subtitle's rectangle
@@ -20,6 +21,8 @@
 //   missionhud progress IDS             the progress pane's items
 //   missionhud completion N R           the display's notes and rewards
 //   missionhud chat N                   chat lines posted (channel 10)
+//   missionhud objective R N            the primary objective's reward shown,
+//                                       the chat lines posted by then
 // Pictures "missionhud-cutscene" (the bottom bar with its subtitle and the
 // skip button), "missionhud-status" (the wait line) and "missionhud-boxes"
 // (the script's score box).
@@ -215,6 +218,12 @@ UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: missionhud completion %d %d", complete && FrameGetChild(complete, 0) ? 1 : 0,
            complete && FrameGetChild(complete, 1) ? 1 : 0);
     LogMsg(1, "uihost: missionhud chat %u", s_chat);
+    // The primary objective: the display plays model F (the log says when a
+    // model or its action is missing).
+    CommCliSendChat(L"!missionhudobjective", 0);
+  }
+  if (s_rewardSeen && tick == s_rewardAt + 6) {
+    LogMsg(1, "uihost: missionhud objective %d %u", complete && FrameGetChild(complete, 1) ? 1 : 0, s_chat);
     LogMsg(1, "uihost: case done");
     s_done = true;
     return UIHOST_CASE_DONE;
