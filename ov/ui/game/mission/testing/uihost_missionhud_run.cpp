@@ -48,7 +48,8 @@ enum : uint32_t {
 };
 
 bool     s_started, s_pressed, s_done, s_lineSeen, s_cancelled, s_boxesSeen, s_rewardSeen;
-unsigned s_endAt, s_hudAt, s_clearAt, s_rewardAt, s_chat;
+unsigned s_endAt, s_hudAt, s_clearAt, s_rewardAt, s_objectiveAt, s_chat;
+bool     s_objectiveSent;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -214,15 +215,18 @@ UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick) {
     s_rewardSeen = true;
     s_rewardAt   = tick;
   }
-  if (s_rewardSeen && tick == s_rewardAt + 2) {
+  if (s_rewardSeen && tick == s_rewardAt + 3) {
     LogMsg(1, "uihost: missionhud completion %d %d", complete && FrameGetChild(complete, 0) ? 1 : 0,
            complete && FrameGetChild(complete, 1) ? 1 : 0);
     LogMsg(1, "uihost: missionhud chat %u", s_chat);
-    // The primary objective: the display plays model F (the log says when a
-    // model or its action is missing).
+    // Then the primary objective: the display plays model F (the log says
+    // when a model or its action is missing).
     CommCliSendChat(L"!missionhudobjective", 0);
+    s_objectiveSent = true;
   }
-  if (s_rewardSeen && tick == s_rewardAt + 6) {
+  if (s_objectiveSent && !s_objectiveAt)
+    s_objectiveAt = tick;
+  if (s_objectiveAt && tick == s_objectiveAt + 4) {
     LogMsg(1, "uihost: missionhud objective %d %u", complete && FrameGetChild(complete, 1) ? 1 : 0, s_chat);
     LogMsg(1, "uihost: case done");
     s_done = true;
