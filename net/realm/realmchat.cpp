@@ -13,6 +13,7 @@
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmtrade.h"
+#include "net/realm/realmhud.h"
 #include "net/realm/realmprogress.h"
 #include "ov/comm/commmsgdesc.h"
 #include "ov/net/cli/gcauthdesc.h"
@@ -156,6 +157,14 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmProgressRunScores(conn);
   } else if (text == "merchant") {
     RealmProgressRunMerchant(conn);
+  } else if (text == "missionhud") {
+    RealmHudRun(conn);
+  } else if (text == "missionhudclear") {
+    RealmHudClear(conn);
+  } else if (text == "missionhudreward") {
+    RealmHudReward(conn);
+  } else if (text == "missionhudobjective") {
+    RealmHudObjective(conn);
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

@@ -59,23 +59,11 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
   }
 GM_ABSENT_PROC(ObAutoProc)
 GM_ABSENT_PROC(ObPartiesHudProc)
-GM_ABSENT_PROC(GmMissionProgressProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
-// The cinematic effects layer covers the whole view and, as the real one,
-// takes no mouse input: the view's clicks go through it.
-int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  const int handled = FrameCallNextProc(hdr, data, result);
-  if (hdr->msgId == FRAME_MSG_CREATE) {
-    GM_ABSENT("GmCineFxProc");
-    FrameSetMouseFlags(hdr->frameId, 0, ~0u);
-  }
-  return handled;
-}
 GM_ABSENT_PROC(AtPartyTagProc)
 
-void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
 void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
 void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
@@ -184,15 +172,12 @@ GM_ABSENT_PROC(AtFollowerProc)
 GM_ABSENT_PROC(BookProc)
 GM_ABSENT_PROC(CreditsRollProc)
 GM_ABSENT_PROC(CreditsBrowserProc)
-GM_ABSENT_PROC(GmMissionStatsProc)
-GM_ABSENT_PROC(GmScoreSummaryProc)
 GM_ABSENT_PROC(PtRedirectProc)
 GM_ABSENT_PROC(GmPopupTextProc)
 void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }
 void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }
 void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
-void GmMapLabelReset() { GM_ABSENT("GmMapLabelReset"); }
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
 uint32_t AvGetItemAgentItem(uint32_t) {

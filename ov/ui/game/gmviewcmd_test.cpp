@@ -1111,7 +1111,7 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000146, {1}, "child 270"},
       {0x10000149, {8}, "GmNotifyTextQueue"},
       {0x10000149, {9}, "-"},
-      {0x10000150, {1}, "GmMissionStatsProc 0x10000150"},
+      {0x10000150, {1}, "GmQuestCompleteProc 0x10000150"},
       {0x10000158, {1}, "child 100"},
       {0x1000016a, {}, "child 27"},
       {0x1000016b, {}, "CreditsBrowserProc 70 5"},
@@ -1159,7 +1159,7 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
     } else if (e.rfind("log ", 0) == 0) {
       const std::wstring part(e.begin() + 4, e.end());
       EXPECT_EQ(Logged(part.c_str()), 1u) << trace;
-    } else if (e.rfind("GmMissionStatsProc", 0) == 0) {
+    } else if (e.rfind("GmQuestCompleteProc", 0) == 0) {
       EXPECT_TRUE(Has(8)) << trace;
     } else if (e != "-") {
       EXPECT_GE(Find(e), 0) << trace;

@@ -139,7 +139,10 @@ void GmViewCreateHud(FrameId frame, bool observer) {
     }
     if (row.code == GM_CHILD_PERF && !ParamGetFlag(PARAM_FLAG_PERF))
       continue;
-    const FrameId child = CreateRow(frame, row, row.style);
+    FrameId child = CreateRow(frame, row, row.style);
+    // The mission status pane is the placement item of "MissionStatus".
+    if (child && row.code == GM_CHILD_MISSION_STATUS)
+      UiPlacementCreateItem(child, 0, 0, GmMissionStatusProc, 0);
     if (!FrameIsValid(frame))
       return;
     // The notice blurb: the one panel of its queue, shown on notices.

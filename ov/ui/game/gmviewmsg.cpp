@@ -877,7 +877,7 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       return true;
     case 0x10000150: case 0x10000151: case 0x10000152: case 0x10000153: case 0x10000154:
       if (!FrameGetChild(frame, kChildStats))
-        if (FrameId stats = FrameCreate(frame, 128, kChildStats, GmMissionStatsProc, 0, nullptr)) {
+        if (FrameId stats = FrameCreate(frame, 128, kChildStats, GmQuestCompleteProc, 0, nullptr)) {
           FrameSetLayer(stats, 6);
           FrameSendMessage(stats, msg, data, nullptr);
         }

@@ -6,6 +6,7 @@
 // Until each window is built, its absent form (absent.cpp) is a plain frame
 // and its calls log once and do nothing.
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/frame/frame.h"
@@ -69,8 +70,10 @@ int ObPartiesHudProc(const FrameMsgHdr* hdr, void* data, void* result);    // "O
 int GmBundleProc(const FrameMsgHdr* hdr, void* data, void* result);        // "Bundle"
 int CompassProc(const FrameMsgHdr* hdr, void* data, void* result);         // "Compass", child 13
 // The quest marker's arrival effect (the compass's child 0; the quest
-// windows show it too): create value the side as a float's bits (65.0f).
+// windows show it too): create value the side as a float's bits (65.0f),
+// as CompassQuestEffectSide makes it.
 int CompassQuestEffectProc(const FrameMsgHdr* hdr, void* data, void* result);
+inline uintptr_t CompassQuestEffectSide(float side) { return std::bit_cast<uint32_t>(side); }
 // The compass's control message 73: the game's path, count world points
 // {x, y}.
 struct CompassPathMsg {
@@ -80,6 +83,7 @@ struct CompassPathMsg {
 int GmEffectsProc(const FrameMsgHdr* hdr, void* data, void* result);       // "Effects", "SkillUpkeep"
 int GmLevelProgressProc(const FrameMsgHdr* hdr, void* data, void* result); // "LevelProgress"
 int GmMissionProgressProc(const FrameMsgHdr* hdr, void* data, void* result);  // "MissionProgress"
+int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result);    // "MissionStatus"'s item
 int GmSkillBarProc(const FrameMsgHdr* hdr, void* data, void* result);      // "SkillBar"
 int GmSkillWarmupProc(const FrameMsgHdr* hdr, void* data, void* result);   // "SkillWarmup"
 int GmStatProc(const FrameMsgHdr* hdr, void* data, void* result);          // "StatEnergy", "StatHealth"
@@ -283,7 +287,7 @@ int GmOverlayProc(const FrameMsgHdr* hdr, void* data, void* result);            
 int BookProc(const FrameMsgHdr* hdr, void* data, void* result);                  // "Book", child 10
 int CreditsRollProc(const FrameMsgHdr* hdr, void* data, void* result);           // child 2
 int CreditsBrowserProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 3
-int GmMissionStatsProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 8
+int GmQuestCompleteProc(const FrameMsgHdr* hdr, void* data, void* result);       // child 8
 int GmScoreSummaryProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 100
 int PtRedirectProc(const FrameMsgHdr* hdr, void* data, void* result);            // "DlgRedirect", child 90
 int GmPopupTextProc(const FrameMsgHdr* hdr, void* data, void* result);           // "TxtError", child 4

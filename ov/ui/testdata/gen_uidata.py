@@ -44,6 +44,9 @@ The pack holds, by base id:
   (ov/ui/game/looks/testdata/uidata_looks.py);
 - the party roster's forms, art and stand-in wording
   (ov/ui/game/party/testdata/uidata_party.py);
+- the mission HUD's score icons, progress frame and stand-in wording
+  (ov/ui/game/mission/testdata/uidata_mission.py) and the completion
+  display's six models with their textures (tools/worldgen/models/completion.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -970,6 +973,13 @@ def popup_files():
     return uidata_popup.popup_files()
 
 
+def mission_files():
+    """The mission HUD's texts and art (ov/ui/game/mission/testdata/uidata_mission.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'mission', 'testdata'))
+    import uidata_mission  # noqa: E402
+    return uidata_mission.mission_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -989,6 +999,13 @@ def effects_files():
     sys.path.insert(0, os.path.join(ROOT, 'tools'))
     from worldgen.models import amet  # noqa: E402
     return amet.pack_files()
+
+
+def completion_files():
+    """The completion display's six models and their textures (tools/worldgen/models/completion.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'tools'))
+    from worldgen.models import completion  # noqa: E402
+    return completion.pack_files()
 
 
 def form_file():
@@ -1163,7 +1180,8 @@ def art_pixels(base_id, width, height):
              or looks_files()[3].get(base_id)
              or party_files()[3].get(base_id)
              or compass_files()[1].get(base_id)
-             or mapwnd_files()[3].get(base_id))
+             or mapwnd_files()[3].get(base_id)
+             or mission_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1244,7 +1262,7 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1]}.items():
+                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1315,7 +1333,8 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
-            looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art())
+            looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
+            mission_files()[2])
 
 
 def map_window_art():
@@ -1336,6 +1355,7 @@ def all_files():
     files += sound_files()
     files += effects_files()
     files += store_scene_files()
+    files += completion_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

@@ -122,6 +122,10 @@ UiHostCaseStep UiHostCompassCase(const char* name, unsigned tick);
 // The pop-up panels' case ("popup-all", ov/ui/game/popup/testing/uihost_popup_run.cpp):
 // the realm's notices, notify text, unlock, hint and promotion in turn.
 UiHostCaseStep UiHostPopupCase(const char* name, unsigned tick);
+// The mission HUD's case ("missionhud-cutscene",
+// ov/ui/game/mission/testing/uihost_missionhud_run.cpp): the realm's scene
+// under the cut scene layer's bars, subtitle and skip button; skipped.
+UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

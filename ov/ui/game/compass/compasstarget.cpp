@@ -151,10 +151,7 @@ void CCompassTarget::SetQuestMarker(uint32_t questId, float x, float y, bool pla
   if (play && FrameIsValid(m_frame)) {
     if (FrameId old = FrameGetChild(m_frame, 0))
       FrameDestroy(old);
-    float    side = kEffectSide;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &side, 4);
-    FrameId fx = FrameCreate(m_frame, 0, 0, CompassQuestEffectProc, bits, nullptr);
+    FrameId fx = FrameCreate(m_frame, 0, 0, CompassQuestEffectProc, CompassQuestEffectSide(kEffectSide), nullptr);
     if (fx) {
       FrameSetLayer(fx, 1);
       FrameSetRectOrigin(fx, FramePoint{0, 0}, FramePoint{kEffectSide, kEffectSide});
