@@ -42,9 +42,6 @@ void Absent(bool* logged, const char* name) {
 void GuildContextCreate() { GM_ABSENT("GuildContextCreate"); }
 void GuildContextDestroy() { GM_ABSENT("GuildContextDestroy"); }
 void GuildContextReset() { GM_ABSENT("GuildContextReset"); }
-void HelpGuideContextCreate() { GM_ABSENT("HelpGuideContextCreate"); }
-void HelpGuideContextDestroy() { GM_ABSENT("HelpGuideContextDestroy"); }
-void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
@@ -78,8 +75,6 @@ int GmCineFxProc(const FrameMsgHdr* hdr, void* data, void* result) {
 GM_ABSENT_PROC(AtPartyTagProc)
 
 void GmMapLabelShow() { GM_ABSENT("GmMapLabelShow"); }
-void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
-void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
@@ -88,7 +83,6 @@ GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
-GM_ABSENT_PROC(GmHelpGuideProc)
 GM_ABSENT_PROC(GmMapWindowProc)
 GM_ABSENT_PROC(GmMercenaryRosterProc)
 GM_ABSENT_PROC(GmObserveSelectProc)

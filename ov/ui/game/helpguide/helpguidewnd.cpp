@@ -145,8 +145,10 @@ struct GroupRec {
   HelpPageCount pages;
 };
 
-// The class-wide open bits, alive while any group frame exists.
+// The class-wide open bits, alive while any group frame exists: made with
+// the first group frame, freed with the last.
 CArray<uint32_t>* s_openBits;
+uint32_t          s_groupFrames;
 
 const uint32_t kGroupMessages[] = {
     0x1000004E, 0x1000005E, 0x100000C6, 0x100000C7, 0x100000C8, 0x100000C9, 0x100000CA, 0x100000CC,
@@ -441,16 +443,18 @@ int GmHelpGroupProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const FrameId group = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CLASS_INIT:
-      if (!s_openBits) {
-        s_openBits = new CArray<uint32_t>;
-        HelpOpenBitsInit(s_openBits);
-      }
       break;
     case FRAME_MSG_CLASS_SHUTDOWN:
       delete s_openBits;
-      s_openBits = nullptr;
+      s_openBits    = nullptr;
+      s_groupFrames = 0;
       break;
     case FRAME_MSG_CREATE: {
+      if (!s_groupFrames++ || !s_openBits) {
+        delete s_openBits;
+        s_openBits = new CArray<uint32_t>;
+        HelpOpenBitsInit(s_openBits);
+      }
       uintptr_t type = static_cast<const FrameCreateRecord*>(data)->createParam;
       if (type >= HELP_GROUP_TYPES) {
         LogMsg(2, "Help guide: group type %u refused", (unsigned)type);
@@ -481,6 +485,10 @@ int GmHelpGroupProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_DESTROY:
       delete Rec<GroupRec>(hdr);
       *hdr->param = 0;
+      if (s_groupFrames && !--s_groupFrames) {
+        delete s_openBits;
+        s_openBits = nullptr;
+      }
       return 1;
     case FRAME_MSG_CHILD_NOTIFY:
       if (GroupRec* rec = Rec<GroupRec>(hdr); rec && data)
@@ -623,7 +631,7 @@ int GmHelpGuideProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
       FrameCreate(window, 0x20100, HELP_CHILD_SEARCH, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_SEARCH), nullptr);
-      FrameCreate(window, 0x100, HELP_CHILD_EDIT, UiCtlEditBoxProc, 0, nullptr);
+      FrameCreate(window, 0x100, HELP_CHILD_EDIT, UiCtlEditProc, 0, nullptr);
       FrameCreate(window, 0x2100, HELP_CHILD_HINT, UiCtlHintProc, 0, nullptr);
       const CtlViewChildParam page = {0, GmHelpGuideContentProc, 0};
       FrameCreate(window, 0x20100, HELP_CHILD_VIEW, UiCtlViewProc, reinterpret_cast<uintptr_t>(&page), nullptr);
