@@ -40,6 +40,8 @@ The pack holds, by base id:
   (ov/ui/game/testdata/uidata_hudbars.py);
 - the tournament window's art and stand-in wording
   (ov/ui/game/autotourn/testdata/uidata_autotourn.py);
+- the help guide's stand-in wording
+  (ov/ui/game/helpguide/testdata/uidata_helpguide.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -924,6 +926,13 @@ def autotourn_files():
     return uidata_autotourn.autotourn_files()
 
 
+def helpguide_files():
+    """The help guide's texts (ov/ui/game/helpguide/testdata/uidata_helpguide.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'helpguide', 'testdata'))
+    import uidata_helpguide  # noqa: E402
+    return uidata_helpguide.helpguide_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1190,7 +1199,8 @@ def string_files():
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
-                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1]}.items():
+                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
+                          **helpguide_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

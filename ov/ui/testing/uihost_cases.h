@@ -51,6 +51,10 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick);
 // ov/ui/game/testing/uihost_gmcoreaction_run.cpp): an agent's action menu
 // opened and chosen with the system's mouse in the outpost.
 UiHostCaseStep UiHostGmCoreActionCase(const char* name, unsigned tick);
+// The help guide's case ("helpguide",
+// ov/ui/game/helpguide/testing/uihost_helpguide_run.cpp): the guide opened in
+// the outpost with two skills seen.
+UiHostCaseStep UiHostHelpGuideCase(const char* name, unsigned tick);
 // The controlled character's case ("char-requests",
 // ov/char/cli/testing/uihost_char_run.cpp): attribute, hot key and walking
 // requests answered by the realm.

@@ -410,31 +410,27 @@ void GroupOnNotify(GroupRec* rec, const FrameNotifyRecord* note) {
   }
 }
 
+// The header at the top; the entry list below it, indented.
 void GroupArrange(FrameId group, const FrameArrangeRecord* a) {
   MathRect m = {0, 0, a->clientWidth, a->clientHeight};
   if (FrameId header = FrameGetChild(group, HELP_GROUP_CHILD_HEADER))
-    FrameMarginsPlace(header, TOP | LEFT | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+    FrameMarginsPlace(header, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
   if (FrameId list = GroupList(group); list && FrameIsShown(list)) {
-    m.x0 += GROUP_INDENT;
-    if (m.x1 < m.x0)
-      m.x1 = m.x0;
-    FrameMarginsPlace(list, TOP | LEFT | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+    m.x0 = m.x0 + GROUP_INDENT < m.x1 ? m.x0 + GROUP_INDENT : m.x1;
+    FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
   }
 }
 
 void GroupMeasure(FrameId group, FrameMeasureRecord* measure) {
-  MathRect   m    = {0, 0, measure->availWidth, measure->availHeight};
-  FramePoint used = {0, 0};
+  FramePoint h = {0, 0}, l = {0, 0};
   if (FrameId header = FrameGetChild(group, HELP_GROUP_CHILD_HEADER))
-    FrameMarginsMeasure(header, TOP | LEFT | FILL_H | MARGINS_CONSUME_V, &m, &used, nullptr);
+    FrameMeasure(&h, header, FramePoint{measure->availWidth, measure->availHeight});
   if (FrameId list = GroupList(group); list && FrameIsShown(list)) {
-    m.x0 += GROUP_INDENT;
-    if (m.x1 < m.x0)
-      m.x1 = m.x0;
-    FrameMarginsMeasure(list, TOP | LEFT | FILL_H | MARGINS_CONSUME_V, &m, &used, nullptr);
+    const float width = measure->availWidth > GROUP_INDENT ? measure->availWidth - GROUP_INDENT : 0;
+    FrameMeasure(&l, list, FramePoint{width, measure->availHeight});
   }
-  measure->size[0] = used.x;
-  measure->size[1] = used.y;
+  measure->size[0] = measure->availWidth;
+  measure->size[1] = h.y + l.y;
 }
 
 }  // namespace
@@ -569,11 +565,12 @@ int GmHelpGuideContentProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case FRAME_MSG_ARRANGE: {
+      // Stacked from the top, a gap before the topics' title.
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
       MathRect                  m = {0, 0, a->clientWidth, a->clientHeight};
       for (uint32_t code : kContentOrder) {
         if (code == HELP_CONTENT_TEXT_TOPICS)
-          m.y0 += LIST_GAP;
+          m.y1 = m.y1 - LIST_GAP > m.y0 ? m.y1 - LIST_GAP : m.y0;
         if (FrameId child = FrameGetChild(page, (int32_t)code))
           FrameMarginsPlace(child, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
       }
@@ -581,18 +578,15 @@ int GmHelpGuideContentProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     case FRAME_MSG_MEASURE: {
       FrameMeasureRecord* measure = static_cast<FrameMeasureRecord*>(data);
-      MathRect            m       = {0, 0, measure->availWidth, measure->availHeight};
-      FramePoint          used    = {0, 0};
-      for (uint32_t code : kContentOrder) {
-        if (code == HELP_CONTENT_TEXT_TOPICS) {
-          m.y0 += LIST_GAP;
-          used.y += LIST_GAP;
+      float               height  = LIST_GAP;
+      for (uint32_t code : kContentOrder)
+        if (FrameId child = FrameGetChild(page, (int32_t)code)) {
+          FramePoint size = {0, 0};
+          FrameMeasure(&size, child, FramePoint{measure->availWidth, measure->availHeight});
+          height += size.y;
         }
-        if (FrameId child = FrameGetChild(page, (int32_t)code))
-          FrameMarginsMeasure(child, TOP | FILL_H | MARGINS_CONSUME_V, &m, &used, nullptr);
-      }
-      measure->size[0] = used.x;
-      measure->size[1] = used.y;
+      measure->size[0] = measure->availWidth;
+      measure->size[1] = height;
       return 1;
     }
     default:
@@ -666,7 +660,7 @@ int GmHelpGuideProc(const FrameMsgHdr* hdr, void* data, void* result) {
           left.x1 = left.x0;
         if (FrameId edit = FrameGetChild(window, HELP_CHILD_EDIT))
           FrameMarginsPlace(edit, LEFT | FILL_H | MARGINS_CENTER, &left, nullptr);
-        m.y1 = p.outY;
+        m.y0 = p.outY + p.outHeight < m.y1 ? p.outY + p.outHeight : m.y1;
       }
       if (FrameId hint = FrameGetChild(window, HELP_CHILD_HINT))
         FrameMarginsPlace(hint, BOTTOM | FILL_H | MARGINS_CONSUME_V, &m, nullptr);

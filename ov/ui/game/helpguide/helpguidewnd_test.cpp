@@ -512,4 +512,43 @@ TEST_F(HelpGuideWndTest, AMissingKindTextIsLoggedAndReplaced) {
   EXPECT_FALSE(Logged("mission 31 and"));
 }
 
+// The search row at the bottom (the button at the right, at least 100
+// wide, the box 3 units left of it), the hint above it, the view filling
+// the rest; the page stacked from the top.
+TEST_F(HelpGuideWndTest, Layout) {
+  HelpGuideAddSkill(1);
+  Open();
+  auto rect = [](FrameId f) {
+    MathRect r = {0, 0, 0, 0};
+    FrameGetRect(&r, f);
+    return r;
+  };
+  const MathRect button = rect(FrameGetChild(m_window, HELP_CHILD_SEARCH));
+  const MathRect edit   = rect(FrameGetChild(m_window, HELP_CHILD_EDIT));
+  const MathRect hint   = rect(FrameGetChild(m_window, HELP_CHILD_HINT));
+  const MathRect view   = rect(FrameGetChild(m_window, HELP_CHILD_VIEW));
+  EXPECT_EQ(button.x1, 400);
+  EXPECT_EQ(button.y0, 0);
+  EXPECT_GE(button.x1 - button.x0, 100);
+  EXPECT_FLOAT_EQ(edit.x1, button.x0 - 3);
+  EXPECT_FLOAT_EQ((edit.y0 + edit.y1) / 2, (button.y0 + button.y1) / 2);
+  EXPECT_FLOAT_EQ(hint.y0, button.y1);
+  EXPECT_FLOAT_EQ(view.y0, hint.y1);
+  EXPECT_FLOAT_EQ(view.y1, 480);
+  // Top down: the general title, its list, a 12-unit gap, the topics' title
+  // and list.
+  const FrameId page = Content();
+  const MathRect t0 = rect(FrameGetChild(page, HELP_CONTENT_TEXT_GENERAL));
+  const MathRect l0 = rect(FrameGetChild(page, HELP_CONTENT_LIST_GENERAL));
+  const MathRect t1 = rect(FrameGetChild(page, HELP_CONTENT_TEXT_TOPICS));
+  const MathRect l1 = rect(FrameGetChild(page, HELP_CONTENT_LIST_TOPICS));
+  EXPECT_FLOAT_EQ(t0.y0, l0.y1);
+  EXPECT_FLOAT_EQ(l0.y0 - 12, t1.y1);
+  EXPECT_FLOAT_EQ(t1.y0, l1.y1);
+  EXPECT_GT(l0.y1 - l0.y0, 0);
+  // A group's entries are indented by 18 units.
+  const MathRect entries = rect(FrameGetChild(Group(HELP_GROUP_SKILLS), HELP_GROUP_CHILD_LIST));
+  EXPECT_FLOAT_EQ(entries.x0 - rect(Group(HELP_GROUP_SKILLS)).x0, 18);
+}
+
 }  // namespace
