@@ -79,7 +79,6 @@ void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
 GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
@@ -157,6 +156,7 @@ uint32_t ObGetObservedParty() {
   GM_ABSENT("ObGetObservedParty");
   return 0;
 }
+void CharCliSetSecondaryProfession(uint32_t, uint32_t) { GM_ABSENT("CharCliSetSecondaryProfession"); }
 GM_ABSENT_PROC(AtNumberFloaterProc)
 GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)

@@ -244,6 +244,8 @@ void CharCliHeroSetAiMode(uint32_t agent, uint32_t mode);
 const wchar_t* CharCliGetCharacterName(uint32_t agent);
 // The party the observer's party window shows; 0 for none.
 uint32_t ObGetObservedParty();
+// The secondary profession asked for the controlled agent or a hero.
+void CharCliSetSecondaryProfession(uint32_t agent, uint32_t profession);
 
 // ---- the floating texts, overlays and other children the UI messages make ----
 int AtNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);       // 0x1000000d
