@@ -42,6 +42,8 @@ The pack holds, by base id:
   (ov/ui/game/autotourn/testdata/uidata_autotourn.py);
 - the help guide's stand-in wording
   (ov/ui/game/helpguide/testdata/uidata_helpguide.py);
+- the deck builder's view toggle art and stand-in wording
+  (ov/ui/game/deck/testdata/uidata_deck.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -933,6 +935,13 @@ def helpguide_files():
     return uidata_helpguide.helpguide_files()
 
 
+def deck_files():
+    """The deck builder's texts and art (ov/ui/game/deck/testdata/uidata_deck.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'deck', 'testdata'))
+    import uidata_deck  # noqa: E402
+    return uidata_deck.deck_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1122,7 +1131,8 @@ def art_pixels(base_id, width, height):
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
              or inventory_files()[3].get(base_id)
              or hud_files()[2].get(base_id)
-             or autotourn_files()[3].get(base_id))
+             or autotourn_files()[3].get(base_id)
+             or deck_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1200,7 +1210,7 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **helpguide_files()[1]}.items():
+                          **helpguide_files()[1], **deck_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1270,7 +1280,8 @@ def all_art():
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
-            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2])
+            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
+            deck_files()[2])
 
 
 def all_files():

@@ -55,6 +55,10 @@ UiHostCaseStep UiHostGmCoreActionCase(const char* name, unsigned tick);
 // ov/ui/game/helpguide/testing/uihost_helpguide_run.cpp): the guide opened in
 // the outpost with two skills seen.
 UiHostCaseStep UiHostHelpGuideCase(const char* name, unsigned tick);
+// The deck builder's case ("deckbuilder",
+// ov/ui/game/deck/testing/uihost_deck_run.cpp): both views of the player's
+// deck in the outpost.
+UiHostCaseStep UiHostDeckCase(const char* name, unsigned tick);
 // The controlled character's case ("char-requests",
 // ov/char/cli/testing/uihost_char_run.cpp): attribute, hot key and walking
 // requests answered by the realm.

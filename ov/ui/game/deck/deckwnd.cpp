@@ -205,16 +205,10 @@ void RebuildProfessions(WndRec* rec) {
     } else {
       TextEncodeTo(&text, profs.primary ? ConstCharGetProfessionName(profs.primary) : (uint32_t)TEXT_NONE);
     }
-    if (heroData) {
-      // A hero's item says whether the hero is free to change.
-      CArray<wchar_t> suffix;
-      TextEncodeTo(&suffix, heroData->heroFlags == 0 ? TEXT_HERO_FREE : TEXT_HERO_OWNED);
-      const uint32_t base = text.Count() - 1;
-      text.SetCount(base + suffix.Count());
-      for (uint32_t k = 0; k < suffix.Count(); ++k)
-        text[base + k] = suffix[k];
-    }
-    CtlDropListAddItem(list, text.Ptr(), p);
+    // A hero's item says whether the hero is free to change.
+    const wchar_t* item =
+        heroData ? TextConcat(text.Ptr(), heroData->heroFlags == 0 ? TEXT_HERO_FREE : TEXT_HERO_OWNED) : text.Ptr();
+    CtlDropListAddItem(list, item, p);
   }
   if (items.selected >= 0)
     CtlDropListSetSelection(list, (uint32_t)items.selected);
@@ -907,6 +901,12 @@ struct SlotsRec {
   uint32_t agent;
 };
 
+// A coded text between two literal markup tags.
+const wchar_t* Wrapped(const wchar_t* open, const wchar_t* coded, const wchar_t* close) {
+  const wchar_t* opened = TextConcatCoded(TextEncodeF(TEXT_LITERAL, TEXT_PARAM_STR1, open, 0), coded);
+  return TextConcatF(opened, TEXT_LITERAL, TEXT_PARAM_STR1, close, 0);
+}
+
 void SlotsFill(SlotsRec* rec) {
   const uint32_t agent = rec->agent;
   for (uint32_t slot = 8; slot-- > 0;) {
@@ -925,8 +925,7 @@ void SlotsFill(SlotsRec* rec) {
     if (row) {
       CArray<wchar_t> name, description;
       TextEncodeTo(&name, row->name);
-      const wchar_t* named = TextEncodeF(TEXT_LITERAL, TEXT_PARAM_STR1, L"<c=@Label>", TEXT_PARAM_SEG1, name.Ptr(),
-                                         TEXT_PARAM_STR1 + 1, L"</c>", 0);
+      const wchar_t* named = Wrapped(L"<c=@Label>", name.Ptr(), L"</c>");
       CArray<wchar_t> wrapped;
       wrapped.SetCount((uint32_t)wcslen(named) + 1);
       wcscpy(wrapped.Ptr(), named);
@@ -943,8 +942,7 @@ void SlotsFill(SlotsRec* rec) {
         LogMsg(2, "Deck builder: bar skill %u is not in the table", skill);
       TextEncodeTo(&inner, Chapter5() ? TEXT_SLOT_EMPTY_CH5 : TEXT_SLOT_EMPTY);
     }
-    CtlTextMlSetCodedText(text, TextEncodeF(TEXT_LITERAL, TEXT_PARAM_STR1, L"<c=#B0B0B0>", TEXT_PARAM_SEG1,
-                                            inner.Ptr(), TEXT_PARAM_STR1 + 1, L"</c>", 0));
+    CtlTextMlSetCodedText(text, Wrapped(L"<c=#B0B0B0>", inner.Ptr(), L"</c>"));
   }
   FrameInvalidateSize(rec->frame);
 }
