@@ -1,0 +1,444 @@
+// The skill capture and skill tome dialogs: a choice of one skill from a
+// skill list, handed to the character client (capture) or the item client
+// (tome). Their create parameters come from the servers: a capture without
+// bosses, a tome without an item or with a profession of 11 or more is not
+// opened (the dialog closes at once); skills beyond the table are left out;
+// all logged.
+#include <cwchar>
+
+#include "base/rtl/array.h"
+#include "base/rtl/log.h"
+#include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/text/text.h"
+#include "ov/account/acctcli.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/const/const.h"
+#include "ov/item/itemcli.h"
+#include "ov/mission/missioncli.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/skilldlg/skilldlg.h"
+#include "ov/ui/game/skilldlg/skilldlgwnd.h"
+#include "ov/ui/uitip.h"
+
+namespace {
+
+void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
+template <typename T>
+T* Rec(const FrameMsgHdr* hdr) {
+  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
+}
+
+enum : uint32_t {
+  TEXT_TAKE         = 863,
+  TEXT_CANCEL       = 864,
+  TEXT_CAPTURE_TITLE = 861,
+  TEXT_TWO_PROFESSIONS = 868,
+  TEXT_ONE_PROFESSION  = 869,
+  TEXT_CHAPTER_MISSING = 71304,
+  TEXT_LEARN        = 58763,
+  TEXT_CLOSE        = 24,
+  TEXT_TOME         = 58764,
+  TEXT_TOME_ELITE   = 58898,
+  TEXT_TOME_PLAIN   = 58899,
+  TEXT_LITERAL      = 8,
+  SKILL_LIST_FILTER_TOME = 0xFFFFFFFD,  // -3
+};
+constexpr float kButtonMinCapture = 120, kButtonMinTome = 100;
+
+GmSkEntryParam Selection(FrameId list) {
+  GmSkEntryParam e = {0, 0};
+  if (list)
+    FrameSendMessage(list, GM_SK_LIST_MSG_SELECTION, nullptr, &e);
+  return e;
+}
+
+void AddEntry(FrameId list, uint32_t skill, uint32_t flags) {
+  const GmSkEntryParam e = {skill, flags};
+  FrameSendMessage(list, GM_SK_LIST_MSG_ADD, const_cast<GmSkEntryParam*>(&e), nullptr);
+}
+
+// Buttons at the bottom right (the last at the right), at least `least`
+// wide; answers the height they take.
+float PlaceButtons(FrameId frame, const int32_t* codes, uint32_t n, float least, const MathRect& area) {
+  float right = area.x1, height = 0;
+  for (uint32_t i = n; i-- > 0;) {
+    FrameId b = FrameGetChild(frame, codes[i]);
+    if (!b)
+      continue;
+    FramePoint size = {0, 0};
+    FrameMeasureUnbounded(&size, b);
+    const float w = size.x > least ? size.x : least;
+    FrameSetRectOrigin(b, FramePoint{right - w, area.y0}, FramePoint{w, size.y});
+    right -= w;
+    height = size.y > height ? size.y : height;
+  }
+  return height;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The skill capture.
+
+namespace {
+
+struct CaptureRec {
+  FrameId frame;
+  bool    refused;
+};
+
+FrameId CaptureList(FrameId frame) { return FrameGetChild(frame, CAPTURE_CHILD_SKILLS); }
+
+void CaptureUpdateButton(FrameId frame) {
+  FrameId take = FrameGetChild(frame, CAPTURE_CHILD_TAKE);
+  if (!take)
+    return;
+  const GmSkEntryParam     sel = Selection(CaptureList(frame));
+  const ConstSkill*        row = sel.skill ? ConstSkillFind(sel.skill) : nullptr;
+  const SkdlgCaptureButton b =
+      SkdlgCaptureButtonState(row != nullptr, sel.flags, row ? row->chapter : 0, MissionCliGetChapterMask());
+  FrameEnable(take, b.enabled);
+  FrameClearTip(take);
+  if (b.chapterMissing) {
+    CArray<wchar_t> name, chapter;
+    TextEncodeTo(&name, row->name);
+    TextEncodeTo(&chapter, ConstChapterGetName(row->chapter));
+    const wchar_t* tip = TextEncodeF(TEXT_CHAPTER_MISSING, TEXT_PARAM_SEG1, name.Ptr(), TEXT_PARAM_SEG1 + 1,
+                                     chapter.Ptr(), 0);
+    FrameSetTip(take, 0, UiTipTextProc, tip, (TextCodedLength(tip) + 1) * sizeof(wchar_t));
+  }
+}
+
+void CaptureCreate(const FrameMsgHdr* hdr, const SkdlgCaptureParam* p) {
+  const FrameId frame = hdr->frameId;
+  CaptureRec*   rec   = new CaptureRec{frame, false};
+  *hdr->param         = reinterpret_cast<uintptr_t>(rec);
+  if (!p || !p->bossCount || (!p->bosses) || (p->skillCount && !p->skills)) {
+    LogMsg(2, "Skill capture: an offer without bosses is not opened");
+    rec->refused = true;
+    return;
+  }
+  FrameCreate(frame, 0x220000, CAPTURE_CHILD_TAKE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_TAKE), nullptr);
+  FrameCreate(frame, 0x220000, CAPTURE_CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), nullptr);
+  if (FrameId bosses = FrameCreate(frame, 0x300, CAPTURE_CHILD_BOSSES, CtlFrameListProc, 0, nullptr))
+    for (uint32_t i = 0; i < p->bossCount; ++i) {
+      const wchar_t* name = CharCliGetCharacterName(p->bosses[i]);
+      if (!name)
+        continue;
+      if (FrameId item = CtlFrameListCreateItem(bosses, 0x80000, (int32_t)i, CtlTextMlProc, 0))
+        CtlTextMlSetCodedText(item, name);
+    }
+  FrameId list = FrameCreate(frame, 0x300, CAPTURE_CHILD_SKILLS, GmCtlSkListProc, 0, nullptr);
+  if (FrameId title = FrameCreate(frame, 0x300, CAPTURE_CHILD_TITLE, CtlTextMlProc, 0, nullptr)) {
+    FrameSetTextStyle(title, 8);
+    CtlTextMlSetCodedText(title, TextEncode(TEXT_CAPTURE_TITLE));
+  }
+  FrameId info = FrameCreate(frame, 0x300, CAPTURE_CHILD_INFO, CtlTextMlProc, 0, nullptr);
+  if (!FrameIsValid(frame))
+    return;
+  const uint32_t agent = CharCliAgentGetControlled();
+  uint32_t       offered = 0, learned = 0;
+  if (list) {
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_FILTER, Ptr(0), nullptr);
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_USER, Ptr(agent), nullptr);
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_PREF_TYPE, Ptr(0), nullptr);
+    const uint32_t primary = agent ? CharCliGetPrimaryProfession(agent) : 0;
+    const uint32_t second  = agent ? CharCliGetSecondaryProfession(agent) : 0;
+    CArray<wchar_t> a, b;
+    TextEncodeTo(&a, ConstCharGetProfessionName(primary));
+    TextEncodeTo(&b, ConstCharGetProfessionName(second));
+    const wchar_t* caption = second && second < SKDLG_PROFESSIONS
+                                 ? TextEncodeF(TEXT_TWO_PROFESSIONS, TEXT_PARAM_SEG1, a.Ptr(), TEXT_PARAM_SEG1 + 1,
+                                               b.Ptr(), 0)
+                                 : TextEncodeF(TEXT_ONE_PROFESSION, TEXT_PARAM_SEG1, a.Ptr(), 0);
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_CAPTION, const_cast<wchar_t*>(caption), nullptr);
+    for (uint32_t i = 0; i < p->skillCount; ++i) {
+      const uint32_t skill = p->skills[i];
+      if (skill >= SKDLG_SKILL_IDS || !ConstSkillFind(skill)) {
+        LogMsg(2, "Skill capture: skill %u is not in the table; left out", skill);
+        continue;
+      }
+      const bool known = CharCliIsSkillLearned(skill) != 0;
+      AddEntry(list, skill, known ? (uint32_t)SKDLG_ENTRY_LEARNED : 0u);
+      ++offered;
+      learned += known ? 1 : 0;
+    }
+  }
+  if (info)
+    CtlTextMlSetCodedText(info, TextEncode(SkdlgCaptureInfoText(offered, learned)));
+  CaptureUpdateButton(frame);
+  for (uint32_t msg : {(uint32_t)SKDLG_UI_SKILL_LEARNED, (uint32_t)SKDLG_UI_CAPTURE_CLOSE})
+    FrameRegisterMessage(frame, msg);
+}
+
+void CaptureArrange(FrameId frame, const FrameArrangeRecord* a) {
+  MathRect      m          = {0, 0, a->clientWidth, a->clientHeight};
+  const int32_t buttons[]  = {CAPTURE_CHILD_CANCEL, CAPTURE_CHILD_TAKE};
+  const float   h          = PlaceButtons(frame, buttons, 2, kButtonMinCapture, m);
+  m.y0                     = m.y0 + h < m.y1 ? m.y0 + h : m.y1;
+  const float   line       = FrameGetFontHeight(frame);
+  if (FrameId info = FrameGetChild(frame, CAPTURE_CHILD_INFO))
+    FrameMarginsPlace(info, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+  m.y1 = m.y1 - line > m.y0 ? m.y1 - line : m.y0;
+  if (FrameId title = FrameGetChild(frame, CAPTURE_CHILD_TITLE))
+    FrameMarginsPlace(title, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+  if (FrameId bosses = FrameGetChild(frame, CAPTURE_CHILD_BOSSES)) {
+    MathRect indented = m;
+    indented.x0       = indented.x0 + 20 < indented.x1 ? indented.x0 + 20 : indented.x1;
+    FrameMarginsPlace(bosses, TOP | FILL_H | MARGINS_CONSUME_V, &indented, nullptr);
+    m.y1 = indented.y1;
+  }
+  m.y1 = m.y1 - line > m.y0 ? m.y1 - line : m.y0;
+  if (FrameId list = FrameGetChild(frame, CAPTURE_CHILD_SKILLS))
+    FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
+}
+
+}  // namespace
+
+int GmDlgSkillCaptureProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      CaptureCreate(hdr, reinterpret_cast<const SkdlgCaptureParam*>(
+                             static_cast<const FrameCreateRecord*>(data)->createParam));
+      return 1;
+    case FRAME_MSG_DESTROY:
+      delete Rec<CaptureRec>(hdr);
+      *hdr->param = 0;
+      return 1;
+    default:
+      break;
+  }
+  CaptureRec* rec = Rec<CaptureRec>(hdr);
+  if (!rec)
+    return FrameCallNextProc(hdr, data, result);
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATED:
+      if (rec->refused) {
+        FrameDestroy(frame);
+        return 1;
+      }
+      break;
+    case FRAME_MSG_QUERY_CLOSE:
+      // Closed any other way: the server hears the capture cancelled.
+      CharCliSkillCaptureRequest();
+      break;
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
+      if (!note)
+        return 1;
+      if (note->childCode == CAPTURE_CHILD_TAKE && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        const GmSkEntryParam sel = Selection(CaptureList(frame));
+        if (!sel.skill) {
+          LogMsg(2, "Skill capture: nothing selected to take");
+          return 1;
+        }
+        CharCliSkillCaptureChoose(sel.skill);
+        FrameDestroy(frame);
+      } else if (note->childCode == CAPTURE_CHILD_CANCEL && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        CharCliSkillCaptureRequest();
+        FrameDestroy(frame);
+      } else if (note->childCode == CAPTURE_CHILD_SKILLS && note->notifyId == GM_SK_LIST_NOTIFY_SELECTION) {
+        CaptureUpdateButton(frame);
+      }
+      return 1;
+    }
+    case FRAME_MSG_ARRANGE:
+      CaptureArrange(frame, static_cast<const FrameArrangeRecord*>(data));
+      return 1;
+    case SKDLG_UI_SKILL_LEARNED: {
+      const uint32_t* w    = static_cast<const uint32_t*>(data);
+      FrameId         list = CaptureList(frame);
+      if (!w || !list)
+        return 1;
+      GmSkEntryParam e      = {w[0], 0};
+      uint32_t       copies = 0;
+      FrameSendMessage(list, GM_SK_LIST_MSG_COPY_COUNT, &e, &copies);
+      if (copies) {
+        FrameSendMessage(list, GM_SK_LIST_MSG_REMOVE, Ptr(w[0]), nullptr);
+        AddEntry(list, w[0], SKDLG_ENTRY_LEARNED);
+        CaptureUpdateButton(frame);
+      }
+      return 1;
+    }
+    case SKDLG_UI_CAPTURE_CLOSE:
+      FrameDestroy(frame);
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// ---------------------------------------------------------------------------
+// The skill tome.
+
+namespace {
+
+struct TomeRec {
+  FrameId  frame;
+  bool     refused;
+  uint32_t item, profession;
+  bool     elite;
+};
+
+FrameId TomeList(FrameId frame) { return FrameGetChild(frame, TOME_CHILD_SKILLS); }
+
+void TomeUpdateButton(TomeRec* rec) {
+  if (FrameId learn = FrameGetChild(rec->frame, TOME_CHILD_LEARN)) {
+    const GmSkEntryParam sel = Selection(TomeList(rec->frame));
+    FrameEnable(learn, SkdlgTomeButton(sel.skill != 0, sel.flags));
+  }
+}
+
+void TomeFill(TomeRec* rec) {
+  FrameId list = TomeList(rec->frame);
+  if (!list)
+    return;
+  const GmSkEntryParam kept = Selection(list);
+  FrameSendMessage(list, GM_SK_LIST_MSG_CLEAR, nullptr, nullptr);
+  const CArray<uint32_t>* unlocked = nullptr;
+  AccountCliGetUnlockedSkills(&unlocked);
+  if (!unlocked || !unlocked->Count())
+    LogMsg(1, "Skill tome: the account's unlocked skills are not in yet");
+  const uint32_t mask = MissionCliGetChapterMask();
+  for (uint32_t w = 0; unlocked && w < unlocked->Count(); ++w)
+    for (uint32_t b = 0; b < 32; ++b) {
+      const uint32_t skill = w * 32 + b;
+      if (!((*unlocked)[w] >> b & 1) || skill >= SKDLG_SKILL_IDS)
+        continue;
+      const ConstSkill* row = ConstSkillFind(skill);
+      if (row && SkdlgTomeLists(row->profession, row->flags, row->chapter, rec->profession, rec->elite, mask))
+        AddEntry(list, skill, CharCliIsSkillLearned(skill) ? (uint32_t)SKDLG_ENTRY_LEARNED : 0u);
+    }
+  if (kept.skill)
+    FrameSendMessage(list, GM_SK_LIST_MSG_SELECT, const_cast<GmSkEntryParam*>(&kept), nullptr);
+  TomeUpdateButton(rec);
+}
+
+void TomeCreate(const FrameMsgHdr* hdr, const SkdlgTomeParam* p) {
+  const FrameId frame = hdr->frameId;
+  TomeRec*      rec   = new TomeRec{frame, false, 0, 0, false};
+  *hdr->param         = reinterpret_cast<uintptr_t>(rec);
+  if (!p || !p->item || p->profession >= SKDLG_PROFESSIONS) {
+    LogMsg(2, "Skill tome: tome %u of profession %u is not opened", p ? p->item : 0, p ? p->profession : 0);
+    rec->refused = true;
+    return;
+  }
+  rec->item       = p->item;
+  rec->profession = p->profession;
+  rec->elite      = p->elite != 0;
+  FrameCreate(frame, 0x20100, TOME_CHILD_LEARN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_LEARN), nullptr);
+  FrameCreate(frame, 0x20100, TOME_CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CLOSE), nullptr);
+  if (FrameId list = FrameCreate(frame, 0x300, TOME_CHILD_SKILLS, GmCtlSkListProc, 0, nullptr)) {
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_FILTER, Ptr(SKILL_LIST_FILTER_TOME), nullptr);
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_USER, Ptr(CharCliAgentGetControlled()), nullptr);
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_PREF_TYPE, Ptr(2), nullptr);
+    CArray<wchar_t> name;
+    TextEncodeTo(&name, ConstCharGetProfessionName(rec->profession));
+    FrameSendMessage(list, GM_SK_LIST_MSG_SET_CAPTION,
+                     const_cast<wchar_t*>(TextEncodeF(rec->elite ? TEXT_TOME_ELITE : TEXT_TOME_PLAIN, TEXT_PARAM_SEG1,
+                                                      name.Ptr(), 0)),
+                     nullptr);
+  }
+  if (FrameId text = FrameCreate(frame, 0x100, TOME_CHILD_TEXT, CtlTextMlProc, 0, nullptr))
+    CtlTextMlSetCodedText(text, TextEncode(TEXT_TOME));
+  if (!FrameIsValid(frame))
+    return;
+  TomeFill(rec);
+  for (uint32_t msg : {(uint32_t)SKDLG_UI_PROFESSIONS, (uint32_t)SKDLG_UI_SKILL_LEARNED, (uint32_t)SKDLG_UI_SKILL_BITS,
+                       (uint32_t)SKDLG_UI_SKILL_REMOVED, (uint32_t)SKDLG_UI_UNLOCKED_SKILL,
+                       (uint32_t)SKDLG_UI_UNLOCKED, (uint32_t)SKDLG_UI_ITEM_GONE})
+    FrameRegisterMessage(frame, msg);
+}
+
+void TomeArrange(FrameId frame, const FrameArrangeRecord* a) {
+  MathRect      m         = {0, 0, a->clientWidth, a->clientHeight};
+  const int32_t buttons[] = {TOME_CHILD_CANCEL, TOME_CHILD_LEARN};
+  const float   h         = PlaceButtons(frame, buttons, 2, kButtonMinTome, m);
+  m.y0                    = m.y0 + h < m.y1 ? m.y0 + h : m.y1;
+  const float half        = FrameGetFontHeight(frame) / 2;
+  if (FrameId text = FrameGetChild(frame, TOME_CHILD_TEXT))
+    FrameMarginsPlace(text, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+  m.y1 = m.y1 - half > m.y0 ? m.y1 - half : m.y0;
+  m.y0 = m.y0 + half < m.y1 ? m.y0 + half : m.y1;
+  if (FrameId list = FrameGetChild(frame, TOME_CHILD_SKILLS))
+    FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
+}
+
+}  // namespace
+
+int GmSkillTomeProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      TomeCreate(hdr, reinterpret_cast<const SkdlgTomeParam*>(
+                          static_cast<const FrameCreateRecord*>(data)->createParam));
+      return 1;
+    case FRAME_MSG_DESTROY:
+      delete Rec<TomeRec>(hdr);
+      *hdr->param = 0;
+      return 1;
+    default:
+      break;
+  }
+  TomeRec* rec = Rec<TomeRec>(hdr);
+  if (!rec)
+    return FrameCallNextProc(hdr, data, result);
+  const uint32_t* w = static_cast<const uint32_t*>(data);
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATED:
+      if (rec->refused) {
+        FrameDestroy(frame);
+        return 1;
+      }
+      break;
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
+      if (!note)
+        return 1;
+      if (note->childCode == TOME_CHILD_LEARN && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        const GmSkEntryParam sel = Selection(TomeList(frame));
+        if (!sel.skill) {
+          LogMsg(2, "Skill tome: nothing selected to learn");
+          return 1;
+        }
+        ItemCliUseTome(rec->item, sel.skill);
+        FrameDestroy(frame);
+      } else if (note->childCode == TOME_CHILD_CANCEL && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        FrameDestroy(frame);
+      } else if (note->childCode == TOME_CHILD_SKILLS && note->notifyId == GM_SK_LIST_NOTIFY_SELECTION) {
+        TomeUpdateButton(rec);
+      }
+      return 1;
+    }
+    case FRAME_MSG_ARRANGE:
+      TomeArrange(frame, static_cast<const FrameArrangeRecord*>(data));
+      return 1;
+    case SKDLG_UI_PROFESSIONS:
+      // The player's professions changed away from the tome's: it closes.
+      if (w && w[0] == CharCliAgentGetControlled() && w[1] != rec->profession && w[2] != rec->profession)
+        FrameDestroy(frame);
+      return 1;
+    case SKDLG_UI_ITEM_GONE:
+      if (w && w[1] == rec->item)
+        FrameDestroy(frame);
+      return 1;
+    case SKDLG_UI_SKILL_LEARNED:
+    case SKDLG_UI_SKILL_BITS:
+    case SKDLG_UI_SKILL_REMOVED:
+    case SKDLG_UI_UNLOCKED_SKILL:
+    case SKDLG_UI_UNLOCKED:
+      TomeFill(rec);
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}

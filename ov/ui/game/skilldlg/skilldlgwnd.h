@@ -1,0 +1,39 @@
+#pragma once
+// The skill dialogs' frames: the skill capture ("DlgSkillCapture",
+// `GmDlgSkillCaptureProc`) and the skill tome ("SkillTome",
+// `GmSkillTomeProc`), declared in gmwindows.h.
+#include <cstdint>
+
+// The capture's children.
+enum : int32_t {
+  CAPTURE_CHILD_TAKE = 0,
+  CAPTURE_CHILD_CANCEL = 1,
+  CAPTURE_CHILD_BOSSES = 2,
+  CAPTURE_CHILD_SKILLS = 3,
+  CAPTURE_CHILD_TITLE = 4,
+  CAPTURE_CHILD_INFO = 5,
+};
+// The tome's children.
+enum : int32_t { TOME_CHILD_LEARN = 0, TOME_CHILD_CANCEL = 1, TOME_CHILD_SKILLS = 2, TOME_CHILD_TEXT = 3 };
+// The capture's create parameter (the character client's payload of
+// 0x10000052): the bosses' agents and the capturable skills.
+struct SkdlgCaptureParam {
+  uint32_t        bossCount;
+  const uint32_t* bosses;
+  uint32_t        skillCount;
+  const uint32_t* skills;
+};
+// The tome's create parameter: the tome item, its profession and elite flag.
+struct SkdlgTomeParam {
+  uint32_t item, profession, elite;
+};
+enum : uint32_t {
+  SKDLG_UI_SKILL_LEARNED  = 0x10000051,  // {skill, ...}
+  SKDLG_UI_CAPTURE_CLOSE  = 0x10000053,
+  SKDLG_UI_PROFESSIONS    = 0x1000004E,  // {agent, primary, secondary}
+  SKDLG_UI_SKILL_BITS     = 0x1000005F,
+  SKDLG_UI_SKILL_REMOVED  = 0x10000060,
+  SKDLG_UI_UNLOCKED_SKILL = 0x100000C1,
+  SKDLG_UI_UNLOCKED       = 0x100000C2,
+  SKDLG_UI_ITEM_GONE      = 0x100000EF,  // {.., item}
+};

@@ -1,0 +1,314 @@
+// The skill capture and tome dialogs on the frame system over the recording
+// graphics back end and the coded-text double, with the real skill list
+// (testing/gmctl_doubles.cpp for its neighbours) and doubles of the
+// character, mission, item and account clients and the tables.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/rtl/log.h"
+#include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
+#include "engine/text/text.h"
+#include "ov/account/acctcli.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/const/const.h"
+#include "ov/item/itemcli.h"
+#include "ov/mission/missioncli.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/controls/testing/gmctl_doubles.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/skilldlg/skilldlg.h"
+#include "ov/ui/game/skilldlg/skilldlgwnd.h"
+#include "ov/ui/game/testing/gmframes.h"
+
+namespace {
+
+using GmCtlDoubles::S;
+
+struct World {
+  std::set<uint32_t>       learned;
+  uint32_t                 chapterMask = 0x3;
+  uint32_t                 primary = 2, secondary = 0;
+  CArray<uint32_t>         unlocked;
+  std::vector<std::string> calls;
+};
+World* s_world;
+World& Wd() { return *s_world; }
+
+}  // namespace
+
+uint32_t       CharCliIsSkillLearned(uint32_t skill) { return Wd().learned.count(skill) ? 1 : 0; }
+uint32_t       MissionCliGetChapterMask() { return Wd().chapterMask; }
+uint32_t       MissionCliGetMissionId() { return 5; }
+uint32_t       CharCliGetPrimaryProfession(uint32_t) { return Wd().primary; }
+uint32_t       CharCliGetSecondaryProfession(uint32_t) { return Wd().secondary; }
+uint32_t       ConstCharGetProfessionName(uint32_t profession) { return 1000 + profession; }
+uint32_t       ConstChapterGetName(uint32_t chapter) { return 2000 + chapter; }
+const wchar_t* CharCliGetCharacterName(uint32_t agent) {
+  static std::wstring name;
+  name = TextEncodeF(8, TEXT_PARAM_STR1, (L"Boss " + std::to_wstring(agent)).c_str(), 0);
+  return agent == 666 ? nullptr : name.c_str();
+}
+void CharCliSkillCaptureRequest() { Wd().calls.push_back("capture cancel"); }
+void CharCliSkillCaptureChoose(uint32_t skill) { Wd().calls.push_back("capture " + std::to_string(skill)); }
+void ItemCliUseTome(uint32_t item, uint32_t skill) {
+  Wd().calls.push_back("tome " + std::to_string(item) + " " + std::to_string(skill));
+}
+void     AccountCliGetUnlockedSkills(const CArray<uint32_t>** bits) { *bits = &Wd().unlocked; }
+uint32_t PrefGetFlag(uint32_t) { return 0; }
+uint32_t PrefGetValue(uint32_t) { return 0; }
+void     PrefSetFlag(uint32_t, uint32_t) {}
+void     PrefSetValue(uint32_t, uint32_t) {}
+
+namespace {
+
+std::vector<std::string>* s_log;
+void Sink(int, const wchar_t* text) {
+  if (!s_log)
+    return;
+  std::string narrow;
+  for (const wchar_t* p = text; *p; ++p)
+    narrow += (char)*p;
+  s_log->push_back(narrow);
+}
+
+enum : uint32_t { PLAYER = 100 };
+
+class SkillDlgTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_world = new World;
+    s_world = m_world;
+    GmCtlDoubles::Reset();
+    S().controlled = PLAYER;
+    m_root         = gmframes::Start(&m_prop);
+    s_log          = &m_log;
+    LogSinkRegister(Sink);
+    // Skills 10 to 29: profession 3, chapter 1; 20 to 24 elite; 25 to 29 of
+    // chapter 4.
+    for (uint32_t s = 10; s < 30; ++s) {
+      ConstSkill& row  = S().skills[s];
+      row              = ConstSkill{};
+      row.id           = s;
+      row.profession   = 3;
+      row.chapter      = s >= 25 ? 4 : 1;
+      row.flags        = s >= 20 && s < 25 ? SKDLG_SKILL_ELITE : 0;
+      row.title        = 48;
+      row.relatedSkill = SKILLS;
+      row.name         = 20000 + s;
+    }
+  }
+  void TearDown() override {
+    gmframes::Stop(m_prop);
+    LogSinkUnregister(Sink);
+    s_log   = nullptr;
+    s_world = nullptr;
+    delete m_world;
+  }
+  FrameId Open(FrameProc proc, const void* param) {
+    m_window = FrameCreate(m_root, 0x20, 61, proc, reinterpret_cast<uintptr_t>(param), nullptr);
+    if (FrameIsValid(m_window))
+      FrameSetRectOrigin(m_window, FramePoint{0, 0}, FramePoint{400, 400});
+    Settle();
+    return FrameIsValid(m_window) ? m_window : 0;
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      TextDouble::CompleteAll();
+      FrameLayoutPass();
+    }
+  }
+  FrameId Child(int32_t code) const { return FrameGetChild(m_window, code); }
+  uint32_t Copies(FrameId list, uint32_t skill) const {
+    GmSkEntryParam e     = {skill, 0};
+    uint32_t       count = 0;
+    FrameSendMessage(list, GM_SK_LIST_MSG_COPY_COUNT, &e, &count);
+    return count;
+  }
+  void Select(FrameId list, uint32_t skill) {
+    GmSkEntryParam e = {skill, 0};
+    FrameSendMessage(list, GM_SK_LIST_MSG_SELECT, &e, nullptr);
+  }
+  bool Logged(const std::string& part) const {
+    for (auto& line : m_log)
+      if (line.find(part) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  World*                   m_world = nullptr;
+  PropContext*             m_prop  = nullptr;
+  FrameId                  m_root = 0, m_window = 0;
+  std::vector<std::string> m_log;
+};
+
+// The information line by what is offered: 865, 866 every skill learned,
+// 867 none; learned skills listed as learned.
+TEST_F(SkillDlgTest, CaptureTextsAndEntries) {
+  struct Case {
+    std::vector<uint32_t> skills;
+    std::set<uint32_t>    learned;
+    uint32_t              text;
+  };
+  const Case cases[] = {{{10, 11}, {}, 865}, {{10, 11}, {10}, 865}, {{10, 11}, {10, 11}, 866}, {{}, {}, 867},
+                        {{5000, 10}, {10}, 866}};
+  for (const Case& c : cases) {
+    Wd().learned              = c.learned;
+    const uint32_t     boss[] = {7};
+    SkdlgCaptureParam  p      = {1, boss, (uint32_t)c.skills.size(), c.skills.data()};
+    m_log.clear();
+    ASSERT_TRUE(Open(GmDlgSkillCaptureProc, &p));
+    // The information text: its id through the coded text the line got.
+    CArray<wchar_t> got;
+    FrameSendMessage(Child(CAPTURE_CHILD_INFO), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &got);
+    uint32_t shown = 0;
+    for (uint32_t id : {865u, 866u, 867u}) {
+      CArray<wchar_t> want;
+      TextEncodeTo(&want, id);
+      if (got.Count() && !wcscmp(got.Ptr(), want.Ptr()))
+        shown = id;
+    }
+    EXPECT_EQ(shown, c.text);
+    for (uint32_t s : c.skills)
+      if (s < SKILLS)
+        EXPECT_EQ(Copies(Child(CAPTURE_CHILD_SKILLS), s), 1u);
+    FrameDestroy(m_window);
+  }
+  EXPECT_TRUE(Logged("skill 5000 is not in the table"));
+}
+
+// Take is enabled for a selected skill not learned of an open chapter; a
+// closed chapter disables it with the chapter's tooltip (71304).
+TEST_F(SkillDlgTest, CaptureTakeButtonAndChapterTooltip) {
+  Wd().learned                  = {11};
+  const uint32_t    boss[]      = {7, 8};
+  const uint32_t    skills[]    = {10, 11, 25};
+  SkdlgCaptureParam p           = {2, boss, 3, skills};
+  ASSERT_TRUE(Open(GmDlgSkillCaptureProc, &p));
+  FrameId take = Child(CAPTURE_CHILD_TAKE), list = Child(CAPTURE_CHILD_SKILLS);
+  EXPECT_FALSE(FrameIsEnabled(take));  // nothing selected
+  Select(list, 10);
+  EXPECT_TRUE(FrameIsEnabled(take));
+  EXPECT_FALSE(FrameHasTip(take));
+  Select(list, 11);
+  EXPECT_FALSE(FrameIsEnabled(take));
+  Select(list, 25);
+  EXPECT_FALSE(FrameIsEnabled(take));
+  EXPECT_TRUE(FrameHasTip(take));
+  // The chapter opens as the skill of 0x10000051 is learned.
+  Select(list, 10);
+  uint32_t learned[3] = {10, 1, 0xFFFFFFFF};
+  FrameBroadcastMessage(SKDLG_UI_SKILL_LEARNED, learned, nullptr);
+  Select(list, 10);
+  EXPECT_FALSE(FrameIsEnabled(take));
+  // Both bosses named.
+  uint32_t empty = 1;
+  FrameSendMessage(Child(CAPTURE_CHILD_BOSSES), CTL_FRAMELIST_MSG_IS_EMPTY, nullptr, &empty);
+  EXPECT_EQ(empty, 0u);
+}
+
+TEST_F(SkillDlgTest, CaptureTakesCancelsAndCloses) {
+  const uint32_t    boss[]   = {7};
+  const uint32_t    skills[] = {10, 12};
+  SkdlgCaptureParam p        = {1, boss, 2, skills};
+  ASSERT_TRUE(Open(GmDlgSkillCaptureProc, &p));
+  Select(Child(CAPTURE_CHILD_SKILLS), 12);
+  FrameNotify(Child(CAPTURE_CHILD_TAKE), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_FALSE(FrameIsValid(m_window));
+  EXPECT_EQ(Wd().calls, std::vector<std::string>{"capture 12"});
+  ASSERT_TRUE(Open(GmDlgSkillCaptureProc, &p));
+  FrameNotify(Child(CAPTURE_CHILD_CANCEL), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_FALSE(FrameIsValid(m_window));
+  EXPECT_EQ(Wd().calls.back(), "capture cancel");
+  // The server's close.
+  ASSERT_TRUE(Open(GmDlgSkillCaptureProc, &p));
+  FrameBroadcastMessage(SKDLG_UI_CAPTURE_CLOSE, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsValid(m_window));
+}
+
+// An offer without bosses, or none at all, is not opened.
+TEST_F(SkillDlgTest, CaptureWithoutBossesIsNotOpened) {
+  const uint32_t    skills[] = {10};
+  SkdlgCaptureParam p        = {0, nullptr, 1, skills};
+  EXPECT_FALSE(Open(GmDlgSkillCaptureProc, &p));
+  EXPECT_FALSE(Open(GmDlgSkillCaptureProc, nullptr));
+  EXPECT_TRUE(Logged("without bosses is not opened"));
+  EXPECT_TRUE(Wd().calls.empty());
+}
+
+// The tome lists the unlocked skills of its profession, elite flag and open
+// chapters; learning uses the tome; learned skills cannot be chosen.
+TEST_F(SkillDlgTest, TomeListsAndLearns) {
+  Wd().unlocked.SetCount(1);
+  Wd().unlocked[0] = 0xFFFFFC00u;  // 10 to 31
+  Wd().learned     = {12};
+  ConstSkill& other = S().skills[13];
+  other.profession  = 4;
+  SkdlgTomeParam p  = {555, 3, 0};
+  ASSERT_TRUE(Open(GmSkillTomeProc, &p));
+  FrameId list = Child(TOME_CHILD_SKILLS);
+  for (uint32_t s = 10; s < 30; ++s)
+    EXPECT_EQ(Copies(list, s), (s < 20 && s != 13) ? 1u : 0u) << s;
+  FrameId learn = Child(TOME_CHILD_LEARN);
+  EXPECT_FALSE(FrameIsEnabled(learn));
+  Select(list, 12);
+  EXPECT_FALSE(FrameIsEnabled(learn));
+  Select(list, 14);
+  EXPECT_TRUE(FrameIsEnabled(learn));
+  // A refill keeps the selection.
+  FrameBroadcastMessage(SKDLG_UI_UNLOCKED, nullptr, nullptr);
+  GmSkEntryParam sel = {0, 0};
+  FrameSendMessage(list, GM_SK_LIST_MSG_SELECTION, nullptr, &sel);
+  EXPECT_EQ(sel.skill, 14u);
+  FrameNotify(learn, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(Wd().calls, std::vector<std::string>{"tome 555 14"});
+  EXPECT_FALSE(FrameIsValid(m_window));
+  // The elite tome.
+  SkdlgTomeParam elite = {556, 3, 1};
+  ASSERT_TRUE(Open(GmSkillTomeProc, &elite));
+  for (uint32_t s = 10; s < 30; ++s)
+    EXPECT_EQ(Copies(Child(TOME_CHILD_SKILLS), s), (s >= 20 && s < 25) ? 1u : 0u) << s;
+}
+
+// A tome closes itself when its item goes or the player's professions
+// change away from the tome's.
+TEST_F(SkillDlgTest, TomeClosesWhenItsItemGoesOrTheProfessionsChange) {
+  SkdlgTomeParam p = {555, 3, 0};
+  ASSERT_TRUE(Open(GmSkillTomeProc, &p));
+  uint32_t other[4] = {0, 554, 0, 0};
+  FrameBroadcastMessage(SKDLG_UI_ITEM_GONE, other, nullptr);
+  EXPECT_TRUE(FrameIsValid(m_window));
+  uint32_t gone[4] = {0, 555, 0, 0};
+  FrameBroadcastMessage(SKDLG_UI_ITEM_GONE, gone, nullptr);
+  EXPECT_FALSE(FrameIsValid(m_window));
+  ASSERT_TRUE(Open(GmSkillTomeProc, &p));
+  uint32_t keep[3] = {PLAYER, 5, 3};
+  FrameBroadcastMessage(SKDLG_UI_PROFESSIONS, keep, nullptr);
+  EXPECT_TRUE(FrameIsValid(m_window));
+  uint32_t someone[3] = {PLAYER + 1, 5, 6};
+  FrameBroadcastMessage(SKDLG_UI_PROFESSIONS, someone, nullptr);
+  EXPECT_TRUE(FrameIsValid(m_window));
+  uint32_t away[3] = {PLAYER, 5, 6};
+  FrameBroadcastMessage(SKDLG_UI_PROFESSIONS, away, nullptr);
+  EXPECT_FALSE(FrameIsValid(m_window));
+  EXPECT_TRUE(Wd().calls.empty());
+}
+
+// A tome without an item or of a profession beyond the table is not opened.
+TEST_F(SkillDlgTest, TomeOfNoItemOrProfessionIsNotOpened) {
+  for (SkdlgTomeParam p : {SkdlgTomeParam{0, 3, 0}, SkdlgTomeParam{555, 11, 0}, SkdlgTomeParam{555, 0xFFFFFFFF, 1}})
+    EXPECT_FALSE(Open(GmSkillTomeProc, &p));
+  EXPECT_FALSE(Open(GmSkillTomeProc, nullptr));
+  EXPECT_TRUE(Logged("of profession 11 is not opened"));
+}
+
+}  // namespace
