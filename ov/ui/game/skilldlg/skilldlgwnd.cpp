@@ -442,3 +442,206 @@ int GmSkillTomeProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
   return FrameCallNextProc(hdr, data, result);
 }
+
+// ---------------------------------------------------------------------------
+// The skill placement.
+
+namespace {
+
+struct PlaceRec {
+  FrameId  frame;
+  bool     refused;
+  int32_t  chosen;  // -1 none
+  uint32_t skill;
+};
+
+enum : uint32_t {
+  TEXT_PLACE_TITLE = 870,
+  TEXT_LEARNED = 871, TEXT_LEARNED_NOT_OWNED = 56176,
+  TEXT_NO_ROOM = 872, TEXT_NO_ROOM_NOT_OWNED = 56177,
+  TEXT_LATER = 873,
+  TEXT_EQUIP = 874, TEXT_EQUIP_NOT_OWNED = 56175,
+  TEXT_PLACE_CANCEL = 875, TEXT_PLACE_CANCEL_NOT_OWNED = 24,
+};
+
+void PlaceRefreshSlots(FrameId frame) {
+  const uint32_t agent = CharCliAgentGetControlled();
+  for (uint32_t slot = 0; slot < 8; ++slot) {
+    uint32_t skill = 0, copy = 0;
+    if (agent)
+      CharCliGetHotKeySkill(agent, slot, &skill, &copy);
+    if (FrameId image = FrameGetChild(frame, PLACE_CHILD_SLOT0 + (int32_t)slot))
+      FrameSendMessage(image, GM_SKILL_IMAGE_MSG_SKILL, Ptr(skill < SKDLG_SKILL_IDS ? skill : 0), nullptr);
+  }
+}
+
+FrameId PlaceText(FrameId frame, int32_t code, const wchar_t* name, uint32_t text) {
+  FrameId t = FrameCreate(frame, 0x300, code, CtlTextProc, 0, name);
+  if (t)
+    CtlTextSetCodedText(t, TextEncode(text));
+  return t;
+}
+
+void PlaceCreate(const FrameMsgHdr* hdr, const SkdlgPlaceParam* p) {
+  const FrameId frame = hdr->frameId;
+  PlaceRec*     rec   = new PlaceRec{frame, false, -1, 0};
+  *hdr->param         = reinterpret_cast<uintptr_t>(rec);
+  if (!p || !p->skill || p->skill >= SKDLG_SKILL_IDS) {
+    LogMsg(2, "Skill placement: skill %u is not opened", p ? p->skill : 0);
+    rec->refused = true;
+    return;
+  }
+  rec->skill          = p->skill;
+  const bool owned    = p->owned != 0;
+  const uint32_t agent = CharCliAgentGetControlled();
+  if (FrameId title = PlaceText(frame, PLACE_CHILD_TITLE, L"TxtTitle", TEXT_PLACE_TITLE))
+    FrameSetTextStyle(title, 8);
+  PlaceText(frame, PLACE_CHILD_LEARNED, L"TxtLearned", owned ? TEXT_LEARNED : TEXT_LEARNED_NOT_OWNED);
+  if (FrameId card = FrameCreate(frame, 0x300, PLACE_CHILD_CARD, GmCtlSkCardProc, 0, L"SkillInfo")) {
+    FrameSendMessage(card, 70, Ptr(agent), nullptr);
+    FrameSendMessage(card, 72, Ptr(p->skill), nullptr);
+    FrameSubclass(card, UiCtlAnimSelectionProc, 2);
+  }
+  PlaceText(frame, PLACE_CHILD_NO_ROOM, L"TxtNoRoom", owned ? TEXT_NO_ROOM : TEXT_NO_ROOM_NOT_OWNED);
+  for (int32_t i = 0; i < 8; ++i) {
+    wchar_t name[16];
+    swprintf(name, 16, L"SkillIcon%d", i + 1);
+    FrameCreate(frame, 0x300, PLACE_CHILD_SLOT0 + i, GmSkPlaceSlotProc, 0, name);
+  }
+  if (FrameId added = FrameCreate(frame, 0x300, PLACE_CHILD_NEW, GmCtlSkillImageProc, 0, nullptr)) {
+    FrameSendMessage(added, GM_SKILL_IMAGE_MSG_SKILL, Ptr(p->skill), nullptr);
+    FrameShow(added, false);
+  }
+  if (owned)
+    PlaceText(frame, PLACE_CHILD_LATER, L"TxtLater", TEXT_LATER);
+  if (FrameId equip = FrameCreate(frame, 0x24000, PLACE_CHILD_EQUIP, UiCtlBtnProc,
+                                  (uintptr_t)TextEncode(owned ? TEXT_EQUIP : TEXT_EQUIP_NOT_OWNED), L"BtnEquip"))
+    FrameEnable(equip, false);
+  FrameCreate(frame, 0x20000, PLACE_CHILD_CANCEL, UiCtlBtnProc,
+              (uintptr_t)TextEncode(owned ? TEXT_PLACE_CANCEL : TEXT_PLACE_CANCEL_NOT_OWNED), L"BtnCancel");
+  if (FrameId border = FrameCreate(frame, 0x300, PLACE_CHILD_BORDER, UiCtlAnimSelectionProc, 0, L"IconBorder"))
+    FrameSetMouseFlags(border, 0, ~0u);
+  if (!FrameIsValid(frame))
+    return;
+  FrameSubclass(frame, CtlDefDlgProc, 0);
+  FrameApplyForm(frame, owned ? L"GmSkillPlace" : L"GmSkillPlace-NotOwned");
+  PlaceRefreshSlots(frame);
+  FrameRegisterMessage(frame, SKDLG_UI_SKILL_BAR);
+}
+
+// A slot chosen: marked, the new skill's image just above it, Equip on.
+void PlaceChoose(PlaceRec* rec, int32_t slot) {
+  if (slot == rec->chosen)
+    return;
+  const FrameId frame = rec->frame;
+  FrameId       image = FrameGetChild(frame, PLACE_CHILD_SLOT0 + slot);
+  FrameId       added = FrameGetChild(frame, PLACE_CHILD_NEW);
+  if (!image || !added) {
+    LogMsg(2, "Skill placement: slot %d or the new skill's image is missing", slot);
+    return;
+  }
+  FrameSendMessage(image, GM_SKILL_IMAGE_MSG_HIGHLIGHT, Ptr(1), nullptr);
+  MathRect r;
+  FrameGetRect(&r, image);
+  FramePoint origin = {r.x0, r.y0};
+  MathRect   own;
+  FrameGetRect(&own, frame);
+  origin.x -= own.x0;
+  origin.y -= own.y0;
+  FrameSetRectOrigin(added, FramePoint{origin.x, origin.y + (r.y1 - r.y0) + 2}, FramePoint{r.x1 - r.x0, r.y1 - r.y0});
+  FrameShow(added, true);
+  if (rec->chosen >= 0)
+    if (FrameId previous = FrameGetChild(frame, PLACE_CHILD_SLOT0 + rec->chosen))
+      FrameSendMessage(previous, GM_SKILL_IMAGE_MSG_HIGHLIGHT, Ptr(0), nullptr);
+  if (FrameId equip = FrameGetChild(frame, PLACE_CHILD_EQUIP))
+    FrameEnable(equip, true);
+  rec->chosen = slot;
+}
+
+}  // namespace
+
+int GmDlgSkillPlaceProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      PlaceCreate(hdr, reinterpret_cast<const SkdlgPlaceParam*>(
+                           static_cast<const FrameCreateRecord*>(data)->createParam));
+      return 1;
+    case FRAME_MSG_DESTROY:
+      delete Rec<PlaceRec>(hdr);
+      *hdr->param = 0;
+      return 1;
+    default:
+      break;
+  }
+  PlaceRec* rec = Rec<PlaceRec>(hdr);
+  if (!rec)
+    return FrameCallNextProc(hdr, data, result);
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATED:
+      if (rec->refused) {
+        FrameDestroy(frame);
+        return 1;
+      }
+      break;
+    case FRAME_MSG_QUERY_CLOSE:
+      // Closed without a choice: the server hears no slot.
+      CharCliSkillPlaceRequest(PLACE_SLOT_NONE);
+      break;
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
+      if (!note)
+        return 1;
+      if (note->childCode >= PLACE_CHILD_SLOT0 && note->childCode < PLACE_CHILD_SLOT0 + 8 &&
+          note->notifyId == FRAME_NOTIFY_CLICK) {
+        PlaceChoose(rec, note->childCode - PLACE_CHILD_SLOT0);
+      } else if (note->childCode == PLACE_CHILD_EQUIP && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        if (rec->chosen < 0)
+          return 1;
+        CharCliSkillPlaceRequest((uint32_t)rec->chosen);
+        FrameDestroy(frame);
+      } else if (note->childCode == PLACE_CHILD_CANCEL && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        CharCliSkillPlaceRequest(PLACE_SLOT_NONE);
+        FrameDestroy(frame);
+      }
+      return 1;
+    }
+    case SKDLG_UI_SKILL_BAR: {
+      const uint32_t* w = static_cast<const uint32_t*>(data);
+      if (w && w[0] == CharCliAgentGetControlled())
+        PlaceRefreshSlots(frame);
+      return 1;
+    }
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+int GmSkPlaceSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_QUERY_BASE:
+      *static_cast<FrameBaseQuery*>(data)->baseProc = GmCtlSkillImageProc;
+      return 1;
+    case FRAME_MSG_CREATE:
+      FrameSetTipParams(frame, 12, 3, FramePoint{-4, -4});
+      return 0;
+    case FRAME_MSG_MOUSE_HOVER:
+      FrameSetLayer(frame, data ? 1 : 0);
+      break;
+    case GM_SKILL_IMAGE_MSG_SKILL: {
+      const uint32_t skill = (uint32_t)(uintptr_t)data;
+      if (skill) {
+        const TipSkillMsgCreate tip = {skill, 0, TIP_SKILL_POWER_AGENT, CharCliAgentGetControlled(), 0};
+        FrameSetTip(frame, 0, GmTipSkillProc, &tip, sizeof(tip));
+      } else {
+        FrameClearTip(frame);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}

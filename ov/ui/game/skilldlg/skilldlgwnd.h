@@ -37,3 +37,26 @@ enum : uint32_t {
   SKDLG_UI_UNLOCKED       = 0x100000C2,
   SKDLG_UI_ITEM_GONE      = 0x100000EF,  // {.., item}
 };
+
+// The skill placement ("DlgSkillPlace", `GmDlgSkillPlaceProc`): its
+// children by code; slots 9 to 16 are the bar's slots 0 to 7.
+enum : int32_t {
+  PLACE_CHILD_TITLE = 0,
+  PLACE_CHILD_LEARNED = 1,
+  PLACE_CHILD_CARD = 2,
+  PLACE_CHILD_NO_ROOM = 3,
+  PLACE_CHILD_LATER = 4,
+  PLACE_CHILD_EQUIP = 5,
+  PLACE_CHILD_CANCEL = 6,
+  PLACE_CHILD_BORDER = 7,
+  PLACE_CHILD_NEW = 8,
+  PLACE_CHILD_SLOT0 = 9,
+};
+// Its create parameter (the character client's payload of 0x100000A3).
+struct SkdlgPlaceParam {
+  uint32_t skill, value, owned;
+};
+enum : uint32_t { PLACE_SLOT_NONE = 0xFFFFFFFF, SKDLG_UI_SKILL_BAR = 0x1000005E };
+// A slot of the placement: a skill image with the skill's tooltip, raised
+// while the pointer is over it.
+int GmSkPlaceSlotProc(const FrameMsgHdr* hdr, void* data, void* result);

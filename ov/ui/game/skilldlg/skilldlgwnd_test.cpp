@@ -13,6 +13,7 @@
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/frameint.h"
 #include "engine/text/text.h"
 #include "ov/account/acctcli.h"
 #include "ov/char/charcli.h"
@@ -40,6 +41,7 @@ struct World {
   uint32_t                 primary = 2, secondary = 0;
   CArray<uint32_t>         unlocked;
   std::vector<std::string> calls;
+  uint32_t                 bar[8] = {10, 0, 12, 0, 0, 0, 0, 17};
 };
 World* s_world;
 World& Wd() { return *s_world; }
@@ -57,6 +59,11 @@ const wchar_t* CharCliGetCharacterName(uint32_t agent) {
   static std::wstring name;
   name = TextEncodeF(8, TEXT_PARAM_STR1, (L"Boss " + std::to_wstring(agent)).c_str(), 0);
   return agent == 666 ? nullptr : name.c_str();
+}
+void CharCliSkillPlaceRequest(uint32_t slot) { Wd().calls.push_back("place " + std::to_string((int32_t)slot)); }
+void CharCliGetHotKeySkill(uint32_t agent, uint32_t hotKey, uint32_t* skill, uint32_t* copy) {
+  *skill = agent == 100 && hotKey < 8 ? Wd().bar[hotKey] : 0;
+  *copy  = 0;
 }
 void CharCliSkillCaptureRequest() { Wd().calls.push_back("capture cancel"); }
 void CharCliSkillCaptureChoose(uint32_t skill) { Wd().calls.push_back("capture " + std::to_string(skill)); }
@@ -309,6 +316,80 @@ TEST_F(SkillDlgTest, TomeOfNoItemOrProfessionIsNotOpened) {
     EXPECT_FALSE(Open(GmSkillTomeProc, &p));
   EXPECT_FALSE(Open(GmSkillTomeProc, nullptr));
   EXPECT_TRUE(Logged("of profession 11 is not opened"));
+}
+
+// A click on a child as the frame system reports it to the parent.
+void ClickNotify(FrameId child) {
+  FrameNotifyRecord note = {child, FrameGetChildCode(child), FRAME_NOTIFY_CLICK, 0, nullptr};
+  IFrame::Send(IFrame::Get(FrameGetParent(child)), FRAME_MSG_CHILD_NOTIFY, &note, nullptr);
+}
+
+// The slots' highlight messages, recorded by a class over each slot.
+std::vector<std::string>* s_marks;
+int MarkSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GM_SKILL_IMAGE_MSG_HIGHLIGHT && s_marks)
+    s_marks->push_back(std::to_string(FrameGetChildCode(hdr->frameId) - PLACE_CHILD_SLOT0) + "=" +
+                       std::to_string((uintptr_t)data));
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// Choosing a slot marks it and shows the new skill above it; the same slot
+// again changes nothing; another moves the image and unmarks the first.
+TEST_F(SkillDlgTest, PlacementChoosesASlot) {
+  SkdlgPlaceParam p = {15, 0, 1};
+  ASSERT_TRUE(Open(GmDlgSkillPlaceProc, &p));
+  std::vector<std::string> marks;
+  s_marks = &marks;
+  for (int32_t i = 0; i < 8; ++i) {
+    FrameId slot = Child(PLACE_CHILD_SLOT0 + i);
+    ASSERT_TRUE(slot);
+    FrameSubclass(slot, MarkSpyProc, 0);
+    FrameSetRectOrigin(slot, FramePoint{10.0f + 40 * i, 20}, FramePoint{32, 32});
+  }
+  Settle();
+  FrameId added = Child(PLACE_CHILD_NEW), equip = Child(PLACE_CHILD_EQUIP);
+  EXPECT_FALSE(FrameIsShown(added));
+  EXPECT_FALSE(FrameIsEnabled(equip));
+  EXPECT_NE(Child(PLACE_CHILD_LATER), 0u);  // owned
+  ClickNotify(Child(PLACE_CHILD_SLOT0 + 2));
+  Settle();
+  EXPECT_TRUE(FrameIsShown(added));
+  EXPECT_TRUE(FrameIsEnabled(equip));
+  MathRect slot, image;
+  FrameGetRect(&slot, Child(PLACE_CHILD_SLOT0 + 2));
+  FrameGetRect(&image, added);
+  EXPECT_FLOAT_EQ(image.x0, slot.x0);
+  EXPECT_FLOAT_EQ(image.y0, slot.y1 + 2);
+  EXPECT_FLOAT_EQ(image.x1 - image.x0, 32);
+  EXPECT_EQ(marks, std::vector<std::string>{"2=1"});
+  ClickNotify(Child(PLACE_CHILD_SLOT0 + 2));
+  EXPECT_EQ(marks, std::vector<std::string>{"2=1"});
+  ClickNotify(Child(PLACE_CHILD_SLOT0 + 5));
+  EXPECT_EQ(marks, (std::vector<std::string>{"2=1", "5=1", "2=0"}));
+  Settle();
+  FrameGetRect(&slot, Child(PLACE_CHILD_SLOT0 + 5));
+  FrameGetRect(&image, added);
+  EXPECT_FLOAT_EQ(image.x0, slot.x0);
+  s_marks = nullptr;
+  FrameNotify(equip, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(Wd().calls, std::vector<std::string>{"place 5"});
+  EXPECT_FALSE(FrameIsValid(m_window));
+}
+
+TEST_F(SkillDlgTest, PlacementCancelAndRefusal) {
+  SkdlgPlaceParam p = {15, 0, 0};
+  ASSERT_TRUE(Open(GmDlgSkillPlaceProc, &p));
+  EXPECT_EQ(Child(PLACE_CHILD_LATER), 0u);  // not owned
+  // Equip without a slot sends nothing.
+  FrameNotify(Child(PLACE_CHILD_EQUIP), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_TRUE(Wd().calls.empty());
+  FrameNotify(Child(PLACE_CHILD_CANCEL), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(Wd().calls, std::vector<std::string>{"place -1"});
+  EXPECT_FALSE(FrameIsValid(m_window));
+  for (SkdlgPlaceParam bad : {SkdlgPlaceParam{0, 0, 1}, SkdlgPlaceParam{3433, 0, 1}})
+    EXPECT_FALSE(Open(GmDlgSkillPlaceProc, &bad));
+  EXPECT_FALSE(Open(GmDlgSkillPlaceProc, nullptr));
+  EXPECT_TRUE(Logged("skill 3433 is not opened"));
 }
 
 }  // namespace
