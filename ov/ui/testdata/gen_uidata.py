@@ -44,6 +44,8 @@ The pack holds, by base id:
   (ov/ui/game/helpguide/testdata/uidata_helpguide.py);
 - the deck builder's view toggle art and stand-in wording
   (ov/ui/game/deck/testdata/uidata_deck.py);
+- the skill placement's forms and the skill dialogs' stand-in wording
+  (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -942,6 +944,13 @@ def deck_files():
     return uidata_deck.deck_files()
 
 
+def skilldlg_files():
+    """The skill dialogs' forms and texts (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'skilldlg', 'testdata'))
+    import uidata_skilldlg  # noqa: E402
+    return uidata_skilldlg.skilldlg_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -970,7 +979,7 @@ def form_file():
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
                                             skill_files()[4] + chat_files()[0] + vendor_files()[0] +
-                                            inventory_files()[0]):
+                                            inventory_files()[0] + skilldlg_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1210,7 +1219,8 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **helpguide_files()[1], **deck_files()[1]}.items():
+                          **helpguide_files()[1], **deck_files()[1],
+                          **skilldlg_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

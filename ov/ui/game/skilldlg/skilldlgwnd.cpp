@@ -8,6 +8,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/log.h"
+#include "base/rtl/rand.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
@@ -21,6 +22,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/skilldlg/skilldlg.h"
 #include "ov/ui/game/skilldlg/skilldlgwnd.h"
@@ -639,6 +641,363 @@ int GmSkPlaceSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameClearTip(frame);
       }
       break;
+    }
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// ---------------------------------------------------------------------------
+// The mission selection.
+
+namespace {
+
+enum : uint32_t {
+  TEXT_SELECT_OK = 31436,
+  TEXT_FOE_LABEL = 837,
+  TEXT_FOE_RANDOM = 838,
+  TEXT_FOE_RANDOM_DESC = 839,
+  TEXT_RANDOM_DESC = 840,
+  TEXT_RANDOM_NAME = 841,
+  MISSION_IDS = 877,
+};
+constexpr float kSelectButtonMin = 100;
+
+struct SelectRec {
+  FrameId          frame;
+  bool             refused;
+  CArray<uint32_t> missions;
+};
+
+struct FoeRec {
+  FrameId                frame;
+  CArray<SkdlgFoeOption> options;
+};
+
+const ConstMission* MissionRow(uint32_t mission) { return mission ? ConstMissionFind(mission) : nullptr; }
+
+FrameId SelectEntries(FrameId frame) {
+  FrameId page = 0;
+  if (FrameId view = FrameGetChild(frame, SELECT_CHILD_LIST))
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  return page;
+}
+
+void SelectCreate(const FrameMsgHdr* hdr, const SkdlgMissionParam* p) {
+  const FrameId frame = hdr->frameId;
+  SelectRec*    rec   = new SelectRec{frame, false, CArray<uint32_t>(64)};
+  *hdr->param         = reinterpret_cast<uintptr_t>(rec);
+  if (p && p->missions)
+    for (uint32_t i = 0; i < p->missionCount; ++i) {
+      if (p->missions[i] >= MISSION_IDS || !p->missions[i]) {
+        LogMsg(2, "Mission selection: mission %u left out", p->missions[i]);
+        continue;
+      }
+      rec->missions.Add(p->missions[i]);
+    }
+  if (!rec->missions.Count()) {
+    LogMsg(2, "Mission selection: no mission to choose; not opened");
+    rec->refused = true;
+    return;
+  }
+  FrameCreate(frame, 0x20100, SELECT_CHILD_OK, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_SELECT_OK), nullptr);
+  FrameCreate(frame, 0x20100, SELECT_CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CLOSE), nullptr);
+  const CtlViewChildParam page = {0x18000, CtlFrameListSelProc, 0};
+  FrameCreate(frame, 0x20000, SELECT_CHILD_LIST, UiCtlViewProc, reinterpret_cast<uintptr_t>(&page), nullptr);
+  FrameCreate(frame, 0x100, SELECT_CHILD_FOE, GmSelectMissionFoeProc, reinterpret_cast<uintptr_t>(p), nullptr);
+  if (!FrameIsValid(frame))
+    return;
+  if (FrameId list = SelectEntries(frame)) {
+    FrameSubclass(list, UiCtlAnimSelectionProc, 0);
+    // The random entry first (code 0), then the missions in order.
+    CtlFrameListCreateItem(list, 0, 0, GmSelectMissionEntryProc, 0);
+    for (uint32_t m : rec->missions)
+      CtlFrameListCreateItem(list, 0, (int32_t)m, GmSelectMissionEntryProc, m);
+  }
+}
+
+void SelectChoose(SelectRec* rec) {
+  const FrameId frame = rec->frame;
+  FrameId       list  = SelectEntries(frame);
+  int32_t       code  = 0;
+  if (!list || !CtlFrameListGetSelection(list, &code)) {
+    LogMsg(1, "Mission selection: nothing selected");
+    return;
+  }
+  uint32_t mission = (uint32_t)code;
+  if (!mission) {
+    uint32_t index = 0;
+    if (!SkdlgRandomPick(RandGet(), rec->missions.Count(), &index))
+      return;
+    mission = rec->missions[index];
+  }
+  uint32_t foe = 0;
+  if (FrameId pane = FrameGetChild(frame, SELECT_CHILD_FOE))
+    FrameSendMessage(pane, FOE_MSG_GET_VALUE, nullptr, &foe);
+  SkdlgMissionChoice choice = {mission, foe};
+  FrameNotify(frame, SELECT_NOTIFY_CHOSEN, 0, &choice);
+  if (FrameIsValid(frame))
+    FrameDestroy(frame);
+}
+
+void SelectArrange(FrameId frame, const FrameArrangeRecord* a) {
+  MathRect      m         = {0, 0, a->clientWidth, a->clientHeight};
+  const int32_t buttons[] = {SELECT_CHILD_CANCEL, SELECT_CHILD_OK};
+  const float   h         = PlaceButtons(frame, buttons, 2, kSelectButtonMin, m);
+  m.y0                    = m.y0 + h < m.y1 ? m.y0 + h : m.y1;
+  if (FrameId foe = FrameGetChild(frame, SELECT_CHILD_FOE))
+    FrameMarginsPlace(foe, BOTTOM | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+  if (FrameId list = FrameGetChild(frame, SELECT_CHILD_LIST))
+    FrameMarginsPlace(list, FILL_H | FILL_V, &m, nullptr);
+}
+
+void FoeShowDescription(FoeRec* rec, uint32_t index) {
+  FrameId view = FrameGetChild(rec->frame, FOE_CHILD_VIEW), page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  if (!page)
+    return;
+  const uint32_t text = index == 0 || index > rec->options.Count() ? (uint32_t)TEXT_FOE_RANDOM_DESC
+                                                                   : rec->options[index - 1].description;
+  CtlTextMlSetCodedText(page, TextEncode(text));
+}
+
+}  // namespace
+
+int GmSelectMissionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:
+      SelectCreate(hdr, reinterpret_cast<const SkdlgMissionParam*>(
+                            static_cast<const FrameCreateRecord*>(data)->createParam));
+      return 1;
+    case FRAME_MSG_DESTROY:
+      delete Rec<SelectRec>(hdr);
+      *hdr->param = 0;
+      return 1;
+    default:
+      break;
+  }
+  SelectRec* rec = Rec<SelectRec>(hdr);
+  if (!rec)
+    return FrameCallNextProc(hdr, data, result);
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATED:
+      if (rec->refused) {
+        FrameDestroy(frame);
+        return 1;
+      }
+      break;
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
+      if (!note)
+        return 1;
+      if (note->childCode == SELECT_CHILD_OK && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        SelectChoose(rec);
+      } else if (note->childCode == SELECT_CHILD_CANCEL && note->notifyId == CTL_BTN_NOTIFY_CLICK) {
+        FrameDestroy(frame);
+      } else if (note->childCode == SELECT_CHILD_LIST && note->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED) {
+        if (FrameId foe = FrameGetChild(frame, SELECT_CHILD_FOE))
+          FrameSendMessage(foe, FOE_MSG_SET_MISSION, Ptr(note->value), nullptr);
+      } else if (note->childCode == SELECT_CHILD_LIST && note->notifyId == CTL_FRAMELIST_NOTIFY_ITEM && note->data &&
+                 static_cast<const CtlFrameListNotify*>(note->data)->notifyId == ENTRY_NOTIFY_ACTIVATE) {
+        if (FrameId ok = FrameGetChild(frame, SELECT_CHILD_OK))
+          FrameSendMessage(ok, CTL_BTN_MSG_CLICK, nullptr, nullptr);
+      }
+      return 1;
+    }
+    case FRAME_MSG_ARRANGE:
+      SelectArrange(frame, static_cast<const FrameArrangeRecord*>(data));
+      return 1;
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+int GmSelectMissionEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+      const uint32_t      mission = (uint32_t) static_cast<const FrameCreateRecord*>(data)->createParam;
+      const ConstMission* row     = MissionRow(mission);
+      if (FrameId sel = FrameCreate(frame, 0, ENTRY_CHILD_SELECTION, GmCtlSelectionProc, 0, nullptr)) {
+        FrameSetLayer(sel, -1);
+        FrameSetMouseFlags(sel, 0, ~0u);
+      }
+      const CtlViewChildParam page = {0, CtlTextMlProc, 0};
+      if (FrameId view = FrameCreate(frame, 0x20100, ENTRY_CHILD_VIEW, UiCtlViewProc,
+                                     reinterpret_cast<uintptr_t>(&page), nullptr)) {
+        FrameSetMouseFlags(view, 0, ~0u);
+        FrameId text = 0;
+        FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &text);
+        if (text) {
+          FrameSetMouseFlags(text, 0, ~0u);
+          CtlTextMlSetCodedText(text, TextEncode(row ? row->description : (uint32_t)TEXT_RANDOM_DESC));
+        }
+      }
+      if (FrameId name = FrameCreate(frame, 0x80100, ENTRY_CHILD_NAME, CtlTextProc, 0, nullptr)) {
+        FrameSetTextStyle(name, 8);
+        FrameSetMouseFlags(name, 0, ~0u);
+        CtlTextSetCodedText(name, TextEncode(row ? row->name : (uint32_t)TEXT_RANDOM_NAME));
+      }
+      return 1;
+    }
+    case FRAME_MSG_MOUSE_DOWN: {
+      const FrameMouseMsg* m = static_cast<const FrameMouseMsg*>(data);
+      if (m && m->button == 0) {
+        FrameNotify(frame, ENTRY_NOTIFY_SELECT, 0, nullptr);
+        if (m->doubleClick && FrameIsValid(frame))
+          FrameNotify(frame, ENTRY_NOTIFY_ACTIVATE, 0, nullptr);
+      }
+      return 1;
+    }
+    case FRAME_MSG_MOUSE_HOVER:
+      if (FrameId sel = FrameGetChild(frame, ENTRY_CHILD_SELECTION))
+        FrameSendMessage(sel, GM_SELECTION_MSG_HOVER, data, nullptr);
+      break;
+    case CTL_FRAMELIST_ITEM_MSG_DESELECTED:
+    case CTL_FRAMELIST_ITEM_MSG_SELECTED:
+      if (FrameId sel = FrameGetChild(frame, ENTRY_CHILD_SELECTION))
+        FrameSendMessage(sel, GM_SELECTION_MSG_SET, Ptr(hdr->msgId == CTL_FRAMELIST_ITEM_MSG_SELECTED), nullptr);
+      return 1;
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
+      m->size[0]            = m->availWidth;
+      m->size[1]            = 100;
+      return 1;
+    }
+    case FRAME_MSG_ARRANGE: {
+      const FrameArrangeRecord* a    = static_cast<const FrameArrangeRecord*>(data);
+      MathRect                  m    = {0, 0, a->clientWidth, a->clientHeight};
+      const float               line = FrameGetFontHeight(frame);
+      if (FrameId sel = FrameGetChild(frame, ENTRY_CHILD_SELECTION)) {
+        MathRect all = m;
+        FrameMarginsPlace(sel, FILL_H | FILL_V, &all, nullptr);
+      }
+      const float half = (float)(int)(line / 2 + 0.999f);
+      m.x0 = m.x0 + half < m.x1 ? m.x0 + half : m.x1;
+      m.y1 = m.y1 - half > m.y0 ? m.y1 - half : m.y0;
+      m.y0 = m.y0 + line < m.y1 ? m.y0 + line : m.y1;
+      if (FrameId name = FrameGetChild(frame, ENTRY_CHILD_NAME))
+        FrameMarginsPlace(name, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+      m.y1 = m.y1 - line > m.y0 ? m.y1 - line : m.y0;
+      if (FrameId view = FrameGetChild(frame, ENTRY_CHILD_VIEW))
+        FrameMarginsPlace(view, FILL_H | FILL_V, &m, nullptr);
+      return 1;
+    }
+    default:
+      break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const FrameId frame = hdr->frameId;
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+      const SkdlgMissionParam* p = reinterpret_cast<const SkdlgMissionParam*>(
+          static_cast<const FrameCreateRecord*>(data)->createParam);
+      FoeRec* rec = new FoeRec{frame, CArray<SkdlgFoeOption>(21)};
+      *hdr->param = reinterpret_cast<uintptr_t>(rec);
+      if (p && p->foes)
+        rec->options.Add(p->foeCount, p->foes);
+      if (FrameId list = FrameCreate(frame, 0x100, FOE_CHILD_LIST, UiCtlDropListProc, 0, nullptr)) {
+        // The random choice only where there is something to pick from.
+        if (rec->options.Count())
+          CtlDropListAddItem(list, TextEncode(TEXT_FOE_RANDOM), 0);
+        for (const SkdlgFoeOption& o : rec->options)
+          CtlDropListAddItem(list, TextEncode(o.name), o.value);
+        if (rec->options.Count())
+          CtlDropListSetSelection(list, 0);
+        FrameEnable(list, rec->options.Count() != 0);
+      }
+      const CtlViewChildParam page = {0, CtlTextMlProc, 0};
+      FrameCreate(frame, 0x20100, FOE_CHILD_VIEW, UiCtlViewProc, reinterpret_cast<uintptr_t>(&page), nullptr);
+      if (FrameId label = FrameCreate(frame, 0x80100, FOE_CHILD_LABEL, CtlTextProc, 0, nullptr))
+        CtlTextSetCodedText(label, TextEncode(TEXT_FOE_LABEL));
+      if (FrameId name = FrameCreate(frame, 0x80100, FOE_CHILD_NAME, CtlTextProc, 0, nullptr)) {
+        FrameSetTextStyle(name, 8);
+        CtlTextSetCodedText(name, TextEncode(TEXT_RANDOM_NAME));
+      }
+      if (!rec->options.Count())
+        LogMsg(1, "Mission selection: no foe options");
+      FoeShowDescription(rec, 0);
+      return 1;
+    }
+    case FRAME_MSG_DESTROY:
+      delete Rec<FoeRec>(hdr);
+      *hdr->param = 0;
+      return 1;
+    default:
+      break;
+  }
+  FoeRec* rec = Rec<FoeRec>(hdr);
+  if (!rec)
+    return FrameCallNextProc(hdr, data, result);
+  switch (hdr->msgId) {
+    case FOE_MSG_GET_VALUE: {
+      if (!result)
+        return 1;
+      uint32_t value = 0;
+      FrameId  list  = FrameGetChild(frame, FOE_CHILD_LIST);
+      const int32_t item = list ? CtlDropListGetSelection(list) : -1;
+      const uint32_t count = rec->options.Count();
+      if (count) {
+        uint32_t index = 0;
+        if (item <= 0)
+          SkdlgRandomPick(RandGet(), count, &index);
+        else
+          index = (uint32_t)item - 1 < count ? (uint32_t)item - 1 : count - 1;
+        value = rec->options[index].value;
+      }
+      *static_cast<uint32_t*>(result) = value;
+      return 1;
+    }
+    case FOE_MSG_SET_MISSION: {
+      const ConstMission* row = MissionRow((uint32_t)(uintptr_t)data);
+      if (FrameId name = FrameGetChild(frame, FOE_CHILD_NAME))
+        CtlTextSetCodedText(name, TextEncode(row ? row->name : (uint32_t)TEXT_RANDOM_NAME));
+      return 1;
+    }
+    case FRAME_MSG_CHILD_NOTIFY: {
+      const FrameNotifyRecord* note = static_cast<const FrameNotifyRecord*>(data);
+      if (note && note->childCode == FOE_CHILD_LIST && note->notifyId == CTL_DROPLIST_NOTIFY_SELECTED)
+        FoeShowDescription(rec, note->value);
+      return 1;
+    }
+    case FRAME_MSG_MEASURE: {
+      FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
+      m->size[0]            = m->availWidth;
+      m->size[1]            = 160;
+      return 1;
+    }
+    case FRAME_MSG_ARRANGE: {
+      const FrameArrangeRecord* a    = static_cast<const FrameArrangeRecord*>(data);
+      const float               line = FrameGetFontHeight(frame);
+      const float               half = (float)(int)(line / 2 + 0.999f);
+      MathRect m = {half, half, a->clientWidth - half, a->clientHeight - line};
+      if (m.x1 < m.x0)
+        m.x1 = m.x0;
+      if (m.y1 < m.y0)
+        m.y1 = m.y0;
+      if (FrameId name = FrameGetChild(frame, FOE_CHILD_NAME))
+        FrameMarginsPlace(name, TOP | FILL_H | MARGINS_CONSUME_V, &m, nullptr);
+      FrameId label = FrameGetChild(frame, FOE_CHILD_LABEL), list = FrameGetChild(frame, FOE_CHILD_LIST);
+      if (label && list) {
+        FramePoint ls = {0, 0}, ds = {0, 0};
+        FrameMeasureUnbounded(&ls, label);
+        FrameMeasureUnbounded(&ds, list);
+        const float row = ls.y > ds.y ? ls.y : ds.y;
+        FrameSetRectOrigin(label, FramePoint{m.x0, m.y1 - row}, FramePoint{ls.x, row});
+        const float width = m.x1 - m.x0 - ls.x - 4 > 0 ? m.x1 - m.x0 - ls.x - 4 : 0;
+        FrameSetRectOrigin(list, FramePoint{m.x0 + ls.x + 4, m.y1 - row}, FramePoint{width, ds.y});
+        m.y1 = m.y1 - row > m.y0 ? m.y1 - row : m.y0;
+      }
+      if (FrameId view = FrameGetChild(frame, FOE_CHILD_VIEW))
+        FrameMarginsPlace(view, FILL_H | FILL_V, &m, nullptr);
+      return 1;
     }
     default:
       break;

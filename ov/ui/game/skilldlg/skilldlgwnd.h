@@ -60,3 +60,41 @@ enum : uint32_t { PLACE_SLOT_NONE = 0xFFFFFFFF, SKDLG_UI_SKILL_BAR = 0x1000005E 
 // A slot of the placement: a skill image with the skill's tooltip, raised
 // while the pointer is over it.
 int GmSkPlaceSlotProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The mission selection ("SelectMission", `GmSelectMissionProc`): a foe
+// option and the create parameter the party window hands over.
+struct SkdlgFoeOption {
+  uint32_t value, name, description;
+};
+struct SkdlgMissionParam {
+  const uint32_t*       missions;
+  uint32_t              missionCount;
+  const SkdlgFoeOption* foes;
+  uint32_t              foeCount;
+};
+// The choice notified to the parent (notification 6).
+struct SkdlgMissionChoice {
+  uint32_t mission, foeValue;
+};
+enum : int32_t {
+  SELECT_CHILD_OK = 0,
+  SELECT_CHILD_CANCEL = 1,
+  SELECT_CHILD_LIST = 2,  // a scrolling view whose page is the entries' list
+  SELECT_CHILD_FOE = 3,
+  FOE_CHILD_LIST = 0,
+  FOE_CHILD_VIEW = 1,
+  FOE_CHILD_LABEL = 2,
+  FOE_CHILD_NAME = 3,
+  ENTRY_CHILD_SELECTION = 0,
+  ENTRY_CHILD_VIEW = 1,
+  ENTRY_CHILD_NAME = 2,
+};
+enum : uint32_t {
+  SELECT_NOTIFY_CHOSEN = 6,   // data: const SkdlgMissionChoice*
+  FOE_MSG_GET_VALUE    = 70,  // result: uint32_t; answers 0 when there is no option
+  FOE_MSG_SET_MISSION  = 71,  // data: the mission itself
+  ENTRY_NOTIFY_SELECT  = 7,
+  ENTRY_NOTIFY_ACTIVATE = 8,
+};
+int GmSelectMissionEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmSelectMissionFoeProc(const FrameMsgHdr* hdr, void* data, void* result);

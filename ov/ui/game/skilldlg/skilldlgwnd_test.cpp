@@ -71,6 +71,24 @@ void ItemCliUseTome(uint32_t item, uint32_t skill) {
   Wd().calls.push_back("tome " + std::to_string(item) + " " + std::to_string(skill));
 }
 void     AccountCliGetUnlockedSkills(const CArray<uint32_t>** bits) { *bits = &Wd().unlocked; }
+// The context's generator: a scripted series.
+std::vector<uint32_t> s_random;
+uint32_t              RandGet() {
+  if (s_random.empty())
+    return 0;
+  const uint32_t v = s_random.front();
+  s_random.erase(s_random.begin());
+  return v;
+}
+const ConstMission* ConstMissionFind(uint32_t mission) {
+  static ConstMission row;
+  if (mission >= MISSIONS)
+    return nullptr;
+  row             = {};
+  row.name        = 30000 + mission;
+  row.description = 31000 + mission;
+  return &row;
+}
 uint32_t PrefGetFlag(uint32_t) { return 0; }
 uint32_t PrefGetValue(uint32_t) { return 0; }
 void     PrefSetFlag(uint32_t, uint32_t) {}
@@ -390,6 +408,110 @@ TEST_F(SkillDlgTest, PlacementCancelAndRefusal) {
     EXPECT_FALSE(Open(GmDlgSkillPlaceProc, &bad));
   EXPECT_FALSE(Open(GmDlgSkillPlaceProc, nullptr));
   EXPECT_TRUE(Logged("skill 3433 is not opened"));
+}
+
+// Hears the selection's choice.
+std::vector<SkdlgMissionChoice> s_choices;
+int ChoiceListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY) {
+    const FrameNotifyRecord* n = static_cast<const FrameNotifyRecord*>(data);
+    if (n->notifyId == SELECT_NOTIFY_CHOSEN && n->data)
+      s_choices.push_back(*static_cast<const SkdlgMissionChoice*>(n->data));
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class SelectMissionTest : public SkillDlgTest {
+ protected:
+  FrameId OpenSelect(const SkdlgMissionParam* p) {
+    s_choices.clear();
+    m_parent = FrameCreate(m_root, 0, 62, ChoiceListenerProc, 0, nullptr);
+    FrameSetRectOrigin(m_parent, FramePoint{0, 0}, FramePoint{600, 500});
+    m_window = FrameCreate(m_parent, 0x20, 0, GmSelectMissionProc, reinterpret_cast<uintptr_t>(p), nullptr);
+    if (FrameIsValid(m_window))
+      FrameSetRectOrigin(m_window, FramePoint{0, 0}, FramePoint{500, 480});
+    Settle();
+    return FrameIsValid(m_window) ? m_window : 0;
+  }
+  FrameId Entries() const {
+    FrameId page = 0;
+    FrameSendMessage(Child(SELECT_CHILD_LIST), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  FrameId m_parent = 0;
+};
+
+// The random entry and the random foe each take the context's generator.
+TEST_F(SelectMissionTest, RandomMissionAndRandomFoe) {
+  const uint32_t       missions[] = {11, 12, 13};
+  const SkdlgFoeOption foes[]     = {{501, 601, 701}, {502, 602, 702}};
+  SkdlgMissionParam    p          = {missions, 3, foes, 2};
+  ASSERT_TRUE(OpenSelect(&p));
+  std::vector<int32_t> codes;
+  FrameId              item = 0;
+  int32_t              code = 0;
+  CtlFrameListRelative r    = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+  FrameSendMessage(Entries(), CTL_FRAMELIST_MSG_GET_RELATIVE, &r, nullptr);
+  while (item) {
+    codes.push_back(code);
+    FrameId              next  = 0;
+    CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, code, &next, &code};
+    FrameSendMessage(Entries(), CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+    item = next;
+  }
+  EXPECT_EQ(codes, (std::vector<int32_t>{0, 11, 12, 13}));
+  CtlFrameListSelectItem(Entries(), 0);
+  s_random = {7, 5};  // 7 % 3 = 1: mission 12; 5 % 2 = 1: option 502
+  FrameNotify(Child(SELECT_CHILD_OK), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  ASSERT_EQ(s_choices.size(), 1u);
+  EXPECT_EQ(s_choices[0].mission, 12u);
+  EXPECT_EQ(s_choices[0].foeValue, 502u);
+  EXPECT_FALSE(FrameIsValid(m_window));
+  EXPECT_TRUE(s_random.empty());
+}
+
+TEST_F(SelectMissionTest, ChosenMissionAndFoe) {
+  const uint32_t       missions[] = {11, 12, 13};
+  const SkdlgFoeOption foes[]     = {{501, 601, 701}, {502, 602, 702}};
+  SkdlgMissionParam    p          = {missions, 3, foes, 2};
+  ASSERT_TRUE(OpenSelect(&p));
+  CtlFrameListSelectItem(Entries(), 13);
+  FrameId drop = FrameGetChild(Child(SELECT_CHILD_FOE), FOE_CHILD_LIST);
+  CtlDropListSetSelection(drop, 1);
+  s_random = {99};
+  FrameNotify(Child(SELECT_CHILD_OK), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  ASSERT_EQ(s_choices.size(), 1u);
+  EXPECT_EQ(s_choices[0].mission, 13u);
+  EXPECT_EQ(s_choices[0].foeValue, 501u);
+  EXPECT_EQ(s_random.size(), 1u);  // nothing drawn
+  // Cancel sends nothing.
+  ASSERT_TRUE(OpenSelect(&p));
+  FrameNotify(Child(SELECT_CHILD_CANCEL), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_FALSE(FrameIsValid(m_window));
+  EXPECT_TRUE(s_choices.empty());
+}
+
+// Missions beyond the table are left out; none left, the dialog is not
+// opened; no foe options: the random foe is not offered (no division).
+TEST_F(SelectMissionTest, ServerListsAreChecked) {
+  const uint32_t    bad[] = {877, 5000};
+  SkdlgMissionParam none  = {bad, 2, nullptr, 0};
+  EXPECT_FALSE(OpenSelect(&none));
+  EXPECT_TRUE(Logged("no mission to choose; not opened"));
+  EXPECT_FALSE(OpenSelect(nullptr));
+  const uint32_t    some[] = {877, 14};
+  SkdlgMissionParam noFoes = {some, 2, nullptr, 0};
+  ASSERT_TRUE(OpenSelect(&noFoes));
+  uint32_t count = 9;
+  FrameSendMessage(FrameGetChild(Child(SELECT_CHILD_FOE), FOE_CHILD_LIST), CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+  EXPECT_EQ(count, 0u);
+  CtlFrameListSelectItem(Entries(), 0);
+  s_random = {3};
+  FrameNotify(Child(SELECT_CHILD_OK), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  ASSERT_EQ(s_choices.size(), 1u);
+  EXPECT_EQ(s_choices[0].mission, 14u);
+  EXPECT_EQ(s_choices[0].foeValue, 0u);
 }
 
 }  // namespace
