@@ -270,7 +270,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostAttribCase, UiHostGmMapCase,
                                                              UiHostInventoryCase, UiHostGmHudCase,
                                                              UiHostAutoTournCase, UiHostGmAgentCase,
-                                                             UiHostHelpGuideCase, UiHostDeckCase}) {
+                                                             UiHostHelpGuideCase, UiHostDeckCase,
+                                                             UiHostSkillDlgCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

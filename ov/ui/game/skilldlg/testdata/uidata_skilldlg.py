@@ -1,6 +1,7 @@
 """The skill dialogs' UI data for gen_uidata.py: the placement's forms
 ("GmSkillPlace" for a skill the account owns, "GmSkillPlace-NotOwned"
-otherwise) and stand-in wording of the capture, placement and tome texts.
+otherwise) and stand-in wording of the capture, placement, tome and mission
+selection texts.
 
 skilldlg_files() returns (forms, texts, art, cells) as uidata_vendor.py
 does: forms [(name, design size, [(control, x, y, width, height, anchors)])]
@@ -52,6 +53,14 @@ TEXTS = {
     874: 'Equip',
     56175: 'Use',
     875: 'Later',
+    # The mission selection.
+    836: 'Choose a mission',
+    31436: 'Choose',
+    837: 'Foe:',
+    838: 'Any foe',
+    839: 'A foe drawn at random.',
+    840: 'A mission drawn at random from the list.',
+    841: 'Random mission',
     # The tome.
     58763: 'Learn',
     58764: 'Choose one skill to learn from the tome.',
