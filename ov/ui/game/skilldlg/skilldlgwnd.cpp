@@ -4,6 +4,7 @@
 // bosses, a tome without an item or with a profession of 11 or more is not
 // opened (the dialog closes at once); skills beyond the table are left out;
 // all logged.
+#include <cstddef>
 #include <cwchar>
 
 #include "base/rtl/array.h"
@@ -17,6 +18,7 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charrequest.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
@@ -27,6 +29,14 @@
 #include "ov/ui/game/skilldlg/skilldlg.h"
 #include "ov/ui/game/skilldlg/skilldlgwnd.h"
 #include "ov/ui/uitip.h"
+
+// The game view hands the character client's payload of 0x10000052 over as
+// the capture's create parameter.
+static_assert(sizeof(SkdlgCaptureParam) == sizeof(CharCliAccumSwapMsg) &&
+                  offsetof(SkdlgCaptureParam, bosses) == offsetof(CharCliAccumSwapMsg, values1) &&
+                  offsetof(SkdlgCaptureParam, skillCount) == offsetof(CharCliAccumSwapMsg, count0) &&
+                  offsetof(SkdlgCaptureParam, skills) == offsetof(CharCliAccumSwapMsg, values0),
+              "the capture's create parameter is the client's payload");
 
 namespace {
 
