@@ -16,8 +16,6 @@ TEXTS = {
     78942: 'Skills',
     44161: 'Secondary:',
     44162: '%str1%/%str2%',
-    10: ' (hired)',
-    11: ' (free)',
     57737: 'Attributes: %num1% of %num2% points left',
     43670: 'No skills to list.',
     43669: 'Drag skills onto the bar',
