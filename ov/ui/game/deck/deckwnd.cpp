@@ -692,7 +692,7 @@ void PanelCreate(const FrameMsgHdr* hdr) {
   }
   const CtlViewChildParam page = {0x300, GmDeckSkillSlotsProc, 0};
   FrameCreate(frame, 0x20000, DECK_PANEL_SLOTS, UiCtlViewProc, reinterpret_cast<uintptr_t>(&page), nullptr);
-  FrameCreate(frame, 0x11100 | GM_SKBAR_STYLE_DECK_BUILDER, DECK_PANEL_BAR, GmSkillBarProc, 0, nullptr);
+  FrameCreate(frame, 0x11100, DECK_PANEL_BAR, GmSkillBarProc, 0, nullptr);
   if (FrameId list = FrameCreate(frame, 0x1100, DECK_PANEL_LIST, GmCtlSkListProc, 0, nullptr))
     FrameSendMessage(list, GM_SK_LIST_MSG_SET_PREF_TYPE, Ptr(1), nullptr);
   if (!FrameIsValid(frame))
