@@ -492,6 +492,38 @@ TEST_F(SelectMissionTest, ChosenMissionAndFoe) {
   EXPECT_TRUE(s_choices.empty());
 }
 
+// A press selects an entry (its name in the foe pane), a double click
+// chooses it; the foe list shows each option's description.
+TEST_F(SelectMissionTest, EntriesSelectAndActivate) {
+  const uint32_t       missions[] = {11, 12};
+  const SkdlgFoeOption foes[]     = {{501, 601, 701}, {502, 602, 702}};
+  SkdlgMissionParam    p          = {missions, 2, foes, 2};
+  ASSERT_TRUE(OpenSelect(&p));
+  FrameId entry = 0;
+  FrameSendMessage(Entries(), CTL_FRAMELIST_MSG_GET_ITEM, reinterpret_cast<void*>((uintptr_t)12), &entry);
+  ASSERT_TRUE(entry);
+  FrameNotify(entry, ENTRY_NOTIFY_SELECT, 0, nullptr);
+  int32_t selected = -1;
+  EXPECT_TRUE(CtlFrameListGetSelection(Entries(), &selected));
+  EXPECT_EQ(selected, 12);
+  auto coded = [](FrameId text) {
+    CArray<wchar_t> got;
+    FrameSendMessage(text, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &got);
+    return std::wstring(got.Count() ? got.Ptr() : L"");
+  };
+  FrameId pane = Child(SELECT_CHILD_FOE), view = FrameGetChild(pane, FOE_CHILD_VIEW), page = 0;
+  FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  EXPECT_EQ(coded(page), std::wstring(TextEncode(839)));
+  FrameNotify(FrameGetChild(pane, FOE_CHILD_LIST), CTL_DROPLIST_NOTIFY_SELECTED, 2, nullptr);
+  EXPECT_EQ(coded(page), std::wstring(TextEncode(702)));
+  CtlDropListSetSelection(FrameGetChild(pane, FOE_CHILD_LIST), 2);
+  FrameNotify(entry, ENTRY_NOTIFY_ACTIVATE, 0, nullptr);
+  ASSERT_EQ(s_choices.size(), 1u);
+  EXPECT_EQ(s_choices[0].mission, 12u);
+  EXPECT_EQ(s_choices[0].foeValue, 502u);
+  EXPECT_FALSE(FrameIsValid(m_window));
+}
+
 // Missions beyond the table are left out; none left, the dialog is not
 // opened; no foe options: the random foe is not offered (no division).
 TEST_F(SelectMissionTest, ServerListsAreChecked) {
