@@ -42,9 +42,6 @@ void Absent(bool* logged, const char* name) {
 void GuildContextCreate() { GM_ABSENT("GuildContextCreate"); }
 void GuildContextDestroy() { GM_ABSENT("GuildContextDestroy"); }
 void GuildContextReset() { GM_ABSENT("GuildContextReset"); }
-void HelpGuideContextCreate() { GM_ABSENT("HelpGuideContextCreate"); }
-void HelpGuideContextDestroy() { GM_ABSENT("HelpGuideContextDestroy"); }
-void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
@@ -64,24 +61,16 @@ GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 GM_ABSENT_PROC(AtPartyTagProc)
 
-void HelpGuideAddMission(uint32_t, uint32_t) { GM_ABSENT("HelpGuideAddMission"); }
-void HelpGuideAddSkill(uint32_t) { GM_ABSENT("HelpGuideAddSkill"); }
 void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmGuildProc)
-GM_ABSENT_PROC(GmHelpGuideProc)
 GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
-GM_ABSENT_PROC(GmSelectMissionProc)
-GM_ABSENT_PROC(GmDlgSkillCaptureProc)
-GM_ABSENT_PROC(GmDlgSkillPlaceProc)
-GM_ABSENT_PROC(GmSkillTomeProc)
 GM_ABSENT_PROC(GmTempltCodeProc)
 GM_ABSENT_PROC(GmTempltLoadProc)
 GM_ABSENT_PROC(GmTempltManageProc)
@@ -164,6 +153,7 @@ bool CharCliGetAllHeroesFlag(PathPoint*) {
 }
 void CharCliSetHeroFlag(uint32_t, const PathPoint&) { GM_ABSENT("CharCliSetHeroFlag"); }
 void CharCliSetAllHeroesFlag(const PathPoint&) { GM_ABSENT("CharCliSetAllHeroesFlag"); }
+void CharCliSetSecondaryProfession(uint32_t, uint32_t) { GM_ABSENT("CharCliSetSecondaryProfession"); }
 GM_ABSENT_PROC(AtNumberFloaterProc)
 GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)

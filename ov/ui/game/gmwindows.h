@@ -276,6 +276,8 @@ struct PathPoint;
 bool CharCliGetAllHeroesFlag(PathPoint* out);
 void CharCliSetHeroFlag(uint32_t agent, const PathPoint& at);
 void CharCliSetAllHeroesFlag(const PathPoint& at);
+// The secondary profession asked for the controlled agent or a hero.
+void CharCliSetSecondaryProfession(uint32_t agent, uint32_t profession);
 
 // ---- the floating texts, overlays and other children the UI messages make ----
 int AtNumberFloaterProc(const FrameMsgHdr* hdr, void* data, void* result);       // 0x1000000d

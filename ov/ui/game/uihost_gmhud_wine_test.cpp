@@ -37,7 +37,9 @@ TEST_F(UiHostGmHud, TheStartMenuChoosesAndPlacesIconsThatOutliveARestart) {
   // Experience 3,300 in the step from 2,000 to 4,600, level 2 just gained.
   EXPECT_EQ("1 opacity 1 bar", Field("gmhud level shown ").substr(0, 15)) << s_log;
   EXPECT_NE(std::string::npos, Field("gmhud level shown ").find("max 2600 value 1300")) << s_log;
-  EXPECT_EQ("1 pref 1", Field("gmhud hint ")) << s_log;
+  // Level 2 opens the deck builder, whose attribute panel clears the hint.
+  EXPECT_EQ("1", Field("gmhud deck ")) << s_log;
+  EXPECT_EQ("0 pref 0", Field("gmhud hint ")) << s_log;
   const std::vector<std::string> list = Lines(s_log, "uihost: gmhud list ");
   // Open, closed, chosen (gone), the disabled entry (open), the drop (gone).
   EXPECT_EQ((std::vector<std::string>{"1", "0", "0", "1", "0"}), list) << s_log;

@@ -51,6 +51,18 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick);
 // ov/ui/game/testing/uihost_gmcoreaction_run.cpp): an agent's action menu
 // opened and chosen with the system's mouse in the outpost.
 UiHostCaseStep UiHostGmCoreActionCase(const char* name, unsigned tick);
+// The help guide's case ("helpguide",
+// ov/ui/game/helpguide/testing/uihost_helpguide_run.cpp): the guide opened in
+// the outpost with two skills seen.
+UiHostCaseStep UiHostHelpGuideCase(const char* name, unsigned tick);
+// The deck builder's case ("deckbuilder",
+// ov/ui/game/deck/testing/uihost_deck_run.cpp): both views of the player's
+// deck in the outpost.
+UiHostCaseStep UiHostDeckCase(const char* name, unsigned tick);
+// The skill dialogs' case ("skilldlg",
+// ov/ui/game/skilldlg/testing/uihost_skilldlg_run.cpp): the capture,
+// placement, tome and mission selection dialogs over the outpost.
+UiHostCaseStep UiHostSkillDlgCase(const char* name, unsigned tick);
 // The controlled character's case ("char-requests",
 // ov/char/cli/testing/uihost_char_run.cpp): attribute, hot key and walking
 // requests answered by the realm.

@@ -37,6 +37,7 @@ enum : uint32_t {
   MSG_OPEN_FULL = 73,
   UI_MSG_OPEN_HELP = 0x10000196,
 };
+enum : int32_t { HELP_GUIDE_DIALOG = 18 + 16 };
 
 unsigned s_openedAt;
 
@@ -190,6 +191,9 @@ bool UiHostGmChatTick(const std::string&, unsigned tick) {
   } else if (t == 19) {
     UiHostPressKey(VK_RETURN);
   } else if (t == 20 && chat) {
+    // The help guide "/help" opened is closed again: it would cover the log.
+    if (FrameId guide = FrameGetChild(View(), HELP_GUIDE_DIALOG))
+      FrameDestroy(guide);
     FrameSendMessage(chat, MSG_OPEN_FULL, nullptr, nullptr);
   } else if (t == 22) {
     LogMsg(1, "uihost: gmchat full collapsed %d", Collapsed() ? 1 : 0);

@@ -274,7 +274,9 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
                                                              UiHostMapWndObserveCase,
                                                              UiHostPopupCase,
-                                                             UiHostMissionHudCase}) {
+                                                             UiHostMissionHudCase,
+                                                             UiHostHelpGuideCase, UiHostDeckCase,
+                                                             UiHostSkillDlgCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

@@ -19,6 +19,8 @@
 //   gmhud weapons|level|start R       the bars' rectangles
 //   gmhud level shown S opacity O bar B max M value V   the level bar's state
 //   gmhud hint H pref P               the level hint shown, flag preference 49
+//   gmhud deck D                      whether level 2 opened the deck builder
+//                                     (closed again: it would cover the bars)
 //   gmhud over icon|button O          whether the pointer is over the icon
 //                                     or the button before its press or release
 //   gmhud list L                      after each step: whether the list is open
@@ -69,6 +71,7 @@ FrameId View() {
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 FrameId Child(int32_t code) { return View() ? FrameGetChild(View(), code) : 0; }
+enum : int32_t { DECK_BUILDER_DIALOG = 18 + 10 };
 FrameId List() { return Child(START_BAR) ? FrameGetChild(Child(START_BAR), 0) : 0; }
 FrameId Entry(uint32_t item) { return List() ? FrameGetChild(List(), (int32_t)item) : 0; }
 FrameId Icon() { return Child((int32_t)(START_MENU_ICON_CODE0 + ITEM_INV)); }
@@ -180,6 +183,10 @@ UiHostCaseStep MenuSteps(unsigned t) {
     stats[9] = 2;
     CharCliOnStats(stats);
   } else if (t == 3) {
+    const FrameId deck = Child(DECK_BUILDER_DIALOG);
+    LogMsg(1, "uihost: gmhud deck %d", deck ? 1 : 0);
+    if (deck)
+      FrameDestroy(deck);
     LogMsg(1, "uihost: gmhud slots %u", SlotCount());
     UiHostLogRect("gmhud weapons", Child(WEAPON_BAR));
     UiHostLogRect("gmhud level", Child(LEVEL_BAR));
