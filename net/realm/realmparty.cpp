@@ -22,6 +22,7 @@
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "ov/char/gamemsgdesc.h"
 
@@ -229,7 +230,9 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 165: GameMsg(481).U(80).Send(conn); return;
     case 173:
       s_waiting = !s_waiting;
-      GameMsg(472).U(s_waiting ? 1 : 0).U(s_waiting ? 1 : 0).Text(s_waiting ? "Waiting for the other party" : "")
+      // The wait text is a coded text, as the server's texts are.
+      GameMsg(472).U(s_waiting ? 1 : 0).U(s_waiting ? 1 : 0)
+          .Units(s_waiting ? RealmChatCoded("Waiting for the other party") : std::vector<uint16_t>{})
           .Send(conn);
       return;
     case 174:

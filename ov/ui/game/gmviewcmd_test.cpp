@@ -27,6 +27,7 @@
 #include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/testing/gm_doubles.h"
+#include "ov/ui/uiplace.h"
 
 #include "gmview_tables.inc"
 
@@ -1330,6 +1331,15 @@ TEST_F(GmViewCmdTest, PopupQueues) {
   const FrameId notices = FrameGetChild(FrameGetChild(m_view, GM_CHILD_BLURB), 0);
   ASSERT_TRUE(notices);
   EXPECT_TRUE(FrameHasClass(notices, GmBlurbProc));
+  // The mission status pane, its queue's lasting item, stays shown and never
+  // takes the queued frames' turn: done with the notices, no queued frame
+  // is next (the pane is none).
+  const FrameId status = FrameGetChild(FrameGetChild(m_view, GM_CHILD_MISSION_STATUS), 0);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(UiFrameQueueGetActive(), notices);
+  FrameNotify(notices, UI_QUEUE_NOTIFY_DONE, 0, nullptr);
+  EXPECT_EQ(UiFrameQueueGetActive(), 0u);
+  EXPECT_TRUE(FrameIsShown(status));
   const uint32_t skill[2] = {44, 0};
   FrameBroadcastMessage(0x100000c1, const_cast<uint32_t*>(skill), nullptr);
   EXPECT_EQ(Count("create UnlockBlurbProc 0"), 1u);

@@ -140,9 +140,13 @@ void GmViewCreateHud(FrameId frame, bool observer) {
     if (row.code == GM_CHILD_PERF && !ParamGetFlag(PARAM_FLAG_PERF))
       continue;
     FrameId child = CreateRow(frame, row, row.style);
-    // The mission status pane is the placement item of "MissionStatus".
+    // The mission status pane is the placement item of "MissionStatus":
+    // shown for good, never a queued frame waiting for its turn (a queue's
+    // new child counts as queued first, and would then hold the turn of
+    // every queue of its priority).
     if (child && row.code == GM_CHILD_MISSION_STATUS)
-      UiPlacementCreateItem(child, 0, 0, GmMissionStatusProc, 0);
+      if (FrameId pane = UiPlacementCreateItem(child, 0, 0, GmMissionStatusProc, 0))
+        FrameNotify(pane, UI_QUEUE_NOTIFY_DEQUEUE, 0, nullptr);
     if (!FrameIsValid(frame))
       return;
     // The notice blurb: the one panel of its queue, shown on notices.

@@ -301,6 +301,15 @@ void LeaderWait(FrameId pane, uint32_t value) {
 
 bool Empty(const wchar_t* text) { return !text || !*text; }
 
+// A server's text for a line: a coded text that is not well formed is
+// logged and shown as none (the text control would take it as codes).
+const wchar_t* ServerText(const wchar_t* text, const char* what) {
+  if (Empty(text) || TextValidateCoded(text))
+    return text;
+  LogMsg(1, "Mission status: the %s is not a coded text: no line", what);
+  return nullptr;
+}
+
 void Layout(FrameId pane, float w, float h, bool place, float out[2]) {
   float      sizes[3][2] = {};
   bool       present[3]  = {};
@@ -343,9 +352,10 @@ int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result) {
         FrameRegisterMessage(pane, msg);
       return 1;
     case UI_MSG_PARTY_WAIT_TEXT: {
-      const auto* m = static_cast<const PartyMsgWaitText*>(data);
-      if (m && !Empty(m->text))
-        SetLine(pane, GM_STATUS_LINE_REDIRECT, GmStatusRedirectLine(m->text, m->shown != 0, m->value));
+      const auto*    m    = static_cast<const PartyMsgWaitText*>(data);
+      const wchar_t* text = m ? ServerText(m->text, "party's wait text") : nullptr;
+      if (!Empty(text))
+        SetLine(pane, GM_STATUS_LINE_REDIRECT, GmStatusRedirectLine(text, m->shown != 0, m->value));
       else
         RemoveLine(pane, GM_STATUS_LINE_REDIRECT);
       return 1;
@@ -363,9 +373,10 @@ int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result) {
         LeaderWait(pane, *static_cast<const uint32_t*>(data));
       return 1;
     case UI_MSG_TOURN_NOTICE: {
-      const auto* m = static_cast<const MissionCliTournNotice*>(data);
-      if (m && !Empty(m->text))
-        SetLine(pane, GM_STATUS_LINE_WAIT, GmStatusPartyWaitLine(m->text, m->code, m->tournamentId, m->seconds));
+      const auto*    m    = static_cast<const MissionCliTournNotice*>(data);
+      const wchar_t* text = m ? ServerText(m->text, "tournament notice") : nullptr;
+      if (!Empty(text))
+        SetLine(pane, GM_STATUS_LINE_WAIT, GmStatusPartyWaitLine(text, m->code, m->tournamentId, m->seconds));
       else
         RemoveLine(pane, GM_STATUS_LINE_WAIT);
       return 1;
@@ -375,7 +386,7 @@ int GmMissionStatusProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!m)
         return 1;
       SetLine(pane, GM_STATUS_LINE_CLOCK,
-              GmStatusClockLine(m->text, m->display0, m->display1, MissionCliGetMap() == MISSION_MAP_OUTPOST,
+              GmStatusClockLine(ServerText(m->text, "clock text"), m->display0, m->display1, MissionCliGetMap() == MISSION_MAP_OUTPOST,
                                 MissionCliGetMissionKind(), PartyCliIsWaiting(), PartyCliIsLeader()));
       return 1;
     }

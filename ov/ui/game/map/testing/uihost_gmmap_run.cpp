@@ -26,7 +26,10 @@ enum : uint32_t { CHUNK_FILE = 3300013, CLEAR_DEPTH = 2 };  // world 0's chunk (
 constexpr MathRect kFrameRect = {80, 120, 720, 600};       // 640 x 480 of the root's units
 constexpr MathRect kViewRect  = {2048, 1024, 3584, 2176};  // 1,536 x 1,152 world-map units
 
+constexpr float kViewTime = 0.5f;  // seconds: the chunks' fade-ins (0.25 s) are over
+
 CGmMapView* s_view;
+float       s_viewTime;
 FrameId     s_frame;
 bool        s_started, s_done;
 float       s_amount = 1;
@@ -54,7 +57,12 @@ int MapProc(const FrameMsgHdr* hdr, void* data, void* result) {
       MathRect viewport;
     };
     const Record* r = static_cast<const Record*>(data);
-    s_view->Update(r->elapsed > 0 ? r->elapsed : 0);
+    // The view's clock stops at kViewTime: the drifting overlays stand
+    // still for the pictures, whatever the machine's frame times.
+    const float left = kViewTime - s_viewTime;
+    const float step = r->elapsed > 0 ? (r->elapsed < left ? r->elapsed : left) : 0;
+    s_viewTime += step;
+    s_view->Update(step);
     s_view->SetRenderRect(kViewRect);
     GrDeviceSetViewport(nullptr, r->viewport);
     GrDeviceClear(nullptr, CLEAR_DEPTH, 0xFF000000);

@@ -109,9 +109,11 @@ void Press() {
 }
 
 void Shown() {
+  // The rectangles while the first subtitle shows (a slow machine may wait
+  // for the art past it), then the picture.
+  LogRect("subtitle", Child(GM_CINE_CHILD_SUBTITLE));
+  LogRect("skip", Child(GM_CINE_CHILD_SKIP));
   UiHostWhenArtReady([] {
-    LogRect("subtitle", Child(GM_CINE_CHILD_SUBTITLE));
-    LogRect("skip", Child(GM_CINE_CHILD_SKIP));
     MathRect r = {};
     if (FrameId bottom = Child(GM_CINE_CHILD_BOTTOM))
       FrameGetRect(&r, bottom);
