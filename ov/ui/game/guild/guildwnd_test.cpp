@@ -1,0 +1,407 @@
+// The guild window's frames over the recording graphics back end and the
+// real coded-text encoder, with doubles of the guild client (rank gates
+// answering inside the request, as the client does), the chat log, sounds,
+// error boxes and gold (testing/guild_doubles.cpp). Texts are compared as
+// coded strings made from the tables' text ids and parameters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "base/rtl/propctx.h"
+#include "base/rtl/time.h"
+#include "engine/controls/controls.h"
+#include "engine/dialog/dlgmsg.h"
+#include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
+#include "engine/text/text.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/guild/guildwnd.h"
+#include "ov/ui/game/guild/testing/guild_doubles.h"
+
+namespace {
+
+using namespace guild_doubles;
+
+std::wstring S(const wchar_t* coded) { return coded ? coded : L""; }
+
+// Hears the travel broadcast.
+std::vector<std::vector<uint8_t>> s_travel;
+int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 0x10000177 && data) {
+    const uint8_t* key = static_cast<const uint8_t*>(data);
+    s_travel.push_back(std::vector<uint8_t>(key, key + 16));
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class GuildWndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
+    PropContextSet(m_prop);
+    ClearWorld();
+    s_travel.clear();
+    GrDouble::Reset();
+    TextDouble::Reset();
+    FrameInit(GrDouble::Device());
+    FrameOnSizeEvent(1000, 800);
+    m_root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
+    FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 800});
+    m_listener = FrameCreate(m_root, 0, 90, ListenerProc, 0, nullptr);
+    FrameRegisterMessage(m_listener, 0x10000177);
+    GuildContextCreate();
+  }
+  void TearDown() override {
+    GuildContextDestroy();
+    FrameShutdown();
+    TextFreeScratch();
+    PropContextSet(nullptr);
+    PropContextDestroy(m_prop);
+    ClearWorld();
+  }
+  void Open() {
+    m_window = FrameCreate(m_root, 0, 32, GmGuildProc, 0, L"Guild");
+    FrameSetRectOrigin(m_window, FramePoint{0, 0}, FramePoint{600, 600});
+    Settle();
+  }
+  void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      TextDouble::CompleteAll();
+      FrameLayoutPass();
+    }
+  }
+  static void Broadcast(uint32_t msg, const void* data = nullptr) {
+    FrameBroadcastMessage(msg, const_cast<void*>(data), nullptr);
+  }
+  FrameId Page() const { return FrameGetChild(m_window, GUILD_WND_CHILD_PAGE); }
+  static void Click(FrameId button) { FrameSendMessage(button, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+  // The entries frame list of an invitation list.
+  static FrameId Entries(FrameId list) {
+    FrameId page = 0;
+    if (FrameId view = FrameGetChild(list, 1))
+      FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static FrameId EntryOf(FrameId list, int32_t code) {
+    FrameId e = 0;
+    FrameSendMessage(Entries(list), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(intptr_t)code, &e);
+    return e;
+  }
+  static void Select(FrameId list, int32_t code) { CtlFrameListSelectItem(Entries(list), code); }
+  static std::string Buttons(FrameId list) {
+    std::string out;
+    for (int32_t code : {2, 3}) {
+      const FrameId b = FrameGetChild(list, code);
+      out += !b || !FrameIsShown(b) ? "-" : FrameIsEnabled(b) ? "E" : "s";
+    }
+    return out;
+  }
+  static void Type(FrameId edit, const std::wstring& text) {
+    for (wchar_t ch : text) {
+      FrameCharRecord c = {(uint32_t)ch, 0, 0};
+      IFrame::Send(IFrame::Get(edit), FRAME_MSG_CHAR, &c, nullptr);
+    }
+  }
+  static void Backspace(FrameId edit) {
+    FrameKeyRecord k = {18, 0, 0};
+    IFrame::Send(IFrame::Get(edit), FRAME_MSG_KEY_DOWN, &k, nullptr);
+  }
+
+  PropContext* m_prop     = nullptr;
+  FrameId      m_root     = 0;
+  FrameId      m_listener = 0;
+  FrameId      m_window   = 0;
+};
+
+// ---- the window and its transactions
+
+TEST_F(GuildWndTest, EmptyUntilTheDataThenPagesOrInvitations) {
+  Open();
+  EXPECT_EQ(Page(), 0u) << "nothing before the guild data";
+  W().ready = true;
+  Broadcast(UI_MSG_GUILD_ROSTER_READY);
+  ASSERT_NE(Page(), 0u);
+  EXPECT_TRUE(FrameHasClass(Page(), GuildInvitePageProc)) << "no guild: the invitations";
+  EXPECT_NE(FrameGetChild(Page(), 2), 0u) << "membership invitations for a player without a guild";
+  // Joining a guild: the guild pages.
+  W().ownIndex = 7;
+  W().rank     = 3;
+  Broadcast(UI_MSG_GUILD_JOINED);
+  ASSERT_NE(Page(), 0u);
+  EXPECT_TRUE(FrameHasClass(Page(), GuildPagesProc));
+  EXPECT_EQ(W().pagesCreated, 1u);
+  // Leaving: the guild data cleared, the invitations again (not ready yet).
+  W().ownIndex = 0;
+  W().ready    = false;
+  Broadcast(UI_MSG_GUILD_RESET);
+  EXPECT_EQ(Page(), 0u);
+  W().ready = true;
+  Broadcast(UI_MSG_GUILD_ROSTER_READY);
+  EXPECT_TRUE(FrameHasClass(Page(), GuildInvitePageProc));
+}
+
+TEST_F(GuildWndTest, RankGateAnswersInsideTheCall) {
+  W().ready = true;
+  W().rank  = 3;
+  Open();
+  // An invitation needs rank 4: the guild client answers 25 at once.
+  EXPECT_EQ(GuildTransactionBegin(TRANSACTION_INVITE_MEMBER, L"Ann", 0, L"Ann"), 0u);
+  EXPECT_TRUE(W().requests.empty());
+  EXPECT_EQ(GuildTransactionPendingCount(), 0u);
+  ASSERT_EQ(W().errors.size(), 1u);
+  EXPECT_EQ(W().errors[0].parent, 0u) << "top level";
+  EXPECT_EQ(W().errors[0].code, 0);
+  EXPECT_EQ(W().errors[0].text, S(TextEncodeF(632, TEXT_PARAM_STR1, L"Ann", 0)));
+}
+
+TEST_F(GuildWndTest, TwoPendingFinishByIdAndIdZeroIsIgnored) {
+  W().ready = true;
+  W().rank  = 5;
+  Open();
+  const uint32_t a = GuildTransactionBegin(TRANSACTION_PROMOTE, L"Ann", 0, L"Ann Shown");
+  const uint32_t b = GuildTransactionBegin(TRANSACTION_REMOVE_GUILD, nullptr, 12, L"Far Guild");
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  ASSERT_EQ(W().requests.size(), 2u);
+  EXPECT_EQ(W().requests[0].msg, 187u);
+  EXPECT_EQ(W().requests[0].id, a);
+  EXPECT_EQ(W().requests[0].name, L"Ann");
+  EXPECT_EQ(W().requests[1].msg, 183u);
+  EXPECT_EQ(W().requests[1].index, 12u);
+  EXPECT_EQ(GuildTransactionPendingCount(), 2u);
+  Result(0, 0);  // a request sent outside the manager
+  Result(999, 0);
+  EXPECT_TRUE(W().chat.empty());
+  EXPECT_EQ(GuildTransactionPendingCount(), 2u);
+  // The second finishes first; the first keeps its record.
+  Result(b, 13);
+  EXPECT_EQ(GuildTransactionPendingCount(), 1u);
+  ASSERT_EQ(W().errors.size(), 1u);
+  EXPECT_EQ(W().errors[0].text, S(TextEncodeF(28239, TEXT_PARAM_STR1, L"Far Guild", 0)));
+  Result(a, 0);
+  EXPECT_EQ(GuildTransactionPendingCount(), 0u);
+  ASSERT_EQ(W().chat.size(), 1u);
+  EXPECT_EQ(W().chat[0], S(TextEncodeF(1851, TEXT_PARAM_STR1, L"Ann Shown", 0)));
+  Result(a, 0);  // once only
+  EXPECT_EQ(W().chat.size(), 1u);
+  EXPECT_TRUE(W().sounds.empty());
+}
+
+TEST_F(GuildWndTest, OutcomeTexts) {
+  W().ready = true;
+  W().rank  = 5;
+  Open();
+  // No display name: the plain success text.
+  uint32_t id = GuildTransactionBegin(TRANSACTION_LEAVE, nullptr, 0, nullptr);
+  Result(id, 0);
+  ASSERT_EQ(W().chat.size(), 1u);
+  EXPECT_EQ(W().chat[0], S(TextEncode(27937)));
+  // The default texts: code 11, and any other code with the action's name.
+  id = GuildTransactionBegin(TRANSACTION_PROMOTE, L"Bo", 0, L"Bo");
+  Result(id, 11);
+  id = GuildTransactionBegin(TRANSACTION_PROMOTE, L"Bo", 0, L"Bo");
+  Result(id, 40);
+  ASSERT_EQ(W().errors.size(), 2u);
+  EXPECT_EQ(W().errors[0].text, S(TextEncodeF(71292, TEXT_PARAM_STR1, L"Bo", 0)));
+  EXPECT_EQ(W().errors[1].text, S(TextEncodeF(617, TEXT_PARAM_SEG1, TextEncode(606), TEXT_PARAM_STR1 + 1, L"Bo",
+                                              TEXT_PARAM_NUM1, 40, 0)));
+  // A long display name is kept to 31 characters.
+  const std::wstring longName(40, L'x');
+  id = GuildTransactionBegin(TRANSACTION_DEMOTE, L"x", 0, longName.c_str());
+  Result(id, 0);
+  EXPECT_EQ(W().chat.back(), S(TextEncodeF(1836, TEXT_PARAM_STR1, std::wstring(31, L'x').c_str(), 0)));
+}
+
+TEST_F(GuildWndTest, JoinSoundOnlyOnSuccess) {
+  W().ready = true;
+  Open();
+  AddInvite(3, GUILD_INVITE_MEMBERSHIP, L"Home", 0, 0);
+  uint32_t id = GuildTransactionBegin(TRANSACTION_ACCEPT_MEMBER_INVITE, nullptr, 3, L"Home");
+  ASSERT_NE(id, 0u);
+  Result(id, 17);
+  EXPECT_TRUE(W().sounds.empty());
+  EXPECT_EQ(W().errors.back().text, S(TextEncodeF(1835, TEXT_PARAM_STR1, L"Home", 0)));
+  id = GuildTransactionBegin(TRANSACTION_ACCEPT_MEMBER_INVITE, nullptr, 3, L"Home");
+  Result(id, 0);
+  ASSERT_EQ(W().sounds.size(), 1u);
+  wchar_t sound[3];
+  FileIdToName(134892, sound);
+  EXPECT_EQ(W().sounds[0], std::wstring(sound));
+  EXPECT_EQ(W().chat.back(), S(TextEncodeF(1845, TEXT_PARAM_STR1, L"Home", 0)));
+}
+
+TEST_F(GuildWndTest, ResultsAfterTheWindowClosedAreNotShown) {
+  W().ready = true;
+  W().rank  = 5;
+  Open();
+  const uint32_t id = GuildTransactionBegin(TRANSACTION_PROMOTE, L"Ann", 0, L"Ann");
+  FrameDestroy(m_window);
+  Result(id, 0);
+  EXPECT_TRUE(W().chat.empty());
+  EXPECT_EQ(GuildTransactionPendingCount(), 0u);
+  // A page that starts one without the window sends nothing.
+  EXPECT_EQ(GuildTransactionBegin(TRANSACTION_PROMOTE, L"Ann", 0, L"Ann"), 0u);
+  EXPECT_EQ(W().requests.size(), 1u);
+}
+
+TEST(GuildWndDeath, TypesOutsideTheTableAndOperandsOfLeavesAreFatal) {
+  EXPECT_DEATH(GuildTransactionBegin(0, nullptr, 0, nullptr), "TRANSACTION_NONE");
+  EXPECT_DEATH(GuildTransactionBegin(19, nullptr, 0, nullptr), "TRANSACTIONS");
+  EXPECT_DEATH(GuildTransactionBegin(TRANSACTION_LEAVE, L"x", 0, nullptr), "operand");
+}
+
+// ---- invitations
+
+TEST_F(GuildWndTest, MembershipListAcceptPendingAndFailure) {
+  W().ready = true;
+  AddInvite(1, GUILD_INVITE_MEMBERSHIP, L"First", 0, 0);
+  AddInvite(2, GUILD_INVITE_MEMBERSHIP, L"Second", 0, 0);
+  AddInvite(3, GUILD_INVITE_GUEST, L"Visit", 0, TimeGetMs());
+  Open();
+  const FrameId members = FrameGetChild(Page(), 2);
+  const FrameId guests  = FrameGetChild(Page(), 3);
+  ASSERT_NE(members, 0u);
+  ASSERT_NE(guests, 0u);
+  EXPECT_NE(EntryOf(members, 1), 0u);
+  EXPECT_NE(EntryOf(members, 2), 0u);
+  EXPECT_EQ(EntryOf(members, 3), 0u) << "a guest invitation is not a membership";
+  EXPECT_NE(EntryOf(guests, 3), 0u);
+  int32_t selected = 0;
+  EXPECT_TRUE(CtlFrameListGetSelection(Entries(members), &selected)) << "the first entry starts selected";
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(Buttons(members), "EE");
+  Click(FrameGetChild(members, 2));
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 180u);
+  EXPECT_EQ(W().requests[0].index, 1u);
+  const uint32_t acceptId = W().requests[0].id;
+  EXPECT_EQ(Buttons(members), "ss") << "the entry's own transaction is pending";
+  Select(members, 2);
+  EXPECT_EQ(Buttons(members), "sE") << "accept waits for every entry; decline for the others";
+  Click(FrameGetChild(members, 3));
+  ASSERT_EQ(W().requests.size(), 2u);
+  EXPECT_EQ(W().requests[1].msg, 181u);
+  EXPECT_EQ(W().requests[1].index, 2u);
+  // The accept fails: both buttons come back for the first entry.
+  Result(acceptId, 17);
+  Select(members, 1);
+  EXPECT_EQ(Buttons(members), "EE");
+  EXPECT_EQ(W().errors.back().text, S(TextEncodeF(1835, TEXT_PARAM_STR1, L"First", 0)));
+  // The decline succeeds: the entry stays until the client removes it.
+  Result(W().requests[1].id, 0);
+  EXPECT_NE(EntryOf(members, 2), 0u);
+  uint32_t removed = 2;
+  W().invites.erase(2);
+  Broadcast(UI_MSG_GUILD_INVITE_REMOVED, &removed);
+  EXPECT_EQ(EntryOf(members, 2), 0u);
+  // A new invitation of the kind is listed; another kind's is not.
+  GuildCliInvite& added = AddInvite(4, GUILD_INVITE_MEMBERSHIP, L"Third", 0, 0);
+  Broadcast(UI_MSG_GUILD_INVITE_ADDED, &added);
+  EXPECT_NE(EntryOf(members, 4), 0u);
+  EXPECT_EQ(EntryOf(guests, 4), 0u);
+}
+
+TEST_F(GuildWndTest, GuestInvitationsTravelAndWorldOne) {
+  W().ready    = true;
+  W().ownIndex = 0;
+  AddInvite(5, GUILD_INVITE_GUEST, L"Hall Guild", 0, TimeGetMs());
+  W().world = 1;
+  Open();
+  const FrameId guests = FrameGetChild(Page(), 3);
+  Select(guests, 5);
+  EXPECT_EQ(Buttons(guests), "--") << "no accept in world 1, never a decline";
+  W().world = 2;
+  Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+  EXPECT_EQ(Buttons(guests), "E-");
+  Click(FrameGetChild(guests, 2));
+  EXPECT_TRUE(W().requests.empty()) << "no request for a guest";
+  ASSERT_EQ(s_travel.size(), 1u);
+  EXPECT_EQ(s_travel[0][0], 5u);
+  EXPECT_EQ(s_travel[0][15], 0xABu);
+}
+
+TEST_F(GuildWndTest, AllianceInvitationsOnlyForTheLeader) {
+  W().ready = true;
+  W().rank  = 4;
+  AddInvite(6, GUILD_INVITE_ALLIANCE, L"Big Guild", 0, 0);
+  Open();
+  const FrameId list = FrameCreate(m_root, 0, 5, GuildInviteListProc, GUILD_INVITE_ALLIANCE, nullptr);
+  Select(list, 6);
+  EXPECT_EQ(Buttons(list), "--");
+  W().rank = 5;
+  Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+  EXPECT_EQ(Buttons(list), "EE");
+  Click(FrameGetChild(list, 2));
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 180u);
+  Result(W().requests[0].id, 3);
+  EXPECT_EQ(W().errors.back().text, S(TextEncodeF(34372, TEXT_PARAM_STR1, L"Big Guild", 0)));
+}
+
+TEST_F(GuildWndTest, GuestCountdown) {
+  W().ready       = true;
+  const uint32_t now = TimeGetMs();
+  AddInvite(1, GUILD_INVITE_GUEST, L"A", 470, now);
+  AddInvite(2, GUILD_INVITE_GUEST, L"B", 0, now);
+  AddInvite(3, GUILD_INVITE_GUEST, L"C", 419, now);
+  Open();
+  const FrameId guests = FrameGetChild(Page(), 3);
+  auto shown = [&](int32_t code) {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(FrameGetChild(EntryOf(guests, code), 2), &coded);
+    return std::wstring(coded.Ptr());
+  };
+  EXPECT_EQ(shown(1), S(TextEncodeF(520, TEXT_PARAM_NUM1, 10, 0)));
+  EXPECT_EQ(shown(2), S(TextEncodeF(519, TEXT_PARAM_NUM1, 8, 0)));
+  EXPECT_EQ(shown(3), S(TextEncodeF(519, TEXT_PARAM_NUM1, 2, 0)));
+}
+
+TEST_F(GuildWndTest, EditorAsksWithExactlyTheCostAndShowsTheShortfall) {
+  W().ready = true;
+  W().rank  = 4;
+  Open();
+  const FrameId editor = FrameCreate(m_root, 0, 6, GuildInviteEditProc, GUILD_INVITE_MEMBERSHIP, nullptr);
+  const FrameId button = FrameGetChild(editor, 0);
+  const FrameId box    = FrameGetChild(editor, 1);
+  ASSERT_NE(button, 0u);
+  ASSERT_NE(box, 0u);
+  ASSERT_EQ(W().goldShown.size(), 1u);
+  EXPECT_EQ(W().goldShown[0], 100u);
+  EXPECT_FALSE(FrameIsEnabled(button));
+  Type(box, L"A");
+  EXPECT_TRUE(FrameIsEnabled(button));
+  Backspace(box);
+  EXPECT_FALSE(FrameIsEnabled(button));
+  Type(box, L"Newbie");
+  // One gold short: the shortfall of 1, nothing sent.
+  W().gold = 99;
+  Click(button);
+  ASSERT_EQ(W().errors.size(), 1u);
+  EXPECT_EQ(W().errors[0].parent, editor);
+  EXPECT_EQ(W().errors[0].code, 3);
+  EXPECT_EQ(W().errors[0].text, S(TextEncodeF(28233, TEXT_PARAM_SEG1, TextEncodeF(9100, TEXT_PARAM_NUM1, 1, 0),
+                                              TEXT_PARAM_STR1 + 1, L"Newbie", 0)));
+  EXPECT_TRUE(W().requests.empty());
+  // Exactly the cost: a confirmation; accepting sends.
+  W().gold = 100;
+  Click(button);
+  EXPECT_EQ(FrameGetChild(editor, 3), 0u) << "the shortfall box goes";
+  const FrameId confirm = FrameGetChild(editor, 4);
+  ASSERT_NE(confirm, 0u);
+  EXPECT_TRUE(W().requests.empty());
+  FrameNotify(confirm, DLG_MSG_NOTIFY_YES, 0, nullptr);
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 179u);
+  EXPECT_EQ(W().requests[0].kind, 2u);
+  EXPECT_EQ(W().requests[0].name, L"Newbie");
+  EXPECT_FALSE(FrameIsEnabled(button));
+  wchar_t left[8] = {};
+  FrameSendMessage(box, CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)8, left);
+  EXPECT_EQ(std::wstring(left), L"");
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// The guild window's neighbours as doubles: the guild client (its records
+// and requests, with the rank gates answering at once as the client does),
+// the mission client's world, the chat log, sounds, error boxes, gold, and
+// the game controls the window's frames hold.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ov/guild/guildcli.h"
+
+namespace guild_doubles {
+
+struct Request {
+  uint32_t     msg;  // the guild message
+  uint32_t     id;
+  std::wstring name;
+  uint32_t     index;
+  uint32_t     kind;
+};
+struct ErrorBox {
+  uint32_t     parent;
+  int32_t      code;
+  std::wstring text;
+};
+
+struct World {
+  uint32_t                           nowMs     = 5000000;  // TimeGetMs
+  bool                               ready     = false;
+  uint32_t                           ownIndex  = 0;
+  uint32_t                           rank      = 0;
+  uint32_t                           world     = 2;
+  bool                               observing = false;
+  uint32_t                           gold      = 0;
+  std::map<uint32_t, GuildCliInvite> invites;
+  std::vector<Request>               requests;
+  std::vector<std::wstring>          chat;     // channel 10 lines
+  std::vector<std::wstring>          sounds;
+  std::vector<ErrorBox>              errors;
+  std::vector<uint32_t>              goldShown;  // amounts the gold displays were given
+  uint32_t                           pagesCreated = 0;
+  // A result the guild client broadcasts inside the next request, if set.
+  bool                               answerAtOnce = false;
+  uint32_t                           answerCode   = 0;
+};
+
+World& W();
+void   ClearWorld();
+// Adds an invitation of the kind under the id.
+GuildCliInvite& AddInvite(uint32_t id, uint32_t kind, const wchar_t* guild, uint32_t minutes, uint32_t receivedMs);
+// Broadcasts UI_MSG_GUILD_RESULT {id, code} as the guild client does.
+void Result(uint32_t id, uint32_t code);
+
+}  // namespace guild_doubles
