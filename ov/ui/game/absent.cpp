@@ -39,9 +39,6 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void GuildContextCreate() { GM_ABSENT("GuildContextCreate"); }
-void GuildContextDestroy() { GM_ABSENT("GuildContextDestroy"); }
-void GuildContextReset() { GM_ABSENT("GuildContextReset"); }
 void HelpGuideContextCreate() { GM_ABSENT("HelpGuideContextCreate"); }
 void HelpGuideContextDestroy() { GM_ABSENT("HelpGuideContextDestroy"); }
 void HelpGuideContextReset() { GM_ABSENT("HelpGuideContextReset"); }
@@ -86,7 +83,6 @@ void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 // The floating dialogs' windows: plain frames.
 GM_ABSENT_PROC(GmDeckBuilderProc)
 GM_ABSENT_PROC(GmDyeProc)
-GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmHairStyleProc)
 GM_ABSENT_PROC(GmHelpGuideProc)
 GM_ABSENT_PROC(GmMapWindowProc)

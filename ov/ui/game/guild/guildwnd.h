@@ -31,6 +31,10 @@ uint32_t GuildPlayerWorld();
 
 // The guild pages (the player has a guild) and the invitations page.
 int GuildPagesProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The pages' contents: the roster, the status page and the alliance page.
+int GuildRosterProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GuildStatusPageProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GuildAlliancePageProc(const FrameMsgHdr* hdr, void* data, void* result);
 int GuildInvitePageProc(const FrameMsgHdr* hdr, void* data, void* result);
 // An invitation list (create parameter: its kind), an entry, an editor.
 int GuildInviteListProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -17,6 +17,7 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "engine/text/text.h"
+#include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/guild/guildwnd.h"
 #include "ov/ui/game/guild/testing/guild_doubles.h"
@@ -30,6 +31,8 @@ std::wstring S(const wchar_t* coded) { return coded ? coded : L""; }
 // Hears the travel broadcast.
 std::vector<std::vector<uint8_t>> s_travel;
 int ListenerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 0x10000090 && data)
+    W().privateChats.push_back(static_cast<const wchar_t*>(data));
   if (hdr->msgId == 0x10000177 && data) {
     const uint8_t* key = static_cast<const uint8_t*>(data);
     s_travel.push_back(std::vector<uint8_t>(key, key + 16));
@@ -52,6 +55,7 @@ class GuildWndTest : public testing::Test {
     FrameSetRectOrigin(m_root, FramePoint{0, 0}, FramePoint{1000, 800});
     m_listener = FrameCreate(m_root, 0, 90, ListenerProc, 0, nullptr);
     FrameRegisterMessage(m_listener, 0x10000177);
+    FrameRegisterMessage(m_listener, 0x10000090);
     GuildContextCreate();
   }
   void TearDown() override {
@@ -402,6 +406,229 @@ TEST_F(GuildWndTest, EditorAsksWithExactlyTheCostAndShowsTheShortfall) {
   wchar_t left[8] = {};
   FrameSendMessage(box, CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)8, left);
   EXPECT_EQ(std::wstring(left), L"");
+}
+
+// ---- the roster
+
+class GuildRosterTest : public GuildWndTest {
+ protected:
+  void OpenRoster() {
+    W().ready    = true;
+    W().ownIndex = 3;
+    Open();  // the window owns the transaction manager
+    m_roster = FrameCreate(m_root, 0, 7, GuildRosterProc, 0, nullptr);
+    FrameSetRectOrigin(m_roster, FramePoint{0, 0}, FramePoint{500, 700});
+    Settle();
+  }
+  FrameId Categories() const {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(FrameGetChild(m_roster, 0), 0), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static std::vector<FrameId> ItemsOf(FrameId list) {
+    std::vector<FrameId> out;
+    FrameId              item = 0;
+    int32_t              code = 0;
+    CtlFrameListRelative r    = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+    if (list)
+      FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &r, nullptr);
+    while (item) {
+      out.push_back(item);
+      item                       = 0;
+      CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, code, &item, &code};
+      FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+    }
+    return out;
+  }
+  std::string CategoryCodes() const {
+    std::string out;
+    for (FrameId c : ItemsOf(Categories()))
+      out += std::to_string(FrameGetChildCode(c));
+    return out;
+  }
+  FrameId Category(uint32_t rank) const {
+    FrameId c = 0;
+    FrameSendMessage(Categories(), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)rank, &c);
+    return c;
+  }
+  // The names of a category's lines, in order.
+  std::wstring Lines(uint32_t rank) const {
+    std::wstring out;
+    for (FrameId line : ItemsOf(FrameGetChild(Category(rank), 2)))
+      out += (out.empty() ? L"" : L",") + std::wstring(Member((uint32_t)FrameGetChildCode(line))->displayName);
+    return out;
+  }
+  FrameId Line(uint32_t rank, uint32_t member) const {
+    FrameId line = 0;
+    FrameSendMessage(FrameGetChild(Category(rank), 2), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)member, &line);
+    return line;
+  }
+  // The header's name as the text double decodes it.
+  std::wstring Header(uint32_t rank) const {
+    CArray<wchar_t> name;
+    FrameSendMessage(FrameGetChild(Category(rank), 0), UI_GROUP_HEADER_MSG_GET_NAME, nullptr, &name);
+    return name.Count() ? std::wstring(name.Ptr()) : L"";
+  }
+  // A coded text as the text double decodes it for a control.
+  std::wstring Decoded(const wchar_t* coded) {
+    const FrameId text = FrameCreate(m_root, 0, 99, CtlTextProc, (uintptr_t)coded, nullptr);
+    TextDouble::CompleteAll();
+    CArray<wchar_t> decoded;
+    CtlTextGetDecodedText(text, &decoded);
+    FrameDestroy(text);
+    return decoded.Count() ? std::wstring(decoded.Ptr()) : L"";
+  }
+  std::wstring StatusOf(FrameId line) const {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(FrameGetChild(line, 2), &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : L"";
+  }
+  static void Choose(FrameId line, uint32_t type) {
+    FrameNotify(FrameGetChild(line, 0), UI_DROPMENU_NOTIFY_CHOSEN, type, nullptr);
+  }
+  static void MemberChanged(uint32_t id) {
+    GuildCliMemberChangedMsg msg = {Member(id)->name, 0, 0};
+    FrameBroadcastMessage(UI_MSG_GUILD_MEMBER_CHANGED, &msg, nullptr);
+  }
+  FrameId m_roster = 0;
+};
+
+TEST_F(GuildRosterTest, OrderHeadersAndCategoriesByRank) {
+  const uint32_t now = W().nowMs;
+  W().rank           = 5;
+  AddMember(L"Me", 5, 1, 0, now);
+  AddMember(L"Zed", 3, 0, 300, now);
+  AddMember(L"Amy", 3, 0, 180, now);
+  AddMember(L"Bob", 3, 0, 0, now);
+  AddMember(L"Cal", 3, 0, 230, now);
+  AddMember(L"Abe", 3, 0, 190, now);
+  AddMember(L"Dan", 3, 2, 0, now);
+  AddMember(L"Off", 4, 0, 10, now);
+  OpenRoster();
+  // The leader sees the invited and guest categories, empty.
+  EXPECT_EQ(CategoryCodes(), "54312");
+  // Online first; 3 h and 5 h by count; 3 h 10 and 3 h 50 by name; no time last.
+  EXPECT_EQ(Lines(3), L"Dan,Abe,Amy,Cal,Zed,Bob");
+  Settle();
+  EXPECT_EQ(Header(5), Decoded(TextEncode(36697)));
+  EXPECT_EQ(Header(3), Decoded(TextEncodeF(35880, TEXT_PARAM_SEG1, TextEncode(36696), TEXT_PARAM_NUM1, 1,
+                                           TEXT_PARAM_NUM1 + 1, 6, 0)));
+  EXPECT_EQ(Header(1), Decoded(TextEncode(35881)));
+  // Offline times: 5 h, and no time at all.
+  EXPECT_EQ(StatusOf(Line(3, 2)), S(TextEncodeF(1635, TEXT_PARAM_NUM1, 5, TEXT_PARAM_NUM1 + 1, 2, 0)));
+  EXPECT_EQ(StatusOf(Line(3, 4)), S(TextEncode(493)));
+  EXPECT_EQ(StatusOf(Line(3, 7)), S(TextEncode(492)));
+  // The invited category's editor invites members, the guests' guests.
+  EXPECT_TRUE(FrameHasClass(FrameGetChild(Category(1), 1), GuildInviteEditProc));
+  EXPECT_TRUE(FrameHasClass(FrameGetChild(Category(2), 1), GuildInviteEditProc));
+}
+
+TEST_F(GuildRosterTest, AMemberSeesNoInvitationCategoriesUntilPromoted) {
+  W().rank = 3;
+  AddMember(L"Me", 3, 1, 0, W().nowMs);
+  AddMember(L"Boss", 5, 0, 0, W().nowMs);
+  OpenRoster();
+  EXPECT_EQ(CategoryCodes(), "53");
+  // An offline member's menu is closed to a member of rank 3.
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(Line(5, 2), 0)));
+  EXPECT_TRUE(FrameIsEnabled(FrameGetChild(Line(3, 1), 0))) << "the own line";
+  W().rank = 4;
+  Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+  EXPECT_EQ(CategoryCodes(), "5312");
+  W().rank = 3;
+  Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+  EXPECT_EQ(CategoryCodes(), "53") << "the empty invitation categories go again";
+}
+
+TEST_F(GuildRosterTest, PromoteThroughTheMenuAndTheLineMoves) {
+  W().rank = 5;
+  AddMember(L"Me", 5, 1, 0, W().nowMs);
+  const uint32_t ann = AddMember(L"Ann", 3, 1, 0, W().nowMs);
+  OpenRoster();
+  Choose(Line(3, ann), TRANSACTION_PROMOTE);
+  ASSERT_NE(FrameGetChild(Line(3, ann), 3), 0u) << "a confirmation first";
+  EXPECT_TRUE(W().requests.empty());
+  FrameNotify(FrameGetChild(Line(3, ann), 3), DLG_MSG_NOTIFY_YES, 0, nullptr);
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 187u);
+  EXPECT_EQ(W().requests[0].name, L"Ann");
+  Result(W().requests[0].id, 0);
+  ASSERT_EQ(W().chat.size(), 1u);
+  EXPECT_EQ(W().chat[0], S(TextEncodeF(1851, TEXT_PARAM_STR1, L"Ann", 0)));
+  // The server's change moves the line; the emptied member category goes.
+  Member(ann)->rank = 4;
+  MemberChanged(ann);
+  EXPECT_EQ(Lines(4), L"Ann");
+  EXPECT_EQ(Category(3), 0u);
+  EXPECT_EQ(CategoryCodes(), "5412");
+}
+
+TEST_F(GuildRosterTest, ASecondChoiceReplacesTheOpenConfirmation) {
+  W().rank = 5;
+  AddMember(L"Me", 5, 1, 0, W().nowMs);
+  const uint32_t ann = AddMember(L"Ann", 3, 1, 0, W().nowMs);
+  OpenRoster();
+  const FrameId line = Line(3, ann);
+  Choose(line, TRANSACTION_PROMOTE);
+  const FrameId first = FrameGetChild(line, 3);
+  Choose(line, TRANSACTION_REMOVE_MEMBER);
+  const FrameId second = FrameGetChild(line, 3);
+  EXPECT_FALSE(FrameIsValid(first)) << "one confirmation at a time";
+  ASSERT_NE(second, 0u);
+  FrameNotify(second, DLG_MSG_NOTIFY_YES, 0, nullptr);
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 184u);
+  // Cancelling forgets the choice: a late acceptance starts nothing.
+  Choose(line, TRANSACTION_PROMOTE);
+  FrameNotify(FrameGetChild(line, 3), DLG_MSG_NOTIFY_NO, 0, nullptr);
+  if (FrameId box = FrameGetChild(line, 3))
+    FrameNotify(box, DLG_MSG_NOTIFY_YES, 0, nullptr);
+  EXPECT_EQ(W().requests.size(), 1u);
+  // The private chat item acts at once.
+  Choose(line, GUILD_MENU_PRIVATE_CHAT);
+  ASSERT_EQ(W().privateChats.size(), 1u);
+  EXPECT_EQ(W().privateChats[0], L"Ann");
+}
+
+TEST_F(GuildRosterTest, AMemberAddedTwiceIsAChange) {
+  W().rank = 3;
+  AddMember(L"Me", 3, 1, 0, W().nowMs);
+  const uint32_t ann = AddMember(L"Ann", 3, 0, 20, W().nowMs);
+  OpenRoster();
+  EXPECT_EQ(Lines(3), L"Me,Ann");
+  Member(ann)->m3 = 1;
+  Broadcast(UI_MSG_GUILD_MEMBER_ADDED, Member(ann)->name);
+  EXPECT_EQ(Lines(3), L"Ann,Me") << "no second line";
+  Settle();
+  EXPECT_EQ(Header(3), Decoded(TextEncodeF(35880, TEXT_PARAM_SEG1, TextEncode(36696), TEXT_PARAM_NUM1, 2,
+                                           TEXT_PARAM_NUM1 + 1, 2, 0)));
+  // Both go; the counts stay consistent to the end.
+  uint32_t id = ann;
+  Broadcast(UI_MSG_GUILD_MEMBER_REMOVED, &id);
+  id = 1;
+  Broadcast(UI_MSG_GUILD_MEMBER_REMOVED, &id);
+  EXPECT_EQ(Category(3), 0u);
+}
+
+TEST_F(GuildRosterTest, DoubleClicksAndTimeTicks) {
+  W().rank = 3;
+  AddMember(L"Me", 3, 1, 0, W().nowMs);
+  const uint32_t away = AddMember(L"Away", 3, 0, 59, W().nowMs);
+  OpenRoster();
+  FrameMouseMsg click = {};
+  click.doubleClick   = 1;
+  IFrame::Send(IFrame::Get(Line(3, away)), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  EXPECT_TRUE(W().privateChats.empty()) << "an offline member's line does nothing";
+  IFrame::Send(IFrame::Get(Line(3, 1)), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  ASSERT_EQ(W().privateChats.size(), 1u);
+  EXPECT_EQ(W().privateChats[0], L"Me");
+  EXPECT_EQ(StatusOf(Line(3, away)), S(TextEncodeF(1635, TEXT_PARAM_NUM1, 59, TEXT_PARAM_NUM1 + 1, 1, 0)));
+  // A minute later the 60-s tick shows an hour.
+  W().nowMs += 61000;
+  FrameTimerMsg tick = {};
+  tick.timerId       = 0;
+  IFrame::Send(IFrame::Get(m_roster), FRAME_MSG_TIMER, &tick, nullptr);
+  EXPECT_EQ(StatusOf(Line(3, away)), S(TextEncodeF(1635, TEXT_PARAM_NUM1, 1, TEXT_PARAM_NUM1 + 1, 2, 0)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ov/ui/game/guild/testing/guild_doubles.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
@@ -31,6 +32,24 @@ GuildCliInvite& AddInvite(uint32_t id, uint32_t kind, const wchar_t* guild, uint
   W().invites[id] = inv;
   return W().invites[id];
 }
+
+uint32_t AddMember(const wchar_t* name, uint32_t rank, uint32_t online, uint32_t minutesOffline, uint32_t receiptMs) {
+  if (W().members.empty())
+    W().members.emplace_back();
+  auto m = std::make_unique<GuildCliMember>();
+  wcsncpy(m->name, name, GUILD_MEMBER_NAME_CHARS - 1);
+  wcsncpy(m->displayName, name, GUILD_MEMBER_NAME_CHARS - 1);
+  wcsncpy(m->thirdName, L"Third", GUILD_MEMBER_NAME_CHARS - 1);
+  m->rank     = rank;
+  m->m3       = online;
+  m->m1       = minutesOffline;
+  m->updateMs = receiptMs;
+  m->m2       = 40000;
+  m->memberId = (uint32_t)W().members.size();
+  W().members.push_back(std::move(m));
+  return (uint32_t)W().members.size() - 1;
+}
+GuildCliMember* Member(uint32_t id) { return id < W().members.size() ? W().members[id].get() : nullptr; }
 
 void Result(uint32_t id, uint32_t code) {
   uint32_t payload[2] = {id, code};
@@ -93,6 +112,43 @@ void GuildCliDeclineInvite(uint32_t inviteId, uint32_t id) {
   else
     Req(181, id, nullptr, inviteId, 0, 0);
 }
+
+const GuildCliMember* GuildCliGetMember(uint32_t id) { return Member(id); }
+const wchar_t*        GuildCliEnumMembers(uint32_t* index) {
+  for (; *index < W().members.size(); ++*index)
+    if (const GuildCliMember* m = W().members[*index].get()) {
+      ++*index;
+      return m->name;
+    }
+  return nullptr;
+}
+const wchar_t* GuildCliGetOwnMemberName() { return W().ownMemberName.empty() ? nullptr : W().ownMemberName.c_str(); }
+uint32_t       GuildCliGetGuildStatus(uint32_t) { return W().status; }
+void           GuildCliGetGuildFaction(uint32_t, uint32_t* faction, uint32_t* points) {
+  *faction = W().faction;
+  *points  = 0;
+}
+bool                         GuildCliIsAllianceLeader() { return W().allianceLeader; }
+const GuildCliAllianceEntry* GuildCliEnumAlliance(const GuildCliAllianceEntry* previous) {
+  if (W().alliance.empty())
+    return nullptr;
+  if (!previous)
+    return &W().alliance[0];
+  const size_t next = (size_t)(previous - W().alliance.data()) + 1;
+  return next < W().alliance.size() ? &W().alliance[next] : nullptr;
+}
+uint32_t GuildCliCountOfficers() {
+  uint32_t n = 0;
+  for (auto& m : W().members)
+    n += m && m->rank >= 3 && m->rank <= 5;
+  return n;
+}
+const wchar_t*     GuildCliGetGuildName(uint32_t) { return W().guildName.c_str(); }
+const ConstTabard* GuildCliGetGuildTabard(uint32_t) { return nullptr; }
+const wchar_t*     ConstTimeFormatElapsedDesc(const ConstElapsedDesc& desc) {
+  return TextEncodeF(1635, TEXT_PARAM_NUM1, desc.count, TEXT_PARAM_NUM1 + 1, desc.timeUnit, 0);
+}
+int UiTabardProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 
 bool     MissionCliIsObserver() { return W().observing; }
 uint32_t MissionCliGetLocalMissionId() { return 0; }

@@ -5,6 +5,7 @@
 // the game controls the window's frames hold.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ struct World {
   std::vector<ErrorBox>              errors;
   std::vector<uint32_t>              goldShown;  // amounts the gold displays were given
   uint32_t                           pagesCreated = 0;
+  // The own guild and its members (index = member id; 0 is never used).
+  std::vector<std::unique_ptr<GuildCliMember>> members;
+  std::wstring                       ownMemberName = L"Me";
+  std::wstring                       guildName     = L"Home Guild";
+  uint32_t                           status        = 50;
+  uint32_t                           faction       = 1;
+  bool                               allianceLeader = false;
+  std::vector<GuildCliAllianceEntry> alliance;
+  std::vector<std::wstring>          privateChats;  // 0x10000090's names
   // A result the guild client broadcasts inside the next request, if set.
   bool                               answerAtOnce = false;
   uint32_t                           answerCode   = 0;
@@ -49,6 +59,9 @@ World& W();
 void   ClearWorld();
 // Adds an invitation of the kind under the id.
 GuildCliInvite& AddInvite(uint32_t id, uint32_t kind, const wchar_t* guild, uint32_t minutes, uint32_t receivedMs);
+// Adds a member (shown name = name) and returns its id; nothing broadcast.
+uint32_t AddMember(const wchar_t* name, uint32_t rank, uint32_t online, uint32_t minutesOffline, uint32_t receiptMs);
+GuildCliMember* Member(uint32_t id);
 // Broadcasts UI_MSG_GUILD_RESULT {id, code} as the guild client does.
 void Result(uint32_t id, uint32_t code);
 
