@@ -3,6 +3,7 @@
 // its accept and decline buttons and entries, and the editor with which
 // officers and leaders invite by name, paying gold.
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "base/rtl/log.h"

@@ -5,6 +5,7 @@
 // editors. Members are the guild client's records, looked up by index each
 // time (server data: a vanished one is logged, never trusted).
 #include <cwchar>
+#include <initializer_list>
 #include <vector>
 
 #include "base/rtl/err.h"

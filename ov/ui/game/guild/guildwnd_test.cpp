@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST_F(GuildWndTest, EmptyUntilTheDataThenPagesOrInvitations) {
   Broadcast(UI_MSG_GUILD_JOINED);
   ASSERT_NE(Page(), 0u);
   EXPECT_TRUE(FrameHasClass(Page(), GuildPagesProc));
-  EXPECT_EQ(W().pagesCreated, 1u);
+  EXPECT_EQ(W().alliancePages, 1u) << "the four pages under their tabs";
   // Leaving: the guild data cleared, the invitations again (not ready yet).
   W().ownIndex = 0;
   W().ready    = false;
@@ -629,6 +630,200 @@ TEST_F(GuildRosterTest, DoubleClicksAndTimeTicks) {
   tick.timerId       = 0;
   IFrame::Send(IFrame::Get(m_roster), FRAME_MSG_TIMER, &tick, nullptr);
   EXPECT_EQ(StatusOf(Line(3, away)), S(TextEncodeF(1635, TEXT_PARAM_NUM1, 1, TEXT_PARAM_NUM1 + 1, 2, 0)));
+}
+
+// ---- the guild pages, message of the day and history
+
+class GuildPagesTest : public GuildWndTest {
+ protected:
+  void OpenPages() {
+    W().ready    = true;
+    W().ownIndex = 3;
+    Open();
+  }
+  FrameId Nav() const { return Page(); }
+  FrameId Tabs() const { return FrameGetChild(Nav(), 3); }
+  int32_t Current() const {
+    int32_t current = -1;
+    FrameSendMessage(Tabs(), CTL_PAGE_MSG_GET_CURRENT, nullptr, &current);
+    return current;
+  }
+  FrameId Motd() const { return FrameGetChild(CtlPageGetPageFrame(Tabs(), 1), 0); }
+  FrameId History() const { return FrameGetChild(CtlPageGetPageFrame(Tabs(), 1), 1); }
+  FrameId MotdChild(int32_t code) const { return FrameGetChild(Motd(), code); }
+  std::wstring MotdText() const {
+    wchar_t text[260] = {};
+    FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)260, text);
+    return text;
+  }
+  std::wstring Coded(FrameId text) const {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : L"";
+  }
+  bool ReadOnly() const {
+    uint32_t ro = 0;
+    FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_GET_READONLY, nullptr, &ro);
+    return ro != 0;
+  }
+  std::string MotdButtons() const {
+    std::string out;
+    for (int32_t code : {3, 4, 5}) {
+      const FrameId b = MotdChild(code);
+      out += !b || !FrameIsShown(b) ? "-" : FrameIsEnabled(b) ? "E" : "s";
+    }
+    return out;
+  }
+};
+
+TEST_F(GuildPagesTest, TheLastTabIsRestored) {
+  GuildContextGet()->selectedPage = 2;
+  OpenPages();
+  EXPECT_EQ(Current(), 2);
+  FrameNotify(Tabs(), CTL_PAGE_NOTIFY_SELECTED, 3, nullptr);
+  EXPECT_EQ(GuildContextGet()->selectedPage, 3u);
+  Broadcast(UI_MSG_GUILD_JOINED);
+  EXPECT_EQ(Current(), 3) << "rebuilt on the tab chosen last";
+  FrameNotify(Tabs(), CTL_PAGE_NOTIFY_SELECTED, 9, nullptr);
+  EXPECT_EQ(GuildContextGet()->selectedPage, 3u) << "no such page";
+}
+
+TEST_F(GuildPagesTest, TravelButton) {
+  struct Case {
+    uint32_t world, status, kind, flags;
+    bool     shown;
+    uint32_t caption;
+  };
+  const Case cases[] = {{2, 39, 0, 0, false, 511}, {1, 90, 0, 0, false, 511}, {2, 40, 0, 0, true, 511},
+                        {2, 40, 4, 0, true, 512},  {2, 40, 4, 4, true, 511}};
+  OpenPages();
+  for (const Case& c : cases) {
+    W().world       = c.world;
+    W().status      = c.status;
+    W().missionKind = c.kind;
+    W().ownFlags    = c.flags;
+    Broadcast(UI_MSG_GUILD_UPDATE);
+    const FrameId b = FrameGetChild(Nav(), 2);
+    EXPECT_EQ(FrameIsShown(b), c.shown) << c.world << "/" << c.status << "/" << c.kind;
+  }
+  // In the own hall: leaving it; the button stays disabled.
+  W().world       = 2;
+  W().status      = 50;
+  W().missionKind = 4;
+  W().ownFlags    = 0;
+  Broadcast(UI_MSG_GUILD_UPDATE);
+  Click(FrameGetChild(Nav(), 2));
+  EXPECT_TRUE(s_travel.empty());
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(Nav(), 2)));
+  // Elsewhere: to the own hall with the own key.
+  Broadcast(UI_MSG_GUILD_JOINED);
+  W().missionKind = 0;
+  Broadcast(UI_MSG_GUILD_UPDATE);
+  Click(FrameGetChild(Nav(), 2));
+  ASSERT_EQ(s_travel.size(), 1u);
+  EXPECT_EQ(s_travel[0][0], 0x11u);
+  EXPECT_EQ(s_travel[0][15], 0x44u);
+}
+
+TEST_F(GuildPagesTest, MessageOfTheDayEditing) {
+  W().rank       = 4;
+  W().motd       = L"Hello";
+  W().motdAuthor = L"Boss";
+  OpenPages();
+  EXPECT_EQ(MotdText(), L"Hello");
+  EXPECT_TRUE(ReadOnly());
+  EXPECT_EQ(Coded(MotdChild(1)), S(TextEncodeF(579, TEXT_PARAM_STR1, L"Boss", 0)));
+  EXPECT_EQ(MotdButtons(), "Ess");
+  Click(MotdChild(3));
+  EXPECT_EQ(MotdButtons(), "sEE");
+  EXPECT_FALSE(ReadOnly());
+  EXPECT_EQ(Coded(MotdChild(1)), S(TextEncode(578)));
+  // A message arriving while the player writes does not overwrite it.
+  FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_SET_TEXT, (void*)L"Draft", nullptr);
+  W().motd                      = L"Newer";
+  const wchar_t* arrived[2]     = {L"Newer", L"Other"};
+  W().motdAuthor                = L"Other";
+  Broadcast(UI_MSG_GUILD_ANNOUNCEMENT, arrived);
+  EXPECT_EQ(MotdText(), L"Draft");
+  // Cancelling shows the newest.
+  Click(MotdChild(4));
+  EXPECT_EQ(MotdText(), L"Newer");
+  EXPECT_EQ(MotdButtons(), "Ess");
+  EXPECT_EQ(Coded(MotdChild(1)), S(TextEncodeF(579, TEXT_PARAM_STR1, L"Other", 0)));
+  // Submitting an empty message: request 188 with id 0, no author.
+  Click(MotdChild(3));
+  FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_SET_TEXT, (void*)L"", nullptr);
+  Click(MotdChild(5));
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 188u);
+  EXPECT_EQ(W().requests[0].id, 0u);
+  EXPECT_EQ(W().requests[0].name, L"");
+  EXPECT_EQ(Coded(MotdChild(1)), L"");
+  EXPECT_TRUE(ReadOnly());
+  // Submitting a text names the player.
+  Click(MotdChild(3));
+  FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_SET_TEXT, (void*)L"Meet at noon", nullptr);
+  Click(MotdChild(5));
+  ASSERT_EQ(W().requests.size(), 2u);
+  EXPECT_EQ(W().requests[1].name, L"Meet at noon");
+  EXPECT_EQ(Coded(MotdChild(1)), S(TextEncodeF(579, TEXT_PARAM_STR1, L"Me", 0)));
+  // Its result (id 0) is not shown.
+  Result(0, 25);
+  EXPECT_TRUE(W().errors.empty());
+}
+
+TEST_F(GuildPagesTest, LosingRankWhileEditingCancels) {
+  W().rank = 5;
+  W().motd = L"Old";
+  OpenPages();
+  Click(MotdChild(3));
+  FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_SET_TEXT, (void*)L"Half written", nullptr);
+  W().rank = 3;
+  Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+  EXPECT_EQ(MotdButtons(), "---");
+  EXPECT_EQ(MotdText(), L"Old");
+  EXPECT_TRUE(ReadOnly());
+  EXPECT_TRUE(W().requests.empty());
+  W().rank = 4;
+  Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+  EXPECT_EQ(MotdButtons(), "Ess");
+}
+
+TEST_F(GuildPagesTest, HistoryNewestFirst) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    GuildCliEvent e = {};
+    e.value         = 40000 + i;
+    wcscpy(e.text, TextEncode(9400 + i));
+    e.eventId = i;
+    W().events.push_back(e);
+  }
+  W().events[1].text[0] = 1;  // not coded text: shown as none
+  OpenPages();
+  FrameId list = 0;
+  FrameSendMessage(FrameGetChild(History(), 1), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+  auto codes = [&]() {
+    std::string out;
+    FrameId              item = 0;
+    int32_t              code = 0;
+    CtlFrameListRelative r    = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &r, nullptr);
+    while (item) {
+      out += std::to_string(code);
+      item                       = 0;
+      CtlFrameListRelative after = {CTL_FRAMELIST_AFTER, code, &item, &code};
+      FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &after, nullptr);
+    }
+    return out;
+  };
+  EXPECT_EQ(codes(), "210");
+  GuildCliEvent e = {};
+  wcscpy(e.text, TextEncode(9403));
+  e.eventId = 3;
+  Broadcast(UI_MSG_GUILD_EVENT, &e);
+  EXPECT_EQ(codes(), "3210");
+  FrameId item = 0;
+  FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)1, &item);
+  EXPECT_EQ(Coded(item), S(TextEncodeF(31279, TEXT_PARAM_SEG1, TextEncode(9001), TEXT_PARAM_SEG1 + 1, TextEncode(100298), 0)));
 }
 
 }  // namespace

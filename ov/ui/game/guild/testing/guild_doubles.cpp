@@ -150,6 +150,27 @@ const wchar_t*     ConstTimeFormatElapsedDesc(const ConstElapsedDesc& desc) {
 }
 int UiTabardProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 
+uint32_t MissionCliGetMissionKind() { return W().missionKind; }
+bool     GuildCliOwnGuildHasFlag(uint32_t flag) { return (W().ownFlags & flag) != 0; }
+void     GuildCliGetOwnKey(uint32_t key[4]) {
+  key[0] = 0x11111111;
+  key[1] = key[2] = 0;
+  key[3] = 0x44444444;
+}
+const wchar_t* GuildCliGetGuildTag(uint32_t) { return L"HG"; }
+void           GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
+  *faction = W().faction;
+  *points  = 77;
+}
+uint32_t             GuildCliGetGuildValueA(uint32_t) { return W().values[0]; }
+uint32_t             GuildCliGetGuildValueB(uint32_t) { return W().values[1]; }
+uint32_t             GuildCliGetGuildValueC(uint32_t) { return W().values[2]; }
+uint32_t             GuildCliGetGuildValueD(uint32_t) { return W().values[3]; }
+uint32_t             UiGetTerritoryTextId(int32_t territory) { return 9300 + (uint32_t)territory; }
+const wchar_t*       GuildCliGetAnnouncement() { return W().motd.c_str(); }
+const wchar_t*       GuildCliGetAnnouncementAuthor() { return W().motd.empty() ? W().motd.c_str() : W().motdAuthor.c_str(); }
+const GuildCliEvent* GuildCliGetEvent(uint32_t id) { return id < W().events.size() ? &W().events[id] : nullptr; }
+
 bool     MissionCliIsObserver() { return W().observing; }
 uint32_t MissionCliGetLocalMissionId() { return 0; }
 uint32_t MissionCliGetWorld() { return W().world; }
@@ -180,8 +201,8 @@ int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
     W().goldShown.push_back((uint32_t)(uintptr_t)data);
   return FrameCallNextProc(hdr, data, result);
 }
-int GuildPagesProc(const FrameMsgHdr* hdr, void* data, void* result) {
+int GuildAlliancePageProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CREATE)
-    ++W().pagesCreated;
+    ++W().alliancePages;
   return FrameCallNextProc(hdr, data, result);
 }

@@ -50,6 +50,12 @@ struct World {
   bool                               allianceLeader = false;
   std::vector<GuildCliAllianceEntry> alliance;
   std::vector<std::wstring>          privateChats;  // 0x10000090's names
+  uint32_t                           missionKind = 0;
+  uint32_t                           ownFlags    = 0;
+  uint32_t                           values[4]   = {1, 2, 3, 5};  // A, B, C, D
+  std::wstring                       motd, motdAuthor;
+  std::vector<GuildCliEvent>         events;
+  uint32_t                           alliancePages = 0;
   // A result the guild client broadcasts inside the next request, if set.
   bool                               answerAtOnce = false;
   uint32_t                           answerCode   = 0;
