@@ -82,6 +82,11 @@ class GuildWndTest : public testing::Test {
     FrameBroadcastMessage(msg, const_cast<void*>(data), nullptr);
   }
   FrameId Page() const { return FrameGetChild(m_window, GUILD_WND_CHILD_PAGE); }
+  static std::wstring Coded(FrameId text) {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : L"";
+  }
   static void Click(FrameId button) { FrameSendMessage(button, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
   // The entries frame list of an invitation list.
   static FrameId Entries(FrameId list) {
@@ -137,7 +142,8 @@ TEST_F(GuildWndTest, EmptyUntilTheDataThenPagesOrInvitations) {
   Broadcast(UI_MSG_GUILD_JOINED);
   ASSERT_NE(Page(), 0u);
   EXPECT_TRUE(FrameHasClass(Page(), GuildPagesProc));
-  EXPECT_EQ(W().alliancePages, 1u) << "the four pages under their tabs";
+  EXPECT_TRUE(FrameHasClass(CtlPageGetPageFrame(FrameGetChild(Page(), 3), 3), GuildAlliancePageProc))
+      << "the four pages under their tabs";
   // Leaving: the guild data cleared, the invitations again (not ready yet).
   W().ownIndex = 0;
   W().ready    = false;
@@ -656,11 +662,6 @@ class GuildPagesTest : public GuildWndTest {
     FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_GET_TEXT, (void*)(uintptr_t)260, text);
     return text;
   }
-  std::wstring Coded(FrameId text) const {
-    CArray<wchar_t> coded;
-    CtlTextGetCodedText(text, &coded);
-    return coded.Count() ? std::wstring(coded.Ptr()) : L"";
-  }
   bool ReadOnly() const {
     uint32_t ro = 0;
     FrameSendMessage(MotdChild(2), CTL_EDIT_MSG_GET_READONLY, nullptr, &ro);
@@ -824,6 +825,174 @@ TEST_F(GuildPagesTest, HistoryNewestFirst) {
   FrameId item = 0;
   FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)1, &item);
   EXPECT_EQ(Coded(item), S(TextEncodeF(31279, TEXT_PARAM_SEG1, TextEncode(9001), TEXT_PARAM_SEG1 + 1, TextEncode(100298), 0)));
+}
+
+// ---- the alliance page
+
+class GuildAllianceTest : public GuildRosterTest {
+ protected:
+  static GuildCliAllianceEntry Entry(uint32_t guild, uint32_t date, uint32_t role) {
+    GuildCliAllianceEntry e = {};
+    e.guildIndex            = guild;
+    e.value                 = date;
+    e.role                  = role;
+    e.key[0]                = (uint8_t)guild;
+    e.key[15]               = 0x5A;
+    return e;
+  }
+  void Alliance() {
+    W().ownIndex = 3;
+    W().alliance = {Entry(3, 40000, 3), Entry(5, 40001, 2), Entry(6, 0, 1)};
+    W().guilds[5] = {L"Beta", L"BT", 50};
+    W().guilds[6] = {L"Alpha", L"", 10};  // no tag
+  }
+  void OpenAlliance() {
+    W().ready = true;
+    Open();
+    m_page = FrameCreate(m_root, 0, 8, GuildAlliancePageProc, 0, nullptr);
+    FrameSetRectOrigin(m_page, FramePoint{0, 0}, FramePoint{600, 600});
+    Settle();
+  }
+  FrameId AllianceCategories() const {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(FrameGetChild(m_page, 0), 0), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  std::string AllianceCategoryCodes() const {
+    std::string out;
+    for (FrameId c : ItemsOf(AllianceCategories()))
+      out += std::to_string(FrameGetChildCode(c));
+    return out;
+  }
+  FrameId EntryFrame(uint32_t category, uint32_t guild) const {
+    FrameId c = 0, e = 0;
+    FrameSendMessage(AllianceCategories(), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)category, &c);
+    FrameSendMessage(FrameGetChild(c, 2), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)guild, &e);
+    return e;
+  }
+  void SelectGuild(uint32_t category, uint32_t guild) {
+    FrameId c = 0;
+    FrameSendMessage(AllianceCategories(), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)category, &c);
+    CtlFrameListSelectItem(FrameGetChild(c, 2), (int32_t)guild);
+  }
+  // Buttons 3 to 7: E shown and enabled, s shown, - hidden or absent.
+  std::string AllianceButtons() const {
+    std::string out;
+    for (int32_t code = 3; code <= 7; ++code) {
+      const FrameId b = FrameGetChild(m_page, code);
+      out += !b || !FrameIsShown(b) ? "-" : FrameIsEnabled(b) ? "E" : "s";
+    }
+    return out;
+  }
+  FrameId m_page = 0;
+};
+
+TEST_F(GuildAllianceTest, TheLeaderSeesCategoriesAndButtons) {
+  W().rank           = 5;
+  W().allianceLeader = true;
+  Alliance();
+  OpenAlliance();
+  EXPECT_EQ(AllianceCategoryCodes(), "321");
+  // The first entry starts selected: the own, leading guild.
+  EXPECT_EQ(AllianceButtons(), "-s--E");
+  SelectGuild(2, 5);
+  EXPECT_EQ(AllianceButtons(), "E---E");
+  SelectGuild(1, 6);
+  EXPECT_EQ(AllianceButtons(), "---Es") << "never travel to an invited guild";
+  // A guild without a tag shows its name; one without a join date no date.
+  EXPECT_EQ(Coded(FrameGetChild(EntryFrame(1, 6), 3)), S(TextEncodeF(8, TEXT_PARAM_STR1, L"Alpha", 0)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(EntryFrame(1, 6), 4)));
+  EXPECT_EQ(Coded(FrameGetChild(EntryFrame(2, 5), 3)), S(TextEncodeF(510, TEXT_PARAM_STR1, L"Beta", TEXT_PARAM_STR1 + 1, L"BT", 0)));
+  EXPECT_EQ(Coded(FrameGetChild(EntryFrame(2, 5), 4)), S(TextEncodeF(566, TEXT_PARAM_SEG1, TextEncode(9001), 0)));
+  // The leader's invited category has the editor (own status 50, faction 1).
+  FrameId invited = 0;
+  FrameSendMessage(AllianceCategories(), CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)1, &invited);
+  EXPECT_TRUE(FrameHasClass(FrameGetChild(invited, 1), GuildInviteEditProc));
+}
+
+TEST_F(GuildAllianceTest, RemoveOnceWhilePending) {
+  W().rank           = 5;
+  W().allianceLeader = true;
+  Alliance();
+  OpenAlliance();
+  SelectGuild(2, 5);
+  Click(FrameGetChild(m_page, 3));
+  const FrameId first = FrameGetChild(m_page, 8);
+  ASSERT_NE(first, 0u);
+  Click(FrameGetChild(m_page, 3));
+  const FrameId second = FrameGetChild(m_page, 8);
+  EXPECT_FALSE(FrameIsValid(first)) << "a second action replaces the open confirmation";
+  FrameNotify(second, DLG_MSG_NOTIFY_YES, 0, nullptr);
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 183u);
+  EXPECT_EQ(W().requests[0].index, 5u);
+  EXPECT_EQ(AllianceButtons(), "s---s") << "everything waits for the result";
+  // An older dialog accepted while the transaction is pending starts nothing.
+  const FrameId late = FrameCreate(m_page, 0, 8, nullptr, 0, nullptr);
+  FrameSetUserData(late, TRANSACTION_REMOVE_GUILD);
+  FrameNotify(late, DLG_MSG_NOTIFY_YES, 0, nullptr);
+  EXPECT_EQ(W().requests.size(), 1u);
+  Result(W().requests[0].id, 0);
+  EXPECT_EQ(W().chat.back(), S(TextEncodeF(1848, TEXT_PARAM_STR1, L"Beta", 0)));
+  EXPECT_EQ(AllianceButtons(), "E---E");
+  // The guild leaves the alliance: the selection goes with it.
+  W().alliance.erase(W().alliance.begin() + 1);
+  uint32_t gone = 5;
+  Broadcast(UI_MSG_GUILD_ALLIANCE_REMOVED, &gone);
+  EXPECT_EQ(AllianceCategoryCodes(), "31");
+  EXPECT_EQ(AllianceButtons(), "s---s");
+}
+
+TEST_F(GuildAllianceTest, TravelToAVanishedRecordDoesNothing) {
+  W().rank           = 5;
+  W().allianceLeader = true;
+  Alliance();
+  OpenAlliance();
+  SelectGuild(2, 5);
+  W().alliance.erase(W().alliance.begin() + 1);  // the record went, no message yet
+  Click(FrameGetChild(m_page, 7));
+  EXPECT_TRUE(s_travel.empty());
+  // With its record: to its hall, also by a double click.
+  W().alliance.push_back(Entry(5, 40001, 2));
+  FrameMouseMsg click = {};
+  click.doubleClick   = 1;
+  IFrame::Send(IFrame::Get(EntryFrame(2, 5)), FRAME_MSG_MOUSE_DOWN, &click, nullptr);
+  ASSERT_EQ(s_travel.size(), 1u);
+  EXPECT_EQ(s_travel[0][0], 5u);
+}
+
+TEST_F(GuildAllianceTest, AMemberGuildsLeaderLeavesTheAlliance) {
+  W().rank           = 5;
+  W().allianceLeader = false;
+  W().ownIndex       = 3;
+  W().alliance       = {Entry(5, 40000, 3), Entry(3, 40001, 2)};
+  W().guilds[5]      = {L"Beta", L"BT", 50};
+  OpenAlliance();
+  SelectGuild(2, 3);
+  EXPECT_EQ(AllianceButtons(), "-E--E");
+  Click(FrameGetChild(m_page, 4));
+  FrameNotify(FrameGetChild(m_page, 8), DLG_MSG_NOTIFY_YES, 0, nullptr);
+  ASSERT_EQ(W().requests.size(), 1u);
+  EXPECT_EQ(W().requests[0].msg, 186u);
+  Result(W().requests[0].id, 0);
+  EXPECT_EQ(W().chat.back(), S(TextEncodeF(27936, TEXT_PARAM_STR1, L"Beta", 0)));
+  // Not leading: no invited category, no remove button.
+  EXPECT_EQ(AllianceCategoryCodes(), "32");
+}
+
+TEST_F(GuildAllianceTest, IncomingInvitationsComeAndGo) {
+  W().rank = 5;
+  Alliance();
+  OpenAlliance();
+  EXPECT_EQ(FrameGetChild(m_page, 2), 0u);
+  GuildCliInvite& inv = AddInvite(9, GUILD_INVITE_ALLIANCE, L"Big", 0, 0);
+  Broadcast(UI_MSG_GUILD_INVITE_ADDED, &inv);
+  ASSERT_NE(FrameGetChild(m_page, 2), 0u);
+  EXPECT_TRUE(FrameHasClass(FrameGetChild(m_page, 2), GuildInviteListProc));
+  W().invites.erase(9);
+  uint32_t id = 9;
+  Broadcast(UI_MSG_GUILD_INVITE_REMOVED, &id);
+  EXPECT_EQ(FrameGetChild(m_page, 2), 0u);
 }
 
 }  // namespace

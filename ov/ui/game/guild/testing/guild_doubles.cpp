@@ -123,10 +123,33 @@ const wchar_t*        GuildCliEnumMembers(uint32_t* index) {
   return nullptr;
 }
 const wchar_t* GuildCliGetOwnMemberName() { return W().ownMemberName.empty() ? nullptr : W().ownMemberName.c_str(); }
-uint32_t       GuildCliGetGuildStatus(uint32_t) { return W().status; }
+uint32_t GuildCliGetGuildStatus(uint32_t guildIndex) {
+  if (guildIndex == 0 || guildIndex == W().ownIndex)
+    return W().status;
+  auto it = W().guilds.find(guildIndex);
+  return it == W().guilds.end() ? 0 : it->second.status;
+}
 void           GuildCliGetGuildFaction(uint32_t, uint32_t* faction, uint32_t* points) {
   *faction = W().faction;
   *points  = 0;
+}
+uint32_t GuildCliGetAllianceLeader() {
+  for (auto& e : W().alliance)
+    if (e.role == GUILD_ALLIANCE_LEADER)
+      return e.guildIndex;
+  return W().ownIndex;
+}
+uint32_t GuildCliGetAllianceRole(uint32_t guildIndex) {
+  for (auto& e : W().alliance)
+    if (e.guildIndex == guildIndex)
+      return e.role;
+  return 0;
+}
+const uint8_t* GuildCliGetAllianceKey(uint32_t guildIndex) {
+  for (auto& e : W().alliance)
+    if (e.guildIndex == guildIndex)
+      return e.key;
+  return nullptr;
 }
 bool                         GuildCliIsAllianceLeader() { return W().allianceLeader; }
 const GuildCliAllianceEntry* GuildCliEnumAlliance(const GuildCliAllianceEntry* previous) {
@@ -143,7 +166,12 @@ uint32_t GuildCliCountOfficers() {
     n += m && m->rank >= 3 && m->rank <= 5;
   return n;
 }
-const wchar_t*     GuildCliGetGuildName(uint32_t) { return W().guildName.c_str(); }
+const wchar_t* GuildCliGetGuildName(uint32_t guildIndex) {
+  if (guildIndex == 0 || guildIndex == W().ownIndex)
+    return W().guildName.c_str();
+  auto it = W().guilds.find(guildIndex);
+  return it == W().guilds.end() || it->second.name.empty() ? nullptr : it->second.name.c_str();
+}
 const ConstTabard* GuildCliGetGuildTabard(uint32_t) { return nullptr; }
 const wchar_t*     ConstTimeFormatElapsedDesc(const ConstElapsedDesc& desc) {
   return TextEncodeF(1635, TEXT_PARAM_NUM1, desc.count, TEXT_PARAM_NUM1 + 1, desc.timeUnit, 0);
@@ -157,7 +185,12 @@ void     GuildCliGetOwnKey(uint32_t key[4]) {
   key[1] = key[2] = 0;
   key[3] = 0x44444444;
 }
-const wchar_t* GuildCliGetGuildTag(uint32_t) { return L"HG"; }
+const wchar_t* GuildCliGetGuildTag(uint32_t guildIndex) {
+  if (guildIndex == 0 || guildIndex == W().ownIndex)
+    return L"HG";
+  auto it = W().guilds.find(guildIndex);
+  return it == W().guilds.end() || it->second.tag.empty() ? nullptr : it->second.tag.c_str();
+}
 void           GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
   *faction = W().faction;
   *points  = 77;
@@ -199,10 +232,5 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) { retur
 int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == GOLD_MSG_SET_AMOUNT)
     W().goldShown.push_back((uint32_t)(uintptr_t)data);
-  return FrameCallNextProc(hdr, data, result);
-}
-int GuildAlliancePageProc(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId == FRAME_MSG_CREATE)
-    ++W().alliancePages;
   return FrameCallNextProc(hdr, data, result);
 }

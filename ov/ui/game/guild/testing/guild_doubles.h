@@ -55,7 +55,12 @@ struct World {
   uint32_t                           values[4]   = {1, 2, 3, 5};  // A, B, C, D
   std::wstring                       motd, motdAuthor;
   std::vector<GuildCliEvent>         events;
-  uint32_t                           alliancePages = 0;
+  // Other guilds' records by guild index (an empty name or tag: none).
+  struct Guild {
+    std::wstring name, tag;
+    uint32_t     status = 0;
+  };
+  std::map<uint32_t, Guild>          guilds;
   // A result the guild client broadcasts inside the next request, if set.
   bool                               answerAtOnce = false;
   uint32_t                           answerCode   = 0;
