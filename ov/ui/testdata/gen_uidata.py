@@ -40,6 +40,8 @@ The pack holds, by base id:
   (ov/ui/game/testdata/uidata_hudbars.py);
 - the tournament window's art and stand-in wording
   (ov/ui/game/autotourn/testdata/uidata_autotourn.py);
+- the guild window's forms and stand-in wording
+  (ov/ui/game/guild/testdata/uidata_guild.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -924,6 +926,13 @@ def autotourn_files():
     return uidata_autotourn.autotourn_files()
 
 
+def guild_files():
+    """The guild window's forms and texts (ov/ui/game/guild/testdata/uidata_guild.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'guild', 'testdata'))
+    import uidata_guild  # noqa: E402
+    return uidata_guild.guild_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -952,7 +961,7 @@ def form_file():
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
                                             skill_files()[4] + chat_files()[0] + vendor_files()[0] +
-                                            inventory_files()[0]):
+                                            inventory_files()[0] + guild_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1113,7 +1122,8 @@ def art_pixels(base_id, width, height):
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
              or inventory_files()[3].get(base_id)
              or hud_files()[2].get(base_id)
-             or autotourn_files()[3].get(base_id))
+             or autotourn_files()[3].get(base_id)
+             or guild_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1190,7 +1200,8 @@ def string_files():
                           **char_create_files()[1], **char_create_pages_files()[1], **store_files()[1],
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
-                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1]}.items():
+                          **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
+                          **guild_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1260,7 +1271,8 @@ def all_art():
     return (ART + char_select_art() + options_and_pregame_files()[2] + char_create_pages2()[2] +
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
-            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2])
+            vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
+            guild_files()[2])
 
 
 def all_files():
