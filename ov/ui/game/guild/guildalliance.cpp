@@ -19,6 +19,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/guild/guildwnd.h"
 #include "ov/ui/uitabard.h"
@@ -47,9 +48,9 @@ enum : uint32_t {
   UI_MSG_TRAVEL_GUILD_HALL = 0x10000177,
   UI_MSG_LEAVE_GUILD_HALL  = 0x10000179,
   CATEGORIES = 4,
-  ENTRY_HEIGHT = 40,
-  BUTTON_MIN_WIDTH = 150,
 };
+
+constexpr float kEntryHeight = 40, kButtonMinWidth = 150;
 
 void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
 
@@ -133,7 +134,7 @@ class CAllianceEntry : public CUiCtlInstance {
   }
   void OnMouseHover(uint32_t entered) override {
     if (FrameId s = FrameGetChild(m_frame, ENTRY_SELECTION))
-      FrameSendMessage(s, FRAME_MSG_MOUSE_HOVER, Ptr(entered), nullptr);
+      FrameSendMessage(s, GM_SELECTION_MSG_HOVER, Ptr(entered ? 1 : 0), nullptr);
   }
   void Set(const GuildCliAllianceEntry* e) {
     m_guild = e->guildIndex;
@@ -233,7 +234,7 @@ int AllianceEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       case FRAME_MSG_MEASURE: {
         FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
         m->size[0]            = m->availWidth;
-        m->size[1]            = ENTRY_HEIGHT;
+        m->size[1]            = kEntryHeight;
         return 1;
       }
       default:
@@ -789,7 +790,7 @@ class CAlliancePage : public CUiCtlInstance {
       FrameMeasureUnbounded(&size, b);
       FrameMarginsParams p = {};
       p.inputMask          = FrameMarginsParams::INPUT_WIDTH;
-      p.width              = size.x > BUTTON_MIN_WIDTH ? size.x : BUTTON_MIN_WIDTH;
+      p.width              = size.x > kButtonMinWidth ? size.x : kButtonMinWidth;
       FrameMarginsPlace(b, BOTTOM | RIGHT | MARGINS_CONSUME_H, &m, &p);
       row = p.outHeight > row ? p.outHeight : row;
       if (m.x1 < m.x0)

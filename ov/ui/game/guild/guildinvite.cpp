@@ -16,6 +16,7 @@
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/guild/guildwnd.h"
@@ -102,7 +103,7 @@ class CInviteEntry : public CUiCtlInstance {
   }
   void OnMouseHover(uint32_t entered) override {
     if (FrameId s = FrameGetChild(m_frame, ENTRY_SELECT))
-      FrameSendMessage(s, FRAME_MSG_MOUSE_HOVER, Ptr(entered), nullptr);
+      FrameSendMessage(s, GM_SELECTION_MSG_HOVER, Ptr(entered ? 1 : 0), nullptr);
   }
   void Select(bool on) {
     const uint32_t color = on ? COLOR_SELECTED : COLOR_NORMAL;

@@ -280,6 +280,9 @@ TEST_F(GuildWndTest, MembershipListAcceptPendingAndFailure) {
   EXPECT_NE(EntryOf(members, 1), 0u);
   EXPECT_NE(EntryOf(members, 2), 0u);
   EXPECT_EQ(EntryOf(members, 3), 0u) << "a guest invitation is not a membership";
+  // Hovering is passed to the entry's highlight.
+  uint32_t hover = 1;
+  IFrame::Send(IFrame::Get(EntryOf(members, 1)), FRAME_MSG_MOUSE_HOVER, &hover, nullptr);
   EXPECT_NE(EntryOf(guests, 3), 0u);
   int32_t selected = 0;
   EXPECT_TRUE(CtlFrameListGetSelection(Entries(members), &selected)) << "the first entry starts selected";
@@ -902,6 +905,8 @@ TEST_F(GuildAllianceTest, TheLeaderSeesCategoriesAndButtons) {
   // A guild without a tag shows its name; one without a join date no date.
   EXPECT_EQ(Coded(FrameGetChild(EntryFrame(1, 6), 3)), S(TextEncodeF(8, TEXT_PARAM_STR1, L"Alpha", 0)));
   EXPECT_FALSE(FrameIsShown(FrameGetChild(EntryFrame(1, 6), 4)));
+  uint32_t hover = 1;
+  IFrame::Send(IFrame::Get(EntryFrame(1, 6)), FRAME_MSG_MOUSE_HOVER, &hover, nullptr);
   EXPECT_EQ(Coded(FrameGetChild(EntryFrame(2, 5), 3)), S(TextEncodeF(510, TEXT_PARAM_STR1, L"Beta", TEXT_PARAM_STR1 + 1, L"BT", 0)));
   EXPECT_EQ(Coded(FrameGetChild(EntryFrame(2, 5), 4)), S(TextEncodeF(566, TEXT_PARAM_SEG1, TextEncode(9001), 0)));
   // The leader's invited category has the editor (own status 50, faction 1).
