@@ -452,8 +452,9 @@ class CMemberLine : public CUiCtlInstance {
     if (name)
       CtlTextSetColor(name, &s.color);
   }
+  // The list is made afresh each time the menu opens (clearing it would
+  // report the opening again).
   void FillMenu(FrameId menu) {
-    FrameSendMessage(menu, UI_DROPMENU_MSG_CLEAR, nullptr, nullptr);
     const GuildCliMember* m = GuildCliGetMember(m_member);
     if (!m)
       return;

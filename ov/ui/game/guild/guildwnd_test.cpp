@@ -573,6 +573,34 @@ TEST_F(GuildRosterTest, PromoteThroughTheMenuAndTheLineMoves) {
   EXPECT_EQ(CategoryCodes(), "5412");
 }
 
+TEST_F(GuildRosterTest, TheMenuOpensWithTheRanksItemsAndChoosesOne) {
+  W().rank = 5;
+  AddMember(L"Me", 5, 1, 0, W().nowMs);
+  const uint32_t ann = AddMember(L"Ann", 3, 1, 0, W().nowMs);
+  OpenRoster();
+  const FrameId menu   = FrameGetChild(Line(3, ann), 0);
+  FrameId       button = 0;
+  FrameSendMessage(menu, UI_DROPMENU_MSG_GET_BUTTON, nullptr, &button);
+  FrameMouseMsg press = {0, 0, 1, 1, 1, 1, 0};
+  IFrame::Send(IFrame::Get(button), FRAME_MSG_MOUSE_DOWN, &press, nullptr);
+  const FrameId list = FrameGetChild(menu, 1);
+  ASSERT_NE(list, 0u) << "the menu opened";
+  // Private chat; promote; remove and make leader: a separator between groups.
+  std::vector<uint32_t> values;
+  FrameId               promote = 0;
+  for (FrameId item : ItemsOf(list)) {
+    values.push_back(FrameGetUserData(item));
+    if (FrameGetUserData(item) == TRANSACTION_PROMOTE)
+      promote = item;
+  }
+  EXPECT_EQ(values, (std::vector<uint32_t>{19, 0, 16, 0, 13, 2}));
+  ASSERT_NE(promote, 0u);
+  FrameMouseMsg down = {0, 0, 1, 1, 1, 1, 0}, up = {0, 0, 1, 1, 1, 0, 0};
+  IFrame::Send(IFrame::Get(promote), FRAME_MSG_MOUSE_DOWN, &down, nullptr);
+  IFrame::Send(IFrame::Get(promote), FRAME_MSG_MOUSE_UP, &up, nullptr);
+  EXPECT_NE(FrameGetChild(Line(3, ann), 3), 0u) << "the promotion asks first";
+}
+
 TEST_F(GuildRosterTest, ASecondChoiceReplacesTheOpenConfirmation) {
   W().rank = 5;
   AddMember(L"Me", 5, 1, 0, W().nowMs);
