@@ -180,9 +180,16 @@ void RealmGuildOnRequest(RealmConn* conn, uint32_t id, const void* msg) {
   }
   // Requests naming a member or a guild carry the name after the id (179
   // and 189: 32 units; 189 after its kind).
-  const std::string name = id == 189 ? NameAt(msg, 12, 32) : NameAt(msg, 8, id == 179 ? 32 : 20);
+  std::string name;
+  if (id == 189)
+    name = NameAt(msg, 12, 32);
+  else if (id == 179)
+    name = NameAt(msg, 8, 32);
+  else if (id == 177 || id == 178 || id == 182 || id == 184 || id == 187)
+    name = NameAt(msg, 8, 20);
   const uint32_t    result = ScriptedResult(id);
-  LogMsg(1, "Realm: guild request %u (request id %u) %s answered %u", id, requestId, name.c_str(), result);
+  LogMsg(1, "Realm: guild request %u (request id %u)%s%s answered %u", id, requestId, name.empty() ? "" : " ",
+         name.c_str(), result);
   if (!conn)
     return;
   Guild(305).U(requestId).U(result).SendFull(conn);

@@ -71,8 +71,10 @@ TEST_F(UiHostGuildWindow, RosterPromotionInvitationsAndPages) {
     realm = s_realmLog;
   }
   EXPECT_EQ(1u, Count(realm, "Realm: guild window world sent")) << realm;
-  EXPECT_EQ(1u, Count(realm, "Realm Member answered 0")) << realm;
-  EXPECT_EQ(1u, Count(realm, "Newbie answered 0")) << realm;
+  EXPECT_EQ((std::vector<std::string>{"187 (request id 1) Realm Member answered 0",
+                                      "179 (request id 2) Newbie answered 0", "180 (request id 3) answered 0"}),
+            Lines(realm, "Realm: guild request "))
+      << realm;
   EXPECT_EQ((std::vector<uint32_t>{187, 179, 180}), RealmGuildRequests()) << realm;
   ExpectPicture("guild-roster", 3.0, 0.02, s_log);
   ExpectPicture("guild-status", 3.0, 0.02, s_log);

@@ -99,7 +99,7 @@ TEXTS = {
     510: '%str1% [%str2%]',
     511: 'Travel to Guild Hall',
     512: 'Leave Guild Hall',
-    31242: 'Rating %num1% - alliance %num2% points - rank %str2% - %str1% - %str3% (%num3%)',
+    31242: 'Rating %num1%, rank %str2%, %num3% won; alliance: %num2% points, %str3%',
     537: 'none',
     535: 'Roster',
     536: 'Status',
