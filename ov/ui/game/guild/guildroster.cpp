@@ -46,6 +46,7 @@ enum : uint32_t {
   TEXT_EFFECTS = 16,
   UI_MSG_PRIVATE_CHAT = 0x10000090,
   COLOR_INVITED = 0xFFF0F0F0,
+  TEXT_NONE = 100298,
 };
 enum : int32_t {
   PAGE_MEMBERS = 0, PAGE_TABARD = 1,
@@ -612,7 +613,9 @@ class CMemberCategory : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord* create) override {
     m_rank = create ? (uint32_t)create->createParam : 0;
-    FrameCreate(m_frame, 0, CAT_HEADER_CHILD, UiCtlGroupHeaderProc, (uintptr_t)TextEncode(GuildCategoryTitle(m_rank)),
+    // A rank without a title (rank 0 from the server) heads its category with no text.
+    const uint32_t title = GuildCategoryTitle(m_rank);
+    FrameCreate(m_frame, 0, CAT_HEADER_CHILD, UiCtlGroupHeaderProc, (uintptr_t)TextEncode(title ? title : TEXT_NONE),
                 nullptr);
     if (FrameId lines = FrameCreate(m_frame, CTL_FRAMELIST_STYLE_FIT_WIDTH, CAT_LINES, CtlFrameListSelProc, 0, nullptr)) {
       FrameSendMessage(lines, CTL_FRAMELIST_MSG_SET_SORT_FUNC, reinterpret_cast<void*>(LineAfter), nullptr);
@@ -749,7 +752,7 @@ class CMemberCategory : public CUiCtlInstance {
   void UpdateHeader() {
     const GuildHeaderText h = GuildCategoryHeader(m_rank, m_total, m_online);
     const wchar_t* text =
-        h.numbers == 0   ? TextEncode(h.textId)
+        h.numbers == 0   ? TextEncode(h.textId ? h.textId : TEXT_NONE)
         : h.numbers == 1 ? TextEncodeF(h.textId, TEXT_PARAM_SEG1, TextEncode(h.title), TEXT_PARAM_NUM1, h.first, 0)
                          : TextEncodeF(h.textId, TEXT_PARAM_SEG1, TextEncode(h.title), TEXT_PARAM_NUM1, h.first,
                                        TEXT_PARAM_NUM1 + 1, h.second, 0);

@@ -1028,4 +1028,73 @@ TEST_F(GuildAllianceTest, IncomingInvitationsComeAndGo) {
   EXPECT_EQ(FrameGetChild(m_page, 2), 0u);
 }
 
+// ---- the roster under random server traffic
+
+// Members of every rank the client keeps (0 to 5, rank 0 without a title),
+// any online status, offline times up to the largest, added, changed,
+// re-added and removed in random order: the roster lists each member once,
+// in the category of its rank, and its counts stay consistent (a failed
+// count is a fatal assertion).
+TEST_F(GuildRosterTest, RandomTrafficKeepsOneLinePerMember) {
+  uint32_t seed = 134;
+  auto     next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  W().rank = 5;
+  for (uint32_t i = 0; i < 12; ++i) {
+    const std::wstring name = L"M" + std::to_wstring(i);
+    AddMember(name.c_str(), next(6), next(5), next(3) == 0 ? 0xFFFFFFFFu : next(100000), W().nowMs - next(1u << 31));
+  }
+  OpenRoster();
+  std::vector<bool> listed(W().members.size(), true);
+  for (uint32_t step = 0; step < 300; ++step) {
+    const uint32_t id = 1 + next((uint32_t)W().members.size() - 1);
+    GuildCliMember* m  = Member(id);
+    switch (next(5)) {
+      case 0:  // changed: rank, status, time
+        m->rank = next(6);
+        m->m3   = next(5);
+        m->m1   = next(200000);
+        if (listed[id])
+          MemberChanged(id);
+        break;
+      case 1:  // added again, listed or not
+        listed[id] = true;
+        Broadcast(UI_MSG_GUILD_MEMBER_ADDED, m->name);
+        break;
+      case 2: {  // removed
+        uint32_t gone = id;
+        listed[id]    = false;
+        Broadcast(UI_MSG_GUILD_MEMBER_REMOVED, &gone);
+        break;
+      }
+      case 3: {  // the own rank changes
+        W().rank = next(6);
+        Broadcast(UI_MSG_GUILD_RANK, &W().rank);
+        break;
+      }
+      default: {  // the minute's tick, some time later
+        W().nowMs += next(4000000);
+        FrameTimerMsg tick = {};
+        IFrame::Send(IFrame::Get(m_roster), FRAME_MSG_TIMER, &tick, nullptr);
+        break;
+      }
+    }
+    if (step % 50 == 49)
+      Settle();
+  }
+  // Each listed member has exactly one line, in its rank's category.
+  for (uint32_t id = 1; id < W().members.size(); ++id) {
+    uint32_t lines = 0;
+    for (FrameId c : ItemsOf(Categories()))
+      for (FrameId line : ItemsOf(FrameGetChild(c, 2)))
+        if ((uint32_t)FrameGetChildCode(line) == id) {
+          ++lines;
+          EXPECT_EQ((uint32_t)FrameGetChildCode(c), Member(id)->rank) << id;
+        }
+    EXPECT_EQ(lines, listed[id] ? 1u : 0u) << id;
+  }
+}
+
 }  // namespace
