@@ -224,11 +224,15 @@ class CMemberTip : public CUiCtlInstance {
 
  private:
   std::vector<Stacked> Stack() const {
+    // One font line of space below the member name (when it shows).
     std::vector<Stacked> out;
+    bool                 afterName = false;
     for (int32_t code = TIP_TITLE; code <= TIP_STATUS; ++code)
       if (FrameId c = FrameGetChild(m_frame, code))
-        if (FrameIsShown(c))
-          out.push_back({c, code == TIP_DATE ? FrameGetFontHeight(m_frame) : 0.0f, 0});
+        if (FrameIsShown(c)) {
+          out.push_back({c, afterName ? FrameGetFontHeight(m_frame) : 0.0f, 0});
+          afterName = code == TIP_NAME;
+        }
     return out;
   }
   void Set(int32_t code, const wchar_t* coded, bool shown) {
