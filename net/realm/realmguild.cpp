@@ -18,6 +18,7 @@ namespace {
 
 std::mutex            s_mutex;
 bool                  s_enabled;
+bool                  s_window;
 std::vector<uint32_t> s_requests;
 
 // A guild's 16-byte key.
@@ -39,7 +40,80 @@ uint32_t Field(const void* msg, uint32_t offset) {
   return v;
 }
 
+// The window's world: packed dates (days since 1900 low, minute high).
+constexpr uint32_t kJoined = 46000 | (600u << 16), kInvited = 46010 | (720u << 16);
+// Stand-in history texts (ov/ui/game/guild/testdata/uidata_guild.py).
+constexpr uint32_t kHistoryFounded = 98971, kHistoryAllied = 98972;
+
+void RunWindowWorld(RealmConn* conn) {
+  Guild(287).U(2).Block(Key(2).data(), 16).Text("Allied Realm").Text("ALLY").U(45).With(Tabard).U(1).U(300).U(0)
+      .SendFull(conn);
+  Guild(287).U(3).Block(Key(3).data(), 16).Text("Invited Guild").Text("INV").U(25).With(Tabard).U(1).U(120).U(0)
+      .SendFull(conn);
+  Guild(288).U(1).Block(Key(1).data(), 16).Text("Realm Guild").Text("RG").U(50).U(7).With(Tabard).U(1).U(500).U(3)
+      .U(1).U(2).U(0).SendFull(conn);
+  Guild(279).U(1).Block(Key(1).data(), 16).U(5).SendFull(conn);
+  Guild(284).U(5).SendFull(conn);
+  Guild(277).U(1).Block(Key(1).data(), 16).U(3).U(kJoined).SendFull(conn);
+  Guild(277).U(2).Block(Key(2).data(), 16).U(2).U(kJoined + 3).SendFull(conn);
+  Guild(277).U(3).Block(Key(3).data(), 16).U(1).U(kInvited).SendFull(conn);
+  // {name, shown name, further name, text, -, minutes offline, join date,
+  // online status, rank}.
+  struct Member {
+    const char* name;
+    uint32_t    minutes, online, rank;
+  };
+  static const Member kMembers[] = {{"Realm Leader", 0, 1, 5},  {"Realm Officer", 0, 1, 4},
+                                    {"Realm Member", 190, 0, 3}, {"Realm Recruit", 0, 0, 3},
+                                    {"Realm Guest", 0, 2, 2},    {"Realm Invitee", 30, 0, 1}};
+  for (const Member& m : kMembers)
+    Guild(294).Text(m.name).Text("").Text("Realm Alt").Text("").U(0).U(m.minutes).U(kJoined).U(m.online).U(m.rank)
+        .SendFull(conn);
+  Guild(302).Text("Welcome to the realm's guild.").Text("Realm Leader").SendFull(conn);
+  // An alliance, a guest and a membership invitation: {key, guild, tag,
+  // sender, date sent, minutes elapsed, kind}.
+  Guild(290).Block(Key(4).data(), 16).Text("Grand Alliance").Text("GA").Text("Grand Herald").U(kInvited).U(5).U(0)
+      .SendFull(conn);
+  Guild(290).Block(Key(5).data(), 16).Text("Hall Keepers").Text("HK").Text("Hall Herald").U(kInvited).U(70).U(1)
+      .SendFull(conn);
+  Guild(290).Block(Key(6).data(), 16).Text("Recruiters").Text("REC").Text("Recruit Herald").U(kInvited).U(0).U(2)
+      .SendFull(conn);
+  Guild(286).U(kJoined).Units(RealmCodedTextId(kHistoryFounded)).SendFull(conn);
+  Guild(286).U(kJoined + 3).Units(RealmCodedTextId(kHistoryAllied)).SendFull(conn);
+  Guild(283).SendFull(conn);
+  Guild(307).SendFull(conn);
+  LogMsg(1, "Realm: guild window world sent");
+}
+
+// The script's result of a request.
+uint32_t ScriptedResult(uint32_t id) {
+  switch (id) {
+    case 182: return 25;
+    case 184: return 26;
+    case 181: return 17;
+    default: return 0;
+  }
+}
+
+// A name field of a request (UTF-16 units) as narrow text.
+std::string NameAt(const void* msg, uint32_t offset, uint32_t units) {
+  std::string out;
+  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
+  for (uint32_t i = 0; i < units; ++i) {
+    const uint32_t c = p[2 * i] | (uint32_t)p[2 * i + 1] << 8;
+    if (!c)
+      break;
+    out += c < 0x80 ? (char)c : '?';
+  }
+  return out;
+}
+
 }  // namespace
+
+void RealmGuildWindowWorld(bool on) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_window = on;
+}
 
 void RealmGuildEnable(bool on) {
   std::lock_guard<std::mutex> lock(s_mutex);
@@ -52,6 +126,15 @@ bool RealmGuildEnabled() {
 }
 
 void RealmGuildRunWorld(RealmConn* conn) {
+  bool window;
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    window = s_window;
+  }
+  if (window) {
+    RunWindowWorld(conn);
+    return;
+  }
   // The allied guild, then the own guild's full record with its tabard.
   Guild(287).U(2).Block(Key(2).data(), 16).Text("Allied Realm").Text("ALLY").U(25).With(Tabard).U(1).U(300).U(0)
       .SendFull(conn);
@@ -83,13 +166,38 @@ void RealmGuildRunWorld(RealmConn* conn) {
 
 void RealmGuildOnRequest(RealmConn* conn, uint32_t id, const void* msg) {
   const uint32_t requestId = Field(msg, 4);
+  bool window;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_requests.push_back(id);
+    window = s_window;
   }
-  LogMsg(1, "Realm: guild request %u (request id %u)", id, requestId);
-  if (conn)
-    Guild(305).U(requestId).U(0).SendFull(conn);
+  if (!window) {
+    LogMsg(1, "Realm: guild request %u (request id %u)", id, requestId);
+    if (conn)
+      Guild(305).U(requestId).U(0).SendFull(conn);
+    return;
+  }
+  // Requests naming a member or a guild carry the name after the id (179
+  // and 189: 32 units; 189 after its kind).
+  std::string name;
+  if (id == 189)
+    name = NameAt(msg, 12, 32);
+  else if (id == 179)
+    name = NameAt(msg, 8, 32);
+  else if (id == 177 || id == 178 || id == 182 || id == 184 || id == 187)
+    name = NameAt(msg, 8, 20);
+  const uint32_t    result = ScriptedResult(id);
+  LogMsg(1, "Realm: guild request %u (request id %u)%s%s answered %u", id, requestId, name.empty() ? "" : " ",
+         name.c_str(), result);
+  if (!conn)
+    return;
+  Guild(305).U(requestId).U(result).SendFull(conn);
+  if (id == 187 && result == 0) {
+    // The promoted member's new rank: a pending update, then applied.
+    Guild(300).U(4).SendFull(conn);
+    Guild(297).Text(name).SendFull(conn);
+  }
 }
 
 void RealmGuildOnLogin(RealmConn* conn, uint32_t trans) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "base/rtl/propctx.h"
@@ -16,6 +18,7 @@
 #include "net/realm/realmguild.h"
 #include "ov/char/gamemsg.h"
 #include "ov/char/gamemsgdesc.h"
+#include "engine/text/text.h"
 #include "ov/guild/cli/guildmsgint.h"
 #include "ov/guild/cli/testing/guild_doubles.h"
 
@@ -55,6 +58,7 @@ struct GuildRealm : testing::Test {
     RealmConnDestroy(realm);
     RealmGameUnregister();
     RealmGuildEnable(false);
+    RealmGuildWindowWorld(false);
     RealmWorldSelect("");
     RealmSetKeyMaterial(nullptr);
     MsgChannelsFree();
@@ -116,6 +120,60 @@ TEST_F(GuildRealm, TheTestCharactersGuildArrivesAfterTheGameLogin) {
   EXPECT_EQ(guild_doubles::S().broadcasts[0].msg, (uint32_t)UI_MSG_GUILD_RESULT);
   EXPECT_EQ(guild_doubles::S().broadcasts[0].words[0], 41u);
   EXPECT_EQ(guild_doubles::S().broadcasts[0].words[1], 0u);
+}
+
+// The guild window's world: the alliance of three, six members over all
+// ranks, three invitations and the scripted answers.
+TEST_F(GuildRealm, TheWindowsWorldAndItsScriptedAnswers) {
+  RealmGuildWindowWorld(true);
+  Connect();
+  Pump();
+  EXPECT_TRUE(GuildCliCheckHashes());
+  EXPECT_TRUE(GuildCliIsRosterReady());
+  EXPECT_EQ(GuildCliGetOwnGuildIndex(), 1u);
+  EXPECT_EQ(GuildCliGetOwnRank(), 5u);
+  EXPECT_EQ(GuildCliGetGuildStatus(0), 50u);
+  std::vector<uint32_t> ranks;
+  uint32_t              index = 0;
+  while (const wchar_t* name = GuildCliEnumMembers(&index)) {
+    const GuildCliMember* m = GuildCliGetMember(index - 1);
+    ranks.push_back(m->rank);
+    if (!wcscmp(name, L"Realm Member"))
+      EXPECT_EQ(m->m1, 190u);
+  }
+  EXPECT_EQ(ranks, (std::vector<uint32_t>{5, 4, 3, 3, 2, 1}));
+  EXPECT_TRUE(GuildCliIsAllianceLeader());
+  EXPECT_EQ(GuildCliGetAllianceRole(1), 3u);
+  EXPECT_EQ(GuildCliGetAllianceRole(2), 2u);
+  EXPECT_EQ(GuildCliGetAllianceRole(3), 1u);
+  for (uint32_t kind = 0; kind < 3; ++kind)
+    EXPECT_EQ(GuildCliGetInviteCount(kind), 1u) << kind;
+  ASSERT_TRUE(GuildCliGetEvent(1));
+  EXPECT_TRUE(TextValidateCoded(GuildCliGetEvent(1)->text));
+
+  // Promoting: answered 0, then the member's new rank; removing a guest: 25.
+  const uint32_t promoted = [] {
+    uint32_t i = 0;
+    while (const wchar_t* name = GuildCliEnumMembers(&i))
+      if (!wcscmp(name, L"Realm Member"))
+        return i - 1;
+    return 0u;
+  }();
+  GuildCliRequest187(51, L"Realm Member");
+  GuildCliRequest182(52, L"Realm Guest");
+  ASSERT_EQ(guild_doubles::S().sent.size(), 2u);
+  for (const std::vector<uint8_t>& record : guild_doubles::S().sent)
+    MsgSend(client, (uint32_t)record.size(), record.data());
+  MsgConnFlush(client);
+  guild_doubles::S().broadcasts.clear();
+  Pump();
+  EXPECT_EQ(RealmGuildRequests(), (std::vector<uint32_t>{187, 182}));
+  std::vector<std::pair<uint32_t, uint32_t>> results;
+  for (const guild_doubles::Broadcast& b : guild_doubles::S().broadcasts)
+    if (b.msg == UI_MSG_GUILD_RESULT)
+      results.push_back({b.words[0], b.words[1]});
+  EXPECT_EQ(results, (std::vector<std::pair<uint32_t, uint32_t>>{{51, 0}, {52, 25}}));
+  EXPECT_EQ(GuildCliGetMember(promoted)->rank, 4u);
 }
 
 }  // namespace

@@ -39,9 +39,6 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void GuildContextCreate() { GM_ABSENT("GuildContextCreate"); }
-void GuildContextDestroy() { GM_ABSENT("GuildContextDestroy"); }
-void GuildContextReset() { GM_ABSENT("GuildContextReset"); }
 void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
 void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
 void ObContextReset() { GM_ABSENT("ObContextReset"); }
@@ -65,7 +62,6 @@ void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmGuildProc)
 GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)

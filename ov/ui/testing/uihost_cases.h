@@ -107,6 +107,9 @@ UiHostCaseStep UiHostAutoTournCase(const char* name, unsigned tick);
 // ov/ui/game/party/testing/uihost_party_run.cpp): the realm's own party and
 // its invitation in rosters, the ready menu chosen with the mouse.
 UiHostCaseStep UiHostPartyCase(const char* name, unsigned tick);
+// The guild window's case ("guildwnd-pages", ov/ui/game/guild/testing/uihost_guild_window_run.cpp):
+// the roster, a promotion, an invitation and the pages against the realm's guild.
+UiHostCaseStep UiHostGuildWindowCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
