@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (BookPagePresent(c, p) && p && !BookPageDef(&book, p))
         __builtin_trap();
   }
+  const int32_t page = BookFindPageOfModel(&book, Take<int32_t>(&data, &size));
+  if (page == 0 || page > 0x7FFFFFFF)
+    __builtin_trap();
   BookTurnState s;
   BookTurnInit(&s);
   BookResetToPage(&s, 0, (int32_t)c.bookDef.pageCount, open);

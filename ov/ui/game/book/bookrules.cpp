@@ -449,3 +449,53 @@ BookCipherLayout BookCipherGetLayout(float c, float w, float h) {
   l.closeY               = 400;
   return l;
 }
+
+// ---------------------------------------------------------------------------
+// The reader's decisions.
+
+BookOpenAction BookOpenDecide(uint32_t shown, uint32_t item, bool detailed, bool toggle) {
+  if (!item || !detailed) {
+    LogMsg(1, "Book: item %u has no details yet; not opened", item);
+    return BOOK_OPEN_REFUSE;
+  }
+  if (toggle && item == shown)
+    return BOOK_OPEN_CLOSE;
+  return BOOK_OPEN_SHOW;
+}
+
+bool BookKindReused(uint32_t runningType, uint32_t bookType) { return runningType < BOOK_TYPES && runningType == bookType; }
+
+bool BookPageRequestValid(uint32_t page, uint32_t pageCount) {
+  if (page != PAGE_INDEX_TOC && page < pageCount)
+    return true;
+  LogMsg(1, "Book: request for page %u of %u refused", page, pageCount);
+  return false;
+}
+
+int32_t BookFindPageOfModel(const ConstItemBook* def, int32_t model) {
+  if (!def || model == 0 || model == -1)
+    return -1;
+  const uint32_t count = ConstItemBookGetPageCount(*def);
+  for (uint32_t i = 0; i < count; ++i)
+    if (def->pageStart[i].model == model && def->pageStart[i].position < 0x7FFFFFFFu)
+      return (int32_t)def->pageStart[i].position + 1;
+  return -1;
+}
+
+BookRowStyle BookTocRowStyle(const BookPageState& page, bool cipher) {
+  if (page.present)
+    return {3, 0, false};
+  if (page.inInventory)
+    return {cipher ? 2u : 4u, 3, true};
+  return {5, 3, false};
+}
+
+bool BookInsertShown(const BookPageState& page) { return !page.present && page.inInventory; }
+
+bool BookCipherAcceptsDrop(uint32_t pageMask, uint32_t item, uint32_t slotItem, int32_t page, bool pageMissing) {
+  return pageMask == 0 && item != slotItem && page > 0 && pageMissing;
+}
+
+bool BookAlbumAcceptsDrop(int32_t page, bool pageMissing) { return page > 0 && pageMissing; }
+
+bool BookAlbumDragAllowed(bool present, uint32_t kind) { return present && (kind & BOOK_PAGE_REMOVABLE); }

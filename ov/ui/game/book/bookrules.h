@@ -203,3 +203,51 @@ bool BookCipherSettled(uint32_t selected, uint32_t pageMask);
 // settled view. True when it unfolded on this frame.
 bool BookCipherStep(BookCipherAnim* a, float dt, bool settled);
 BookCipherLayout BookCipherGetLayout(float current, float w, float h);
+
+// ---------------------------------------------------------------------------
+// The reader's decisions on item data.
+
+enum BookOpenAction : uint32_t {
+  BOOK_OPEN_REFUSE,  // no item details yet, or no book: the window stays as it is
+  BOOK_OPEN_CLOSE,   // the toggle on the book already shown
+  BOOK_OPEN_SHOW,    // show the book (message 70 with the toggle, 71 without)
+};
+// Opening book item `item` (its details arrived: `detailed`) while `shown`
+// is the book item shown (0: none).
+BookOpenAction BookOpenDecide(uint32_t shown, uint32_t item, bool detailed, bool toggle);
+// Whether the book-kind frame running `runningType` (BOOK_TYPES: none) is
+// kept for a book of `bookType`.
+bool BookKindReused(uint32_t runningType, uint32_t bookType);
+// A page request of the book-kind frames (take out, insert): page n of a
+// book of `pageCount` pages; the contents and pages beyond are refused.
+bool BookPageRequestValid(uint32_t page, uint32_t pageCount);
+
+// The first page (position + 1) whose definition names item model `model`;
+// -1 for no model (0 or -1) or no such page.
+int32_t BookFindPageOfModel(const ConstItemBook* def, int32_t model);
+
+// A page's state for its row, insert button and slots.
+struct BookPageState {
+  bool present;
+  bool inInventory;  // an inventory item for the page exists
+};
+
+// The contents row's icon: style (message 82), state (message 81) and
+// whether it takes clicks.
+struct BookRowStyle {
+  uint32_t style, state;
+  bool     enabled;
+};
+BookRowStyle BookTocRowStyle(const BookPageState& page, bool cipher);
+// The right content half of a missing page shows the insert button only
+// when the page's item is in the inventory.
+bool BookInsertShown(const BookPageState& page);
+
+// The cipher book accepts an item dragged over it (kind 5): no page in the
+// book, not the slot item, a page of this book and that page missing.
+bool BookCipherAcceptsDrop(uint32_t pageMask, uint32_t item, uint32_t slotItem, int32_t page, bool pageMissing);
+// The album accepts an item for page `page` (-1: none) when that page is missing.
+bool BookAlbumAcceptsDrop(int32_t page, bool pageMissing);
+// A present album page may be dragged out (kind 1) when its definition
+// allows taking it out.
+bool BookAlbumDragAllowed(bool present, uint32_t kind);

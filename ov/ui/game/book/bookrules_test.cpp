@@ -371,4 +371,86 @@ TEST(BookFaults, SheetsNeverShareAPage) {
   EXPECT_EQ(s.m_sheets[0].page, -1);
 }
 
+TEST(BookReader, OpenDecisions) {
+  struct Case {
+    uint32_t       shown, item;
+    bool           detailed, toggle;
+    BookOpenAction action;
+  };
+  const Case cases[] = {
+      {0, 5, true, true, BOOK_OPEN_SHOW},     {5, 5, true, true, BOOK_OPEN_CLOSE},  // the toggle closes the shown book
+      {5, 5, true, false, BOOK_OPEN_SHOW},    // a changed record re-reads it
+      {5, 6, true, true, BOOK_OPEN_SHOW},     // another book replaces it
+      {5, 6, false, true, BOOK_OPEN_REFUSE},  // details not arrived yet
+      {5, 5, false, true, BOOK_OPEN_REFUSE},  {0, 0, true, true, BOOK_OPEN_REFUSE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BookOpenDecide(c.shown, c.item, c.detailed, c.toggle), c.action) << c.shown << " " << c.item;
+  EXPECT_TRUE(BookKindReused(BOOK_TYPE_PAGES, BOOK_TYPE_PAGES));
+  EXPECT_TRUE(BookKindReused(BOOK_TYPE_SHEET, BOOK_TYPE_SHEET));
+  EXPECT_FALSE(BookKindReused(BOOK_TYPE_PAGES, BOOK_TYPE_CIPHER));
+  EXPECT_FALSE(BookKindReused(BOOK_TYPES, BOOK_TYPES));  // no frame yet
+  EXPECT_FALSE(BookPageRequestValid(PAGE_INDEX_TOC, 5));
+  EXPECT_TRUE(BookPageRequestValid(1, 5));
+  EXPECT_TRUE(BookPageRequestValid(4, 5));
+  EXPECT_FALSE(BookPageRequestValid(5, 5));
+  EXPECT_FALSE(BookPageRequestValid(1, 1));
+}
+
+TEST(BookReader, PagesOfItemModels) {
+  const ConstItemBookPage pages[4] = {{200, 0, 0, 1}, {201, 1, 4, 2}, {-1, 2, 1, 3}, {201, 3, 6, 4}};
+  const ConstItemBook     book     = {2, BOOK_TYPE_ALBUM, 0, 100298, 0, pages, pages + 4};
+  const ConstItemBook     none     = {3, BOOK_TYPE_CIPHER, 0, 100298, 0, pages, pages};
+  struct Case {
+    const ConstItemBook* def;
+    int32_t              model, page;
+  };
+  const Case cases[] = {{&book, 200, 1}, {&book, 201, 2}, {&book, 202, -1}, {&book, -1, -1},
+                        {&book, 0, -1},  {&none, 200, -1}, {nullptr, 200, -1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BookFindPageOfModel(c.def, c.model), c.page) << c.model;
+}
+
+TEST(BookReader, RowsInsertButtonsAndDrops) {
+  struct Row {
+    bool         present, inInventory, cipher;
+    BookRowStyle style;
+    bool         insert;
+  };
+  const Row rows[] = {
+      {true, false, false, {3, 0, false}, false},  {true, true, false, {3, 0, false}, false},
+      {false, true, false, {4, 3, true}, true},    {false, true, true, {2, 3, true}, true},
+      {false, false, false, {5, 3, false}, false}, {false, false, true, {5, 3, false}, false},
+  };
+  for (const Row& r : rows) {
+    const BookPageState p{r.present, r.inInventory};
+    const BookRowStyle  s = BookTocRowStyle(p, r.cipher);
+    SCOPED_TRACE(testing::Message() << r.present << r.inInventory << r.cipher);
+    EXPECT_EQ(s.style, r.style.style);
+    EXPECT_EQ(s.state, r.style.state);
+    EXPECT_EQ(s.enabled, r.style.enabled);
+    EXPECT_EQ(BookInsertShown(p), r.insert);
+  }
+  struct Drop {
+    uint32_t mask, item, slot;
+    int32_t  page;
+    bool     missing, cipher, album;
+  };
+  const Drop drops[] = {
+      {0, 10, 0, 2, true, true, true},     // a missing page of this book
+      {0, 10, 0, -1, true, false, false},  // no page of this book
+      {4, 10, 0, 2, true, false, true},    // the cipher book already holds a page
+      {0, 10, 10, 2, true, false, true},   // already the slot's item
+      {2, 10, 0, 2, false, false, false},  // the page is present
+  };
+  for (const Drop& d : drops) {
+    EXPECT_EQ(BookCipherAcceptsDrop(d.mask, d.item, d.slot, d.page, d.missing), d.cipher) << d.page;
+    EXPECT_EQ(BookAlbumAcceptsDrop(d.page, d.missing), d.album) << d.page;
+  }
+  EXPECT_TRUE(BookAlbumDragAllowed(true, BOOK_PAGE_REMOVABLE));
+  EXPECT_TRUE(BookAlbumDragAllowed(true, 7));
+  EXPECT_FALSE(BookAlbumDragAllowed(true, 3));
+  EXPECT_FALSE(BookAlbumDragAllowed(false, 7));
+}
+
 }  // namespace
