@@ -963,6 +963,13 @@ def compass_files():
     return uidata_compass.compass_files()
 
 
+def book_files():
+    """The book reader's art (ov/ui/game/book/testdata/uidata_book.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'book', 'testdata'))
+    import uidata_book  # noqa: E402
+    return uidata_book.book_files()
+
+
 def popup_files():
     """The pop-up panels' texts (ov/ui/game/popup/testdata/uidata_popup.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'popup', 'testdata'))
@@ -1163,7 +1170,8 @@ def art_pixels(base_id, width, height):
              or looks_files()[3].get(base_id)
              or party_files()[3].get(base_id)
              or compass_files()[1].get(base_id)
-             or mapwnd_files()[3].get(base_id))
+             or mapwnd_files()[3].get(base_id)
+             or book_files()[1].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1315,7 +1323,8 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
-            looks_files()[2] + party_files()[2] + compass_files()[0] + mapwnd_files()[2])
+            looks_files()[2] + party_files()[2] + compass_files()[0] + mapwnd_files()[2] +
+            book_files()[0])
 
 
 def all_files():
