@@ -1,11 +1,11 @@
 // The book reader window on the frame system over the recording graphics
 // back end; the item client, the close key's rule, the art loader, the
-// agent's sound and the four book kinds are doubles in this file that record
-// what they are asked. The book table is the real one (book 1: a two-page
+// agent's sound and the four book kinds are doubles (testing/book_doubles)
+// that record what they are asked. The book table is the real one (book 1: a two-page
 // book of 10 pages, book 0 and 6: single sheets, book 2: a cipher book).
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,94 +17,12 @@
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/book/bookint.h"
+#include "ov/ui/game/book/testing/book_doubles.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/testing/gmframes.h"
 #include "ov/ui/uiart.h"
 
-namespace {
-
-struct Item {
-  bool     detailed;
-  uint32_t book, mask, model;
-};
-
-struct State {
-  std::map<uint32_t, Item>  items;
-  std::vector<uint32_t>     inventory;
-  std::vector<std::string>  log;
-  std::vector<uint32_t>     sounds;
-  std::vector<uint32_t>     artLoaded;
-  std::map<FrameId, std::vector<uint32_t>> kindMessages;
-  uint32_t                  closeKeyUpdates = 0;
-};
-State& S() {
-  static State s;
-  return s;
-}
-
-void Log(const std::string& line) { S().log.push_back(line); }
-
-int KindRecorder(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId >= BOOK_MSG_OPEN && hdr->msgId <= BOOK_MSG_BAGS)
-    S().kindMessages[hdr->frameId].push_back(hdr->msgId);
-  return FrameCallNextProc(hdr, data, result);
-}
-
-}  // namespace
-
-// ---- doubles
-int BookPagesProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-int BookCipherProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-int BookAlbumProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-int BookSheetOneProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-void BookPlayAgentSound(uint32_t fileId) { S().sounds.push_back(fileId); }
-
-void UiCtlDlgUpdateCloseKey(FrameId, bool, bool) { ++S().closeKeyUpdates; }
-HGrMaterial UiArtLoadMaterial(uint32_t fileId, uint32_t textureFlags, unsigned textureOp, uint32_t layerFlags,
-                              uint32_t materialFlags) {
-  EXPECT_EQ(textureFlags, 48u);
-  EXPECT_EQ(textureOp, 7u);
-  EXPECT_EQ(layerFlags, 402u);
-  EXPECT_EQ(materialFlags, 992u);
-  S().artLoaded.push_back(fileId);
-  HGrTexture texture = GrTextureCreateSolidColor(0xFFFFFFFFu, 0);
-  unsigned   op      = textureOp;
-  uint32_t   flags   = layerFlags;
-  HGrMaterial m      = GrMaterialCreate(1, &texture, &op, &flags, nullptr, nullptr, materialFlags, 0);
-  HandleRelease(texture);
-  return m;
-}
-
-bool ItemCliIsDetailed(uint32_t item) {
-  auto it = S().items.find(item);
-  return it != S().items.end() && it->second.detailed;
-}
-bool ItemCliValidate(uint32_t item) { return S().items.count(item) != 0; }
-uint32_t ItemCliGetBook(uint32_t item) { return S().items.at(item).book; }
-uint32_t ItemCliGetBookValue(uint32_t item) { return S().items.at(item).mask; }
-const ItemCliData* ItemCliGetData(uint32_t item) {
-  static ItemCliData d;
-  d             = ItemCliData{};
-  d.modelFileId = S().items.at(item).model;
-  return &d;
-}
-uint32_t ItemCliHasInventory() { return 1; }
-uint32_t ItemCliGetInventoryAgent() { return 77; }
-void ItemCliGetAllItems(uint32_t agent, uint32_t max, uint32_t* outIds, uint32_t* outCount) {
-  EXPECT_EQ(agent, 77u);
-  *outCount = 0;
-  for (uint32_t id : S().inventory)
-    if (*outCount < max)
-      outIds[(*outCount)++] = id;
-}
-void ItemCliBookAction(uint32_t item) { Log("99 " + std::to_string(item)); }
-void ItemCliApplyItemToItem(uint32_t item, uint32_t target, uint32_t page) {
-  Log("100 " + std::to_string(item) + " " + std::to_string(target) + " " + std::to_string(page));
-}
-void ItemCliMovePageToBag(uint32_t item, uint32_t page, int32_t bagSlot, uint32_t slot) {
-  Log("101 " + std::to_string(item) + " " + std::to_string(page) + " " + std::to_string(bagSlot) + " " +
-      std::to_string((int32_t)slot));
-}
+using book_doubles::S;
 
 namespace {
 
@@ -115,7 +33,7 @@ namespace {
 class BookTest : public testing::Test {
  protected:
   void SetUp() override {
-    S()    = State();
+    S()       = book_doubles::State();
     S().items = {
         {10, {true, 1, 0x5, 500}},  {11, {true, 19, 0, 501}},  {12, {true, 2, 0, 502}},
         {13, {false, 1, 0, 503}},   {14, {true, ITEM_BOOKS, 0, 504}}, {15, {true, 9, 0, 505}},
@@ -277,8 +195,11 @@ TEST_F(BookTest, ArtOfEachBookType) {
   };
   for (const Case& c : cases) {
     S().artLoaded.clear();
+    S().artParams.clear();
     BookArtLoad(c.type);
     EXPECT_EQ(S().artLoaded, c.files) << c.type;
+    for (const std::vector<uint32_t>& p : S().artParams)
+      EXPECT_EQ(p, (std::vector<uint32_t>{48, 7, 402, 992}));
     for (uint32_t a = 0; a < BOOK_ART_FILES; ++a) {
       HGrMaterial m      = BookArtGetMaterial(a);
       const bool  loaded = std::find(c.files.begin(), c.files.end(), BookArtGetFileId(a)) != c.files.end();

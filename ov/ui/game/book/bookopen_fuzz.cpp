@@ -1,13 +1,23 @@
 // The book's rules on arbitrary server data and player input: book ids,
 // types, page masks and page definitions through the context, re-read page
 // counts, presses, moves, releases, jumps, frames of any length and the
-// layouts; every page stays inside the book and the sheets apart.
+// layouts; every page stays inside the book and the sheets apart. Then the
+// reader window (its neighbours doubled) on arbitrary book items of the book
+// table: opens with and without the toggle, the item client's UI messages,
+// the kinds' notifications with any page and the close key; the context's
+// mask always within its pages.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/frame/frameint.h"
 #include "ov/const/const.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/book/bookint.h"
+#include "ov/ui/game/book/testing/book_doubles.h"
+#include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/testing/gmframes.h"
 #include "ov/ui/game/book/bookrules.h"
 
 namespace {
@@ -23,6 +33,65 @@ T Take(const uint8_t** data, size_t* size) {
   return v;
 }
 
+void CheckContext() {
+  const BookContext* c = BookGetContext();
+  if (!c)
+    return;
+  const uint32_t count = c->bookDef.pageCount;
+  if (count > 33 || (count && count - 1 < 32 && (c->bookDef.pageMask >> (count - 1))))
+    __builtin_trap();
+}
+
+// The reader on the rest of the input.
+void RunReader(const uint8_t* data, size_t size) {
+  using book_doubles::S;
+  S()               = book_doubles::State();
+  const uint8_t n   = Take<uint8_t>(&data, &size) % 8;
+  for (uint32_t i = 1; i <= n; ++i) {
+    const uint8_t flags = Take<uint8_t>(&data, &size);
+    S().items[i]        = {(flags & 1) != 0, Take<uint8_t>(&data, &size) % 40u, Take<uint32_t>(&data, &size),
+                           Take<uint16_t>(&data, &size)};
+    if (flags & 2)
+      S().inventory.push_back(i);
+  }
+  PropContext*  prop   = nullptr;
+  const FrameId root   = gmframes::Start(&prop);
+  FrameId       reader = 0;
+  while (size) {
+    if (!FrameIsValid(reader))
+      reader = FrameCreate(root, 32, 10, BookProc, 0, L"Book");
+    const uint8_t op = Take<uint8_t>(&data, &size);
+    uint32_t      w[2] = {Take<uint8_t>(&data, &size) % 10u, Take<uint8_t>(&data, &size) % 10u};
+    switch (op % 8) {
+      case 0: FrameSendMessage(reader, BOOK_MSG_OPEN, w, nullptr); break;
+      case 1: FrameBroadcastMessage(BOOK_UI_ITEM_CHANGED, w, nullptr); break;
+      case 2: FrameBroadcastMessage(BOOK_UI_ITEM_REMOVED, w, nullptr); break;
+      case 3: FrameBroadcastMessage(BOOK_UI_ITEM_ADDED, w, nullptr); break;
+      case 4:
+        if (op & 0x80)
+          FrameBroadcastMessage(BOOK_UI_BOOK_CLOSED, w, nullptr);
+        else
+          FrameBroadcastMessage(BOOK_UI_PREF_FLAG, w, nullptr);
+        break;
+      case 5:
+        if (const FrameId kind = FrameGetChild(reader, BOOK_CHILD_KIND))
+          FrameNotify(kind, 6 + (op >> 4) % 4, (op & 0x80) ? w[0] : 0xFFFFFFFFu - w[1], nullptr);
+        break;
+      case 6: {
+        FrameKeyRecord k{(op & 0x10) ? UI_KEY_CANCEL : 8u, 0, 0};
+        IFrame::Send(IFrame::Get(reader), FRAME_MSG_KEY_DOWN, &k, nullptr);
+        break;
+      }
+      default:
+        if (S().items.count(w[0]))
+          S().items[w[0]].mask = Take<uint32_t>(&data, &size);
+        break;
+    }
+    CheckContext();
+  }
+  gmframes::Stop(prop);
+}
+
 void Check(const BookTurnState& s) {
   if (s.m_pageFront >= s.m_pageCount && s.m_pageCount > 0)
     __builtin_trap();
@@ -33,6 +102,12 @@ void Check(const BookTurnState& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The first byte splits the rest between the rules and the reader.
+  const uint8_t  split      = Take<uint8_t>(&data, &size);
+  const size_t   rulesSize  = size * split / 256;
+  const uint8_t* readerData = data + rulesSize;
+  const size_t   readerSize = size - rulesSize;
+  size                      = rulesSize;
   ConstItemBookPage pages[40];
   const uint8_t     defs = Take<uint8_t>(&data, &size) % 40;
   for (uint32_t i = 0; i < defs; ++i)
@@ -97,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (open)
       Check(s);
   }
+  RunReader(readerData, readerSize);
   return 0;
 }
