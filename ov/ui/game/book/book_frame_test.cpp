@@ -220,6 +220,10 @@ TEST_F(BookTest, ArtOfEachBookType) {
 
 TEST_F(BookTest, OneReaderAtATime) {
   const FrameId second = FrameCreate(m_root, 32, 11, BookProc, 0, L"Book2");
+  uint32_t      req[2] = {10, 0};
+  FrameSendMessage(second, BOOK_MSG_OPEN, req, nullptr);  // the second reader does nothing
+  EXPECT_FALSE(FrameGetChild(second, BOOK_CHILD_KIND));
+  EXPECT_EQ(BookGetContext()->item, 0u);
   FrameDestroy(second);
   ASSERT_TRUE(BookGetContext());  // the first reader's context stays
   Open(10);

@@ -42,7 +42,7 @@ void SendToKind(FrameId frame, uint32_t msg) {
 }
 
 void Open(FrameId frame, uint32_t item, bool toggle, uint32_t sound) {
-  if (!s_context)
+  if (!s_context || frame != s_reader)
     return;
   const bool detailed = item && ItemCliIsDetailed(item);
   switch (BookOpenDecide(s_context->item, item, detailed, toggle)) {
@@ -68,7 +68,7 @@ void Open(FrameId frame, uint32_t item, bool toggle, uint32_t sound) {
 }
 
 void OnNotify(FrameId frame, const FrameNotifyRecord& n) {
-  if (n.childCode != BOOK_CHILD_KIND || !s_context)
+  if (n.childCode != BOOK_CHILD_KIND || !s_context || frame != s_reader)
     return;
   const uint32_t book  = s_context->item;
   const uint32_t count = s_context->bookDef.pageCount;
@@ -91,6 +91,8 @@ void OnNotify(FrameId frame, const FrameNotifyRecord& n) {
 }
 
 bool OnUiMessage(FrameId frame, uint32_t msg, const uint32_t* w) {
+  if (frame != s_reader)
+    return false;
   switch (msg) {
     case BOOK_UI_ITEM_ADDED: SendToKind(frame, BOOK_MSG_BAGS); return true;
     case BOOK_UI_ITEM_REMOVED:
