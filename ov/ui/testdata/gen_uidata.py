@@ -974,6 +974,13 @@ def compass_files():
     return uidata_compass.compass_files()
 
 
+def book_files():
+    """The book reader's art (ov/ui/game/book/testdata/uidata_book.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'book', 'testdata'))
+    import uidata_book  # noqa: E402
+    return uidata_book.book_files()
+
+
 def popup_files():
     """The pop-up panels' texts (ov/ui/game/popup/testdata/uidata_popup.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'popup', 'testdata'))
@@ -1218,7 +1225,8 @@ def art_pixels(base_id, width, height):
              or party_files()[3].get(base_id)
              or compass_files()[1].get(base_id)
              or mapwnd_files()[3].get(base_id)
-             or mission_files()[3].get(base_id)
+             or mission_files()[3].get(base_id
+             or book_files()[1].get(base_id))
              or deck_files()[3].get(base_id)
              or guild_files()[3].get(base_id))
     if not cells:
@@ -1374,7 +1382,7 @@ def all_art():
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
-            mission_files()[2] + deck_files()[2] + guild_files()[2])
+            mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0])
 
 
 def map_window_art():
