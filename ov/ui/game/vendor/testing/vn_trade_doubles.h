@@ -1,0 +1,26 @@
+#pragma once
+// Doubles of the trade panes' neighbours beyond those of vn_doubles.h: the
+// character client's quotes, cancels and professions, the item client's
+// professions, dyes and component kinds, the stack tooltip and text tips.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace VnTradeDoubles {
+
+struct QuoteRequest {
+  uint32_t              kind, flag;
+  std::vector<uint32_t> given, received;
+};
+
+extern std::vector<QuoteRequest>    g_quotes;
+extern std::vector<uint32_t>        g_cancels;
+extern uint32_t                     g_primary;     // the controlled agent's primary profession
+extern std::map<uint32_t, uint32_t> g_profession;  // item -> profession
+extern std::map<uint32_t, uint32_t> g_dye;         // item -> dye colour (14 none)
+extern std::map<uint32_t, uint32_t> g_component;   // item -> component kind
+
+void Reset();
+
+}  // namespace VnTradeDoubles

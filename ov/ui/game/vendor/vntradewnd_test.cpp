@@ -1,0 +1,380 @@
+// The trader buy and sell panes and the profession button on the frame
+// system over the recording graphics back end, in the vendor window, with
+// doubles of the item and character clients (testing/vn_doubles.h,
+// testing/vn_trade_doubles.h).
+#include <string>
+#include <vector>
+
+#include "base/rtl/exe/file.h"
+#include "engine/controls/controls.h"
+#include "engine/text/text.h"
+#include "ov/char/cli/chartrade.h"
+#include "ov/ui/controls/uictltest.h"
+#include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/vendor/testing/vn_doubles.h"
+#include "ov/ui/game/vendor/testing/vn_trade_doubles.h"
+#include "ov/ui/game/vendor/vendor.h"
+#include "ov/ui/game/vendor/vninvint.h"
+#include "ov/ui/game/vendor/vnitemint.h"
+#include "ov/ui/game/vendor/vntrade.h"
+#include "ov/ui/game/vendor/vntradewnd.h"
+#include "ov/ui/game/vendor/vnwnd.h"
+
+using namespace VnDoubles;
+using namespace VnTradeDoubles;
+
+namespace {
+
+constexpr uint32_t kBuy = CHAR_TRANSACTION_TRADE_BUY, kSell = CHAR_TRANSACTION_TRADE_SELL;
+
+std::wstring Sound(uint32_t id) {
+  wchar_t name[3];
+  FileIdToName(id, name);
+  return name;
+}
+
+class TradeTest : public UiCtlEventFixture {
+ protected:
+  void SetUp() override {
+    UiCtlEventFixture::SetUp();
+    VnDoubles::Reset();
+    VnTradeDoubles::Reset();
+    owner = FrameCreate(0, 0, 0, ParentProc, 0, nullptr);
+    FrameSetRectOrigin(owner, FramePoint{0, 0}, FramePoint{800, 600});
+  }
+  FrameId Open(uint32_t kind, uint32_t traderType, uint32_t quantity) {
+    record = {{kind, 9, 0, 1}, {traderType, quantity, 0}};
+    window = FrameCreate(owner, 0, 5, Vendor, 0, nullptr);
+    FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
+    FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, &record, nullptr);
+    return CtlPageGetPageFrame(FrameGetChild(window, 0), 0);
+  }
+  static void PriceList(uint32_t kind, std::vector<uint32_t> items, std::vector<uint32_t> prices) {
+    const CharCliAccumPairsMsg msg = {kind, (uint32_t)items.size(), items.data(), prices.data()};
+    FrameBroadcastMessage(VN_UI_PRICE_LIST, (void*)&msg, nullptr);
+  }
+  static void Broadcast(uint32_t msg, std::vector<uint32_t> words) { FrameBroadcastMessage(msg, words.data(), nullptr); }
+  static void Click(FrameId button) { FrameSendMessage(button, CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+  static uint32_t Gold(FrameId entry) { return FrameGetUserData(FrameGetChild(entry, 4)); }
+  static uint32_t Colour(FrameId text) {
+    uint32_t colour = 0;
+    FrameSendMessage(text, CTLTEXT_MSG_GET_COLOR, nullptr, &colour);
+    return colour;
+  }
+  static std::wstring Coded(FrameId text) {
+    CArray<wchar_t> coded;
+    CtlTextGetCodedText(text, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+
+  FrameId                 owner = 0, window = 0;
+  CharCliTransactWordsMsg record = {};
+};
+
+class TradeBuyTest : public TradeTest {
+ protected:
+  static FrameId List(FrameId pane) {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(pane, 18), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static FrameId Row(FrameId pane, uint32_t item) { return FrameGetChild(List(pane), (int32_t)item); }
+  static void    Select(FrameId pane, uint32_t item) { CtlFrameListSelectItem(List(pane), (int32_t)item); }
+  static bool    RowShown(FrameId pane, uint32_t item) {
+    uint32_t shown = 0;
+    FrameSendMessage(List(pane), CTL_FRAMELIST_MSG_IS_SHOWN, (void*)(intptr_t)item, &shown);
+    return shown != 0;
+  }
+  static FrameId Buy(FrameId pane) { return FrameGetChild(pane, 1); }
+  static FrameId Request(FrameId pane) { return FrameGetChild(pane, 14); }
+  static FrameId Detail(FrameId pane) { return FrameGetChild(pane, 17); }
+};
+
+TEST_F(TradeBuyTest, PriceListRowsAndChildren) {
+  FrameId pane = Open(kBuy, 14, 5);
+  ASSERT_TRUE(pane);
+  // Trader type 14: its own help, no profession buttons.
+  EXPECT_EQ(Coded(FrameGetChild(pane, 20)), std::wstring(TextEncode(99907)));
+  EXPECT_FALSE(FrameGetChild(pane, 3));
+  EXPECT_FALSE(FrameIsEnabled(Request(pane)));
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  // A repeated id and the server's 0 get no row; a price of 0 is unknown.
+  PriceList(kBuy, {101, 102, 0, 101}, {0, 20, 5, 6});
+  ASSERT_TRUE(Row(pane, 101));
+  ASSERT_TRUE(Row(pane, 102));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Row(pane, 101), 4)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Row(pane, 101), 6)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Row(pane, 102), 4)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Row(pane, 102), 6)));
+  EXPECT_EQ(Gold(Row(pane, 102)), 20u);
+  // The other pane's list is not this one's.
+  PriceList(kSell, {103}, {1});
+  EXPECT_FALSE(Row(pane, 103));
+  // A list beyond 256 items keeps 256.
+  std::vector<uint32_t> many, prices;
+  for (uint32_t i = 0; i < 300; ++i) {
+    many.push_back(1000 + i);
+    prices.push_back(i);
+  }
+  PriceList(kBuy, many, prices);
+  EXPECT_FALSE(Row(pane, 101));
+  EXPECT_TRUE(Row(pane, 1255));
+  EXPECT_FALSE(Row(pane, 1256));
+}
+
+TEST_F(TradeBuyTest, QuoteBuyAndTheStatesAroundIt) {
+  FrameId pane = Open(kBuy, 31, 5);
+  PriceList(kBuy, {101, 102, 103}, {10, 20, 30});
+  Select(pane, 102);
+  EXPECT_TRUE(FrameIsEnabled(Request(pane)));
+  Click(Request(pane));
+  ASSERT_EQ(g_quotes.size(), 1u);
+  EXPECT_EQ(g_quotes[0].kind, kBuy);
+  EXPECT_EQ(g_quotes[0].flag, 0u);
+  EXPECT_TRUE(g_quotes[0].given.empty());
+  EXPECT_EQ(g_quotes[0].received, (std::vector<uint32_t>{102}));
+  EXPECT_FALSE(FrameIsEnabled(Request(pane)));
+  // A quote for another item is ignored.
+  Broadcast(VN_UI_QUOTE, {101, 7});
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  Broadcast(VN_UI_QUOTE, {102, 25});
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  EXPECT_EQ(VnItemGetItemId(Detail(pane)), 102u);
+  EXPECT_EQ(Gold(Detail(pane)), 25u);
+  EXPECT_FALSE(FrameIsShown(Request(pane)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(pane, 21)));
+  EXPECT_TRUE(FrameIsEnabled(Buy(pane)));
+
+  // Another selection while the quote is held cancels it (message 73).
+  Select(pane, 103);
+  EXPECT_EQ(g_cancels, (std::vector<uint32_t>{kBuy}));
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_TRUE(FrameIsShown(Request(pane)));
+  EXPECT_TRUE(FrameIsEnabled(Request(pane)));
+
+  // A quote above the gold: Buy follows the gold.
+  Click(Request(pane));
+  Broadcast(VN_UI_QUOTE, {103, 2000});
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  g_gold = 3000;
+  Broadcast(UI_MSG_GOLD_CHANGED, {5, 3000});
+  EXPECT_TRUE(FrameIsEnabled(Buy(pane)));
+  Click(Buy(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  EXPECT_EQ(g_transacts[0].kind, kBuy);
+  EXPECT_EQ(g_transacts[0].giveGold, 2000u);
+  EXPECT_EQ(g_transacts[0].giveCount, 0u);
+  EXPECT_EQ(g_transacts[0].recvItem, 103u);
+  EXPECT_EQ(g_transacts[0].recvQuantity, 0u);
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+
+  // The purchase in flight survives a selection change.
+  Select(pane, 101);
+  EXPECT_EQ(g_cancels.size(), 1u);
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  // Done: the row shows the price paid, the sound plays, the pane resets.
+  Broadcast(VENDOR_UI_DONE, {kBuy});
+  EXPECT_EQ(Gold(Row(pane, 103)), 2000u);
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{Sound(144759)}));
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  EXPECT_EQ(g_cancels.size(), 1u);
+}
+
+TEST_F(TradeBuyTest, RefusalsTabSwitchAndClosing) {
+  FrameId pane = Open(kBuy, 31, 1);
+  PriceList(kBuy, {101, 102}, {10, 20});
+  Select(pane, 101);
+  Click(Request(pane));
+  // Reason 10: the item is no longer offered, its row goes.
+  Broadcast(VENDOR_UI_REFUSED, {kBuy, 10});
+  EXPECT_FALSE(Row(pane, 101));
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, 15);
+  EXPECT_EQ(g_errors[0].coded, std::wstring(TextEncode(VendorTransactErrorText(kBuy, 10))));
+  // A refusal of the sell side is not this pane's.
+  Select(pane, 102);
+  Click(Request(pane));
+  Broadcast(VENDOR_UI_REFUSED, {kSell, 3});
+  EXPECT_EQ(g_errors.size(), 1u);
+  // A tab switch while requesting cancels.
+  const size_t cancels = g_cancels.size();
+  FrameSendMessage(pane, VENDOR_MSG_TAB_SWITCH, nullptr, nullptr);
+  EXPECT_EQ(g_cancels.size(), cancels + 1);
+  // Closing the window with a quote held sends exactly one cancel.
+  Click(Request(pane));
+  Broadcast(VN_UI_QUOTE, {102, 20});
+  FrameDestroy(window);
+  EXPECT_EQ(g_cancels.size(), cancels + 2);
+}
+
+TEST_F(TradeBuyTest, ProfessionButtonsFilterByThePrimaryProfession) {
+  g_primary = 3;
+  g_profession = {{101, 3}, {102, 0}, {103, 11}, {104, 5}};
+  FrameId pane = Open(kBuy, VN_TRADER_COMPONENTS, 1);
+  const uint32_t professions[11] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 9, 0};
+  for (int32_t code = 3; code <= 13; ++code) {
+    FrameId button = FrameGetChild(pane, code);
+    ASSERT_TRUE(button) << code;
+    uint32_t p = 99;
+    FrameSendMessage(button, VN_PROFESSION_MSG_GET, nullptr, &p);
+    EXPECT_EQ(p, professions[code - 3]) << code;
+  }
+  EXPECT_TRUE(FrameTestStyles(FrameGetChild(pane, 13), 0x80000));
+  EXPECT_FALSE(FrameTestStyles(FrameGetChild(pane, 12), 0x80000));
+  PriceList(kBuy, {101, 102, 103, 104}, {1, 2, 3, 4});
+  uint32_t checked = 0;
+  FrameSendMessage(FrameGetChild(pane, 5), CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
+  EXPECT_TRUE(checked);
+  const struct {
+    uint32_t item;
+    bool     byPrimary, byNone;
+  } rows[] = {{101, true, false}, {102, false, true}, {103, false, true}, {104, false, false}};
+  for (const auto& r : rows)
+    EXPECT_EQ(RowShown(pane, r.item), r.byPrimary) << r.item;
+  // The button of no profession shows items of profession 0 and 11.
+  FrameNotify(FrameGetChild(pane, 13), CTL_BTN_NOTIFY_CHECKED, 0, nullptr);
+  for (const auto& r : rows)
+    EXPECT_EQ(RowShown(pane, r.item), r.byNone) << r.item;
+}
+
+TEST_F(TradeBuyTest, ProfessionButtonImagesAndBounds) {
+  FrameId button = FrameCreate(owner, 0x40100, 3, VnProfessionButtonProc, 0, nullptr);
+  uint32_t p = 0;
+  FrameSendMessage(button, VN_PROFESSION_MSG_GET, nullptr, &p);
+  EXPECT_EQ(p, 11u);
+  FrameSendMessage(button, VN_PROFESSION_MSG_SET, (void*)(uintptr_t)40, nullptr);
+  FrameSendMessage(button, VN_PROFESSION_MSG_GET, nullptr, &p);
+  EXPECT_EQ(p, 11u);
+  // Professions 0 and 11 draw the same image.
+  EXPECT_EQ(VnProfessionButtonImage(0, false), VnProfessionButtonImage(11, false));
+}
+
+class TradeSellTest : public TradeTest {
+ protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    // Components of kind 0 (accepted by trader 257), one of kind 1, a bound
+    // one and another type.
+    g_items[201] = {{0, 8, 0, 0, 10, 0x80000, 0}, 25};
+    g_items[202] = {{0, 8, 0, 0, 10, 0x80000, 0}, 7};
+    g_items[203] = {{0, 8, 0, 0, 10, 0x80000, 0}, 30};
+    g_items[204] = {{0, 8, 0, 0, 10, 0x800000, 0}, 1};
+    g_items[205] = {{0, 1, 0, 0, 10, 0, 0}, 1};
+    g_component[203] = 1;
+    g_bags[0] = {600, {201, 202, 203, 204, 205}};
+    g_prefs = {{61, 1}};
+  }
+  static FrameId Inventory(FrameId pane) { return FrameGetChild(pane, 6); }
+  static FrameId Entry(FrameId pane, uint32_t item) {
+    FrameId entry = 0;
+    FrameSendMessage(Inventory(pane), VN_INVENTORY_MSG_GET_ENTRY, (void*)(uintptr_t)item, &entry);
+    return entry;
+  }
+  static bool Shown(FrameId pane, uint32_t item) {
+    uint32_t shown = 0;
+    FrameSendMessage(Inventory(pane), VN_INVENTORY_MSG_IS_SHOWN, (void*)(uintptr_t)item, &shown);
+    return shown != 0;
+  }
+  static void Select(FrameId pane, uint32_t item) { FrameNotify(Entry(pane, item), VN_ITEM_NOTIFY_SELECT, 0, nullptr); }
+  static FrameId Request(FrameId pane) { return FrameGetChild(pane, 2); }
+  static FrameId Sell(FrameId pane) { return FrameGetChild(pane, 3); }
+  static FrameId Detail(FrameId pane) { return FrameGetChild(pane, 5); }
+};
+
+TEST_F(TradeSellTest, AcceptedItemsTradeUnitsAndPriceChecks) {
+  FrameId pane = Open(kSell, VN_TRADER_COMPONENTS, 10);
+  ASSERT_TRUE(pane);
+  const struct {
+    uint32_t item;
+    bool     shown;
+  } items[] = {{201, true}, {202, true}, {203, false}, {204, false}, {205, false}};
+  for (const auto& i : items)
+    EXPECT_EQ(Shown(pane, i.item), i.shown) << i.item;
+  // One price check for the shown items, sent at the end of creation.
+  ASSERT_EQ(g_quotes.size(), 1u);
+  EXPECT_EQ(g_quotes[0].kind, kSell);
+  EXPECT_EQ(g_quotes[0].flag, 1u);
+  EXPECT_EQ(g_quotes[0].given, (std::vector<uint32_t>{201, 202}));
+  // 25 with 10 units a trade: 2 trades; 7: 0 in red.
+  FrameId line = FrameGetChild(Entry(pane, 201), 7);
+  EXPECT_TRUE(FrameIsShown(line));
+  EXPECT_EQ(Coded(line), std::wstring(TextEncodeF(1044, TEXT_PARAM_NUM1, 2, 0)));
+  EXPECT_EQ(Colour(line), 0xFFFFEAB8u);
+  line = FrameGetChild(Entry(pane, 202), 7);
+  EXPECT_EQ(Coded(line), std::wstring(TextEncodeF(1044, TEXT_PARAM_NUM1, 0, 0)));
+  EXPECT_EQ(Colour(line), 0xFFFC423Bu);
+  // The price list shows each listed item's price.
+  PriceList(kSell, {201, 202}, {55, 0});
+  EXPECT_EQ(Gold(Entry(pane, 201)), 55u);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Entry(pane, 202), 6)));
+  // The stack of 7 cannot make a trade: Request Quote stays off.
+  Select(pane, 202);
+  EXPECT_FALSE(FrameIsEnabled(Request(pane)));
+  Select(pane, 201);
+  EXPECT_TRUE(FrameIsEnabled(Request(pane)));
+}
+
+TEST_F(TradeSellTest, FortyItemsSendThreePriceChecksFromTheEnd) {
+  g_bags[0].items.clear();
+  for (uint32_t i = 0; i < 40; ++i) {
+    g_items[300 + i] = {{0, 8, 0, 0, 10, 0x80000, 0}, 1};
+    g_bags[0].items.push_back(300 + i);
+  }
+  Open(kSell, VN_TRADER_COMPONENTS, 1);
+  ASSERT_EQ(g_quotes.size(), 3u);
+  EXPECT_EQ(g_quotes[0].given.size(), 16u);
+  EXPECT_EQ(g_quotes[0].given.front(), 324u);
+  EXPECT_EQ(g_quotes[0].given.back(), 339u);
+  EXPECT_EQ(g_quotes[1].given.size(), 16u);
+  EXPECT_EQ(g_quotes[2].given.size(), 8u);
+  EXPECT_EQ(g_quotes[2].given.front(), 300u);
+}
+
+TEST_F(TradeSellTest, QuoteSaleAndTheStackFallingBelowATrade) {
+  FrameId pane = Open(kSell, VN_TRADER_COMPONENTS, 10);
+  g_quotes.clear();
+  Select(pane, 201);
+  Click(Request(pane));
+  ASSERT_EQ(g_quotes.size(), 1u);
+  EXPECT_EQ(g_quotes[0].flag, 0u);
+  EXPECT_EQ(g_quotes[0].given, (std::vector<uint32_t>{201}));
+  EXPECT_TRUE(g_quotes[0].received.empty());
+  Broadcast(VN_UI_QUOTE, {201, 60});
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  EXPECT_TRUE(FrameIsEnabled(Sell(pane)));
+  Click(Sell(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  EXPECT_EQ(g_transacts[0].kind, kSell);
+  EXPECT_EQ(g_transacts[0].giveItem, 201u);
+  EXPECT_EQ(g_transacts[0].giveQuantity, 0u);
+  EXPECT_EQ(g_transacts[0].recvGold, 60u);
+  // The sale leaves 5: below a trade, the pane resets with the sound.
+  g_items[201].quantity = 5;
+  Broadcast(UI_MSG_ITEM_CHANGED, {201});
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{Sound(144759)}));
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  EXPECT_FALSE(FrameIsEnabled(Request(pane)));
+  EXPECT_TRUE(g_cancels.empty());
+  // The stack grows again: Request Quote comes back.
+  g_items[201].quantity = 10;
+  Broadcast(UI_MSG_ITEM_CHANGED, {201});
+  EXPECT_TRUE(FrameIsEnabled(Request(pane)));
+  // A held quote whose stack goes: reset, cancelled, no sound.
+  Click(Request(pane));
+  Broadcast(VN_UI_QUOTE, {201, 30});
+  Broadcast(UI_MSG_ITEM_REMOVED, {77, 201, 0, 0});
+  EXPECT_EQ(g_cancels, (std::vector<uint32_t>{kSell}));
+  EXPECT_EQ(g_sounds.size(), 1u);
+}
+
+TEST_F(TradeSellTest, ZeroUnitsATradeCountAsOne) {
+  FrameId pane = Open(kSell, VN_TRADER_COMPONENTS, 0);
+  FrameId line = FrameGetChild(Entry(pane, 202), 7);
+  EXPECT_EQ(Coded(line), std::wstring(TextEncodeF(1044, TEXT_PARAM_NUM1, 7, 0)));
+  Select(pane, 202);
+  EXPECT_TRUE(FrameIsEnabled(Request(pane)));
+}
+
+}  // namespace
