@@ -1,6 +1,8 @@
 #pragma once
-// The trade services' controls and panes: the profession button and the
-// trader buy and sell panes' entries.
+// The trade services' controls and panes: the reward points display, the
+// account features summary, the profession button and the trader buy and
+// sell panes' entries. The panes' records are the character client's
+// (trader: CharCliTransactWordsMsg {trader type, trade quantity}).
 
 #include <cstdint>
 
@@ -13,12 +15,23 @@ enum : uint32_t {
   // Trader entries.
   VN_TRADE_ITEM_MSG_SET_PRICE = 77,  // data: the price, 0 unknown
   VN_TRADE_ITEM_MSG_SET_UNITS = 78,  // data: the units per trade (sell entry)
+  // Reward points display.
+  VN_REWARD_STYLE_SHOW_POINTS = 0x2000,  // the player's reward points
+  VN_REWARD_STYLE_COLOUR      = 0x1000,  // coloured by affordability
+  VN_REWARD_MSG_CAN_AFFORD    = 70,      // result: uint32_t
+  VN_REWARD_MSG_SET_COST      = 71,      // data: the cost
+  VN_REWARD_MSG_SET_CATEGORY  = 72,      // data: the category (4: none)
+  // Account features summary.
+  VN_SUMMARY_STYLE_INCLUDE_UNLOCKS = 0x1000,
+  VN_SUMMARY_MSG_DEPLETED          = 70,  // result: uint32_t, no feature owned
+  VN_SUMMARY_MSG_SET_CATEGORY      = 71,  // data: the category
   // UI messages of the trader panes.
   VN_UI_PRICE_LIST = 0x100000B7,  // CharCliAccumPairsMsg {kind, count, item ids, prices}
   VN_UI_QUOTE      = 0x100000BB,  // {item, price}
 };
 
-// The trader record: the reply's head and {trader type, trade quantity}.
+int VnRewardPointsProc(const FrameMsgHdr* hdr, void* data, void* result);
+int VnAccountFeaturesSummaryProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnProfessionButtonProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnTradeBuyItemProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnTradeSellItemProc(const FrameMsgHdr* hdr, void* data, void* result);

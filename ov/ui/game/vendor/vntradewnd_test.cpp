@@ -7,6 +7,9 @@
 
 #include "base/rtl/exe/file.h"
 #include "engine/controls/controls.h"
+#include "engine/controls/ctltextml.h"
+#include "ov/account/acctcli.h"
+#include "ov/char/cli/charstat.h"
 #include "engine/text/text.h"
 #include "ov/char/cli/chartrade.h"
 #include "ov/ui/controls/uictltest.h"
@@ -375,6 +378,98 @@ TEST_F(TradeSellTest, ZeroUnitsATradeCountAsOne) {
   EXPECT_EQ(Coded(line), std::wstring(TextEncodeF(1044, TEXT_PARAM_NUM1, 7, 0)));
   Select(pane, 202);
   EXPECT_TRUE(FrameIsEnabled(Request(pane)));
+}
+
+}  // namespace
+
+namespace {
+
+class UnlockControlsTest : public TradeTest {
+ protected:
+  static std::wstring Feature(uint32_t u) {
+    return TextEncodeF(1065, TEXT_PARAM_NUM1, u + 1, TEXT_PARAM_SEG1, TextEncode(50000 + u), 0);
+  }
+  static std::wstring Marked(const std::wstring& entry) {
+    CArray<wchar_t> b;
+    TextAppendCodedTo(&b, TextEncodeF(8, TEXT_PARAM_STR1, L"<c=@Quest>", 0));
+    TextAppendCodedTo(&b, entry.c_str());
+    TextAppendCodedTo(&b, TextEncodeF(8, TEXT_PARAM_STR1, L"</c>", 0));
+    return b.Ptr();
+  }
+  static std::wstring Two(uint32_t id, const std::wstring& a, const std::wstring& b) {
+    return TextEncodeF(id, TEXT_PARAM_SEG1, a.c_str(), TEXT_PARAM_SEG1 + 1, b.c_str(), 0);
+  }
+  static std::wstring Whole(const std::wstring& joined) { return TextEncodeF(1066, TEXT_PARAM_SEG1, joined.c_str(), 0); }
+  static std::wstring SummaryText(FrameId summary) {
+    CArray<wchar_t> coded;
+    FrameSendMessage(FrameGetChild(summary, 0), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+  static void Own(std::initializer_list<uint32_t> features) {
+    for (uint32_t u : features)
+      g_featureState[u] = u + 1;
+  }
+};
+
+TEST_F(UnlockControlsTest, RewardPointsTextsColoursAndAffordability) {
+  g_stats[11] = 40;
+  FrameId cost = FrameCreate(owner, 0x1000, 3, VnRewardPointsProc, 0, nullptr);
+  FrameId text = FrameGetChild(cost, 0);
+  EXPECT_EQ(Coded(text), std::wstring(TextEncode(3)));
+  uint32_t afford = 9;
+  FrameSendMessage(cost, VN_REWARD_MSG_CAN_AFFORD, nullptr, &afford);
+  EXPECT_EQ(afford, 0u);
+  FrameSendMessage(cost, VN_REWARD_MSG_SET_CATEGORY, (void*)(uintptr_t)0, nullptr);
+  FrameSendMessage(cost, VN_REWARD_MSG_SET_COST, (void*)(uintptr_t)50, nullptr);
+  EXPECT_EQ(Coded(text), std::wstring(TextEncodeF(1075, TEXT_PARAM_NUM1, 50, 0)));
+  EXPECT_EQ(Colour(text), 0xFFFC423Bu);
+  g_stats[11] = 60;
+  FrameBroadcastMessage(CHAR_UI_STAT, (void*)(uintptr_t)11, nullptr);
+  EXPECT_EQ(Colour(text), 0xFFFFEAB8u);
+  FrameSendMessage(cost, VN_REWARD_MSG_CAN_AFFORD, nullptr, &afford);
+  EXPECT_EQ(afford, 1u);
+  // Category 2 with feature 3 owned: free, text 1080 with 1 and the
+  // feature's name, normal colour even with no points.
+  g_stats[11] = 0;
+  Own({3});
+  FrameSendMessage(cost, VN_REWARD_MSG_SET_CATEGORY, (void*)(uintptr_t)2, nullptr);
+  EXPECT_EQ(Coded(text), std::wstring(TextEncodeF(1080, TEXT_PARAM_NUM1, 1, TEXT_PARAM_SEG1, TextEncode(50003), 0)));
+  EXPECT_EQ(Colour(text), 0xFFFFEAB8u);
+  // The player's points: text 1070, red at 0; the cost messages refused.
+  FrameId points = FrameCreate(owner, 0x3000, 4, VnRewardPointsProc, 0, nullptr);
+  EXPECT_EQ(Coded(FrameGetChild(points, 0)), std::wstring(TextEncodeF(1070, TEXT_PARAM_NUM1, 0, 0)));
+  EXPECT_EQ(Colour(FrameGetChild(points, 0)), 0xFFFC423Bu);
+  FrameSendMessage(points, VN_REWARD_MSG_SET_COST, (void*)(uintptr_t)5, nullptr);
+  g_stats[11] = 7;
+  FrameBroadcastMessage(CHAR_UI_STAT, (void*)(uintptr_t)12, nullptr);
+  EXPECT_EQ(Coded(FrameGetChild(points, 0)), std::wstring(TextEncodeF(1070, TEXT_PARAM_NUM1, 0, 0)));
+  FrameBroadcastMessage(CHAR_UI_STAT, (void*)(uintptr_t)11, nullptr);
+  EXPECT_EQ(Coded(FrameGetChild(points, 0)), std::wstring(TextEncodeF(1070, TEXT_PARAM_NUM1, 7, 0)));
+}
+
+TEST_F(UnlockControlsTest, SummaryJoinsOneTwoThreeAndFiveFeatures) {
+  FrameId summary = FrameCreate(owner, 0x1000, 3, VnAccountFeaturesSummaryProc, 0, nullptr);
+  uint32_t depleted = 0;
+  FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, nullptr, &depleted);
+  EXPECT_EQ(depleted, 1u);
+  EXPECT_EQ(SummaryText(summary), Whole(TextEncode(3)));
+  Own({1});
+  FrameBroadcastMessage(UI_MSG_ACCOUNT_FEATURE, nullptr, nullptr);
+  EXPECT_EQ(SummaryText(summary), Whole(Feature(1)));
+  FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, nullptr, &depleted);
+  EXPECT_EQ(depleted, 0u);
+  // Features 1 and 3: 1067 (entry 3, entry 1); category 2 marks feature 3.
+  Own({3});
+  FrameSendMessage(summary, VN_SUMMARY_MSG_SET_CATEGORY, (void*)(uintptr_t)2, nullptr);
+  EXPECT_EQ(SummaryText(summary), Whole(Two(1067, Marked(Feature(3)), Feature(1))));
+  Own({0});
+  FrameSendMessage(summary, VN_SUMMARY_MSG_SET_CATEGORY, (void*)(uintptr_t)4, nullptr);
+  EXPECT_EQ(SummaryText(summary), Whole(Two(1068, Feature(3), Two(1069, Feature(1), Feature(0)))));
+  Own({2, 4});
+  FrameSendMessage(summary, VN_SUMMARY_MSG_SET_CATEGORY, (void*)(uintptr_t)0, nullptr);
+  EXPECT_EQ(SummaryText(summary),
+            Whole(Two(1068, Feature(4),
+                      Two(1068, Feature(3), Two(1068, Feature(2), Two(1069, Feature(1), Marked(Feature(0))))))));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/chartrade.h"
 #include "ov/item/itemcli.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/uidistrict.h"
 #include "ov/ui/uitip.h"
 
 namespace VnTradeDoubles {
@@ -16,6 +18,8 @@ uint32_t                     g_primary;
 std::map<uint32_t, uint32_t> g_profession;
 std::map<uint32_t, uint32_t> g_dye;
 std::map<uint32_t, uint32_t> g_component;
+uint32_t                     g_featureState[5], g_featureText[5];
+std::map<uint32_t, int32_t>  g_stats;
 
 void Reset() {
   g_quotes.clear();
@@ -24,6 +28,11 @@ void Reset() {
   g_profession.clear();
   g_dye.clear();
   g_component.clear();
+  for (uint32_t u = 0; u < 5; ++u) {
+    g_featureState[u] = 0;
+    g_featureText[u]  = 50000 + u;
+  }
+  g_stats.clear();
 }
 }  // namespace VnTradeDoubles
 
@@ -45,3 +54,6 @@ uint32_t ItemCliGetDyeColor(uint32_t item, uint32_t* out) {
 uint32_t ItemCliGetComponentKind(uint32_t item) { return g_component.count(item) ? g_component[item] : 0; }
 int GmTipItemStackProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+uint32_t UiAccountFeatureGetState(uint32_t u) { return u < 5 ? g_featureState[u] : 0; }
+uint32_t UiAccountFeatureGetText(uint32_t u) { return u < 5 ? g_featureText[u] : 0; }
+int32_t  CharCliGetStat(uint32_t stat) { return g_stats.count(stat) ? g_stats[stat] : 0; }

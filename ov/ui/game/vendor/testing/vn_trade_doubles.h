@@ -1,7 +1,8 @@
 #pragma once
 // Doubles of the trade panes' neighbours beyond those of vn_doubles.h: the
 // character client's quotes, cancels and professions, the item client's
-// professions, dyes and component kinds, the stack tooltip and text tips.
+// professions, dyes and component kinds, the stack tooltip and text tips,
+// the account features and the character's stats.
 
 #include <cstdint>
 #include <map>
@@ -20,6 +21,8 @@ extern uint32_t                     g_primary;     // the controlled agent's pri
 extern std::map<uint32_t, uint32_t> g_profession;  // item -> profession
 extern std::map<uint32_t, uint32_t> g_dye;         // item -> dye colour (14 none)
 extern std::map<uint32_t, uint32_t> g_component;   // item -> component kind
+extern uint32_t                     g_featureState[5], g_featureText[5];
+extern std::map<uint32_t, int32_t>  g_stats;       // character stat -> value
 
 void Reset();
 
