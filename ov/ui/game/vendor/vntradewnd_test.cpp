@@ -473,3 +473,173 @@ TEST_F(UnlockControlsTest, SummaryJoinsOneTwoThreeAndFiveFeatures) {
 }
 
 }  // namespace
+
+namespace {
+
+class CraftTest : public TradeTest {
+ protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    g_formulas[1] = {10, 0, {{9, 25}}};
+    g_formulas[2] = {0, 2, {{3, 1}}};
+    g_formulas[3] = {0, 0, {{9, 1}, {3, 1}, {40, 1}}};
+    g_itemFormula = {{101, {1, 1}}, {102, {2, 1}}, {103, {3, 1}}};
+    g_items[101] = {{0, 5, 0, 0, 1, 0x80000, 0}, 1};
+    g_items[102] = {{0, 5, 0, 0, 1, 0, 0}, 1};
+    g_items[103] = {{0, 5, 0, 0, 1, 2, 0}, 1};
+    g_items[104] = {{0, 5, 0, 0, 1, 0, 0}, 1};  // no formula
+    Material(201, 9, 5);
+    Material(202, 9, 10);
+    Material(203, 9, 40);
+    Material(204, 3, 30);
+    g_bags[0] = {600, {201, 202, 203}};
+    g_bags[1] = {601, {204}};
+    g_stats[13] = 4;
+  }
+  static void Material(uint32_t item, uint32_t element, uint32_t quantity) {
+    g_items[item]   = {{0, 11, 0, 0, 1, 0x80000, 0}, quantity};
+    g_element[item] = element;
+  }
+  FrameId OpenCraft(std::vector<uint32_t> offered) {
+    m_offered = offered;
+    m_record  = {{CHAR_TRANSACTION_CRAFT, 9, 0, 1}, 1.0f, (uint32_t)m_offered.size(), m_offered.data()};
+    window    = FrameCreate(owner, 0, 5, Vendor, 0, nullptr);
+    FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
+    FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, &m_record, nullptr);
+    return CtlPageGetPageFrame(FrameGetChild(window, 0), 0);
+  }
+  static FrameId List(FrameId pane) {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(pane, 2), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static FrameId Row(FrameId pane, uint32_t item) { return FrameGetChild(List(pane), (int32_t)item); }
+  static FrameId Detail(FrameId pane) { return FrameGetChild(pane, 4); }
+  static FrameId CraftButton(FrameId pane) { return FrameGetChild(pane, 0); }
+  static void    Select(FrameId pane, uint32_t item) { CtlFrameListSelectItem(List(pane), (int32_t)item); }
+  static FrameId Cell(FrameId entry, int32_t i) { return FrameGetChild(FrameGetChild(entry, 4), i); }
+
+  std::vector<uint32_t> m_offered;
+  VendorItemsDesc       m_record = {};
+};
+
+TEST_F(CraftTest, CraftTwentyFiveFromStacksOfFiveTenAndForty) {
+  FrameId pane = OpenCraft({101, 102, 103, 104});
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(VnElementCacheExists());
+  EXPECT_EQ(VnElementCacheTotal(9), 55u);
+  Select(pane, 101);
+  ASSERT_TRUE(FrameIsShown(Detail(pane)));
+  // 1000 gold at 10 and 55 of element 9 at 25 an item: 2.
+  FrameId quantity = FrameGetChild(Detail(pane), 6);
+  EXPECT_TRUE(FrameIsShown(quantity));
+  FrameSendMessage(quantity, VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)5, nullptr);
+  EXPECT_EQ(VnQuantityGetValue(quantity), 2u);
+  FrameSendMessage(quantity, VN_QUANTITY_MSG_SET_VALUE, (void*)(uintptr_t)1, nullptr);
+  FrameNotify(quantity, VN_QUANTITY_NOTIFY_CHANGED, 1, nullptr);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(Detail(pane), 5)), 10u);
+  EXPECT_TRUE(FrameIsShown(Cell(Detail(pane), 0)));
+  EXPECT_FALSE(FrameIsShown(Cell(Detail(pane), 1)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Detail(pane), 7)));  // no skill points
+  ASSERT_TRUE(FrameIsEnabled(CraftButton(pane)));
+  Click(CraftButton(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  const Transact& t = g_transacts[0];
+  EXPECT_EQ(t.kind, (uint32_t)CHAR_TRANSACTION_CRAFT);
+  EXPECT_EQ(t.giveGold, 10u);
+  EXPECT_EQ(t.giveCount, 3u);  // 5 + 10 < 25: the 40 stack too, smallest first
+  EXPECT_EQ(t.giveItem, 201u);
+  EXPECT_EQ(t.giveQuantity, 0u);
+  EXPECT_EQ(t.recvItem, 101u);
+  EXPECT_EQ(t.recvQuantity, 1u);
+  Broadcast(VENDOR_UI_DONE, {CHAR_TRANSACTION_CRAFT});
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{Sound(144760)}));
+  FrameDestroy(window);
+  EXPECT_FALSE(VnElementCacheExists());
+}
+
+TEST_F(CraftTest, TwentyStacksOfOneAreRefusedWithoutARequest) {
+  g_bags[0].items.clear();
+  for (uint32_t i = 0; i < 20; ++i) {
+    Material(300 + i, 9, 1);
+    g_bags[i < 10 ? 0 : 2].items.push_back(300 + i);
+  }
+  g_bags[2].bagItem = 602;
+  g_formulas[1] = {0, 0, {{9, 20}}};
+  FrameId pane = OpenCraft({101});
+  EXPECT_EQ(VnElementCacheTotal(9), 20u);  // the stacks of every basic bag
+  Select(pane, 101);
+  ASSERT_TRUE(FrameIsEnabled(CraftButton(pane)));
+  Click(CraftButton(pane));
+  EXPECT_TRUE(g_transacts.empty());
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, 7);
+  EXPECT_EQ(g_errors[0].coded, std::wstring(TextEncode(976)));
+}
+
+TEST_F(CraftTest, MaterialChangesReachOnlyTheEntriesOfTheirElement) {
+  FrameId pane = OpenCraft({101, 102});
+  FrameId gold101 = FrameGetChild(Row(pane, 101), 5), gold102 = FrameGetChild(Row(pane, 102), 5);
+  FrameSetUserData(gold101, 777);
+  FrameSetUserData(gold102, 777);
+  // A stack of element 3 picked up: entry 102 recomputes, 101 does not.
+  Material(205, 3, 7);
+  g_bags[0].items.push_back(205);
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 205, 0, 0});
+  EXPECT_EQ(VnElementCacheTotal(3), 37u);
+  EXPECT_EQ(FrameGetUserData(gold101), 777u);
+  EXPECT_EQ(FrameGetUserData(gold102), 0u);
+  // Another bag than the basic ones: not counted.
+  Material(206, 9, 7);
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 206, 9, 0});
+  EXPECT_EQ(VnElementCacheTotal(9), 55u);
+  // A stack changing and one leaving.
+  g_items[202].quantity = 3;
+  Broadcast(UI_MSG_ITEM_CHANGED, {202});
+  EXPECT_EQ(VnElementCacheTotal(9), 48u);
+  EXPECT_EQ(FrameGetUserData(gold101), 10u);
+  Broadcast(UI_MSG_ITEM_REMOVED, {77, 203, 0, 0});
+  EXPECT_EQ(VnElementCacheTotal(9), 8u);
+}
+
+TEST_F(CraftTest, SkillPointsCapsAndItemsWithoutFormula) {
+  FrameId pane = OpenCraft({102, 103, 104});
+  // Two skill points an item, four held: 2, and one material of element 3
+  // an item of 30: non-stackable cap 10 is not reached.
+  Select(pane, 102);
+  EXPECT_TRUE(FrameIsEnabled(CraftButton(pane)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Detail(pane), 7)));
+  // Losing skill points: the entry can no longer be crafted.
+  g_stats[13] = 1;
+  FrameBroadcastMessage(CHAR_UI_STAT, (void*)(uintptr_t)13, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(CraftButton(pane)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Detail(pane), 6)));
+  // Three costs: three cells, the fourth hidden; flag 2 and no element 40:
+  // Craft stays off.
+  Select(pane, 103);
+  for (int32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(FrameIsShown(Cell(Detail(pane), i)), i < 3) << i;
+  EXPECT_FALSE(FrameIsEnabled(CraftButton(pane)));
+  // Materials of element 40 arrive: one item at most.
+  Material(207, 40, 9);
+  g_bags[0].items.push_back(207);
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 207, 0, 0});
+  EXPECT_TRUE(FrameIsEnabled(CraftButton(pane)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Detail(pane), 6)));
+  // No formula: not craftable, no assertion.
+  Select(pane, 104);
+  EXPECT_FALSE(FrameIsEnabled(CraftButton(pane)));
+  Click(CraftButton(pane));
+  EXPECT_TRUE(g_transacts.empty());
+}
+
+TEST_F(CraftTest, TwoCrafterPagesShareTheCache) {
+  OpenCraft({101});
+  FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, &m_record, nullptr);
+  ASSERT_TRUE(CtlPageGetPageFrame(FrameGetChild(window, 0), 1));
+  EXPECT_EQ(VnElementCacheTotal(9), 55u);
+  FrameDestroy(window);
+  EXPECT_FALSE(VnElementCacheExists());
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include "ov/char/cli/chartrade.h"
 #include "ov/item/itemcli.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/const/const.h"
+#include "engine/text/text.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/uidistrict.h"
 #include "ov/ui/uitip.h"
@@ -20,6 +22,9 @@ std::map<uint32_t, uint32_t> g_dye;
 std::map<uint32_t, uint32_t> g_component;
 uint32_t                     g_featureState[5], g_featureText[5];
 std::map<uint32_t, int32_t>  g_stats;
+std::map<uint32_t, Formula>  g_formulas;
+std::map<uint32_t, std::pair<uint32_t, uint32_t>> g_itemFormula;
+std::map<uint32_t, uint32_t> g_element;
 
 void Reset() {
   g_quotes.clear();
@@ -33,6 +38,9 @@ void Reset() {
     g_featureText[u]  = 50000 + u;
   }
   g_stats.clear();
+  g_formulas.clear();
+  g_itemFormula.clear();
+  g_element.clear();
 }
 }  // namespace VnTradeDoubles
 
@@ -57,3 +65,21 @@ int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return Fra
 uint32_t UiAccountFeatureGetState(uint32_t u) { return u < 5 ? g_featureState[u] : 0; }
 uint32_t UiAccountFeatureGetText(uint32_t u) { return u < 5 ? g_featureText[u] : 0; }
 int32_t  CharCliGetStat(uint32_t stat) { return g_stats.count(stat) ? g_stats[stat] : 0; }
+uint32_t ItemCliGetFormula(uint32_t item) { return g_itemFormula.count(item) ? g_itemFormula[item].first : 1498; }
+uint32_t ItemCliGetFormulaArg(uint32_t item) { return g_itemFormula.count(item) ? g_itemFormula[item].second : 0; }
+uint32_t ItemCliGetElement(uint32_t item) { return g_element.count(item) ? g_element[item] : 41; }
+bool     ItemCliIsDetailed(uint32_t) { return true; }
+const wchar_t* ItemCliGetElementName(uint32_t element) { return TextEncode(60000 + element); }
+const ConstItemFormula* ConstItemFindFormula(uint32_t formula) {
+  // The table's rows, made on demand and kept for the test's run.
+  static std::map<uint32_t, std::pair<ConstItemFormula, std::vector<ConstItemFormulaCost>>> s_rows;
+  if (!g_formulas.count(formula))
+    return nullptr;
+  const Formula& f   = g_formulas[formula];
+  auto&          row = s_rows[formula];
+  row.second.clear();
+  for (const auto& c : f.costs)
+    row.second.push_back({c.first, c.second});
+  row.first = ConstItemFormula{0.0f, f.gold, f.skillPoints, (uint32_t)f.costs.size(), row.second.data()};
+  return &row.first;
+}

@@ -24,6 +24,15 @@ extern std::map<uint32_t, uint32_t> g_component;   // item -> component kind
 extern uint32_t                     g_featureState[5], g_featureText[5];
 extern std::map<uint32_t, int32_t>  g_stats;       // character stat -> value
 
+// The crafter's: formulas by id, items' formulas and scales, elements.
+struct Formula {
+  uint32_t                          gold, skillPoints;
+  std::vector<std::pair<uint32_t, uint32_t>> costs;  // {element, amount}
+};
+extern std::map<uint32_t, Formula>                             g_formulas;
+extern std::map<uint32_t, std::pair<uint32_t, uint32_t>>       g_itemFormula;  // item -> {formula, scale}
+extern std::map<uint32_t, uint32_t>                            g_element;      // item -> element
+
 void Reset();
 
 }  // namespace VnTradeDoubles
