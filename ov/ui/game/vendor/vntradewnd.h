@@ -2,7 +2,7 @@
 // The trade services' controls and panes: the reward points display, the
 // account features summary, the profession button and the trader buy and
 // sell panes' entries, the crafter's entry, cost row, element cell and skill
-// point cost. The panes' records are the character client's
+// point cost, the customizer's entry. The panes' records are the character client's
 // (trader: CharCliTransactWordsMsg {trader type, trade quantity}).
 
 #include <cstdint>
@@ -32,6 +32,8 @@ enum : uint32_t {
   VN_CRAFT_FORMULA_MSG_SET     = 70,  // data: const VnCraftFormulaShow*
   VN_CRAFT_CELL_MSG_SET        = 70,  // data: const uint32_t* {element, have, need}
   VN_CRAFT_SKILL_POINT_MSG_SET = 70,  // data: the points needed
+  // Customizer entry.
+  VN_CUSTOMIZE_ITEM_MSG_SET_FEE = 77,  // data: the fee
   // UI messages of the trader panes.
   VN_UI_PRICE_LIST = 0x100000B7,  // CharCliAccumPairsMsg {kind, count, item ids, prices}
   VN_UI_QUOTE      = 0x100000BB,  // {item, price}
@@ -54,4 +56,7 @@ int VnCraftItemProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnCraftFormulaProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnCraftElementProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnCraftSkillPointProc(const FrameMsgHdr* hdr, void* data, void* result);
+int VnCustomizeItemProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The customizer's filter over the player's inventory: nonzero hides.
+uint32_t VnCustomizeFilter(uint32_t item, uint32_t unused);
 uint32_t VnTradeSellFilter(uint32_t item, uint32_t traderType);

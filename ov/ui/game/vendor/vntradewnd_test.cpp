@@ -643,3 +643,99 @@ TEST_F(CraftTest, TwoCrafterPagesShareTheCache) {
 }
 
 }  // namespace
+
+namespace {
+
+class CustomizeTest : public TradeTest {
+ protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    g_items[401] = {{0, 1, 0, 0, 5, 0x2000000, 0}, 1};  // customizable
+    g_items[402] = {{0, 1, 0, 0, 5, 0x2000000, 0}, 1};  // customized already
+    g_items[402].customized = 1;
+    g_items[403] = {{0, 1, 0, 0, 5, 0x2000000, 0}, 2};  // a stack of 2
+    g_items[404] = {{0, 1, 0, 0, 5, 0, 0}, 1};          // not customizable
+    g_items[405] = {{0, 1, 0, 0, 5, 0x2000000, 0}, 1};  // worn
+    g_items[405].equipSlot = 0;
+    g_bags[0] = {600, {401, 402, 403, 404}};
+    g_worn[0] = 405;
+    g_prefs   = {{61, 1}};
+  }
+  FrameId OpenCustomize(uint32_t fee) {
+    m_desc = {CHAR_TRANSACTION_CUSTOMIZE, 9, fee, 1};
+    window = FrameCreate(owner, 0, 5, Vendor, 0, nullptr);
+    FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
+    FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, &m_desc, nullptr);
+    return CtlPageGetPageFrame(FrameGetChild(window, 0), 0);
+  }
+  static FrameId Inventory(FrameId pane) { return FrameGetChild(pane, 3); }
+  static FrameId Entry(FrameId pane, uint32_t item) {
+    FrameId entry = 0;
+    FrameSendMessage(Inventory(pane), VN_INVENTORY_MSG_GET_ENTRY, (void*)(uintptr_t)item, &entry);
+    return entry;
+  }
+  static bool Shown(FrameId pane, uint32_t item) {
+    uint32_t shown = 0;
+    FrameSendMessage(Inventory(pane), VN_INVENTORY_MSG_IS_SHOWN, (void*)(uintptr_t)item, &shown);
+    return shown != 0;
+  }
+  static void    Select(FrameId pane, uint32_t item) { FrameNotify(Entry(pane, item), VN_ITEM_NOTIFY_SELECT, 0, nullptr); }
+  static FrameId Button(FrameId pane) { return FrameGetChild(pane, 1); }
+  static FrameId Detail(FrameId pane) { return FrameGetChild(pane, 2); }
+  VendorServiceDesc m_desc = {};
+};
+
+TEST_F(CustomizeTest, ListedItemsAndCustomize) {
+  FrameId pane = OpenCustomize(300);
+  const struct {
+    uint32_t item;
+    bool     shown;
+  } items[] = {{401, true}, {402, true}, {403, false}, {404, false}};
+  for (const auto& i : items)
+    EXPECT_EQ(Shown(pane, i.item), i.shown) << i.item;
+  // The equipped group is shown when the pane opens: the worn item first.
+  EXPECT_EQ(VnItemGetItemId(Detail(pane)), 405u);
+  // The customized item: greyed, tagged with 979, Customize off.
+  FrameId tag = FrameGetChild(Entry(pane, 402), 5);
+  ASSERT_TRUE(tag);
+  EXPECT_TRUE(FrameIsShown(tag));
+  EXPECT_EQ(Coded(tag), std::wstring(TextEncode(979)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(Entry(pane, 401), 5)));
+  Select(pane, 402);
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  EXPECT_FALSE(FrameIsEnabled(Button(pane)));
+  // A sellable one with the gold for the fee.
+  Select(pane, 401);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(Detail(pane), 4)), 300u);
+  ASSERT_TRUE(FrameIsEnabled(Button(pane)));
+  FrameNotify(Entry(pane, 401), VN_ITEM_NOTIFY_ACTIVATE, 0, nullptr);
+  ASSERT_EQ(g_transacts.size(), 1u);
+  EXPECT_EQ(g_transacts[0].kind, (uint32_t)CHAR_TRANSACTION_CUSTOMIZE);
+  EXPECT_EQ(g_transacts[0].giveGold, 300u);
+  EXPECT_EQ(g_transacts[0].giveItem, 401u);
+  EXPECT_EQ(g_transacts[0].giveQuantity, 0u);
+  EXPECT_EQ(g_transacts[0].recvCount, 0u);
+  EXPECT_FALSE(FrameIsEnabled(Button(pane)));
+  // Done: the item is customized now and stays off.
+  g_items[401].customized = 1;
+  Broadcast(VENDOR_UI_DONE, {CHAR_TRANSACTION_CUSTOMIZE});
+  Broadcast(UI_MSG_ITEM_CHANGED, {401});
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{Sound(144762)}));
+  EXPECT_FALSE(FrameIsEnabled(Button(pane)));
+}
+
+TEST_F(CustomizeTest, GoldBelowTheFee) {
+  g_gold       = 100;
+  FrameId pane = OpenCustomize(300);
+  Select(pane, 401);
+  EXPECT_FALSE(FrameIsEnabled(Button(pane)));
+  g_gold = 300;
+  Broadcast(UI_MSG_GOLD_CHANGED, {5, 300});
+  EXPECT_TRUE(FrameIsEnabled(Button(pane)));
+  // Nothing selected: off, the detail hidden.
+  FrameNotify(Inventory(pane), VN_INVENTORY_NOTIFY_SELECTION, 0, nullptr);
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  EXPECT_FALSE(FrameIsEnabled(Button(pane)));
+}
+
+}  // namespace

@@ -112,7 +112,6 @@ int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return Fra
   }
 HEARING_PANE(VendorAcctNameSetProc)
 HEARING_PANE(VendorCollectProc)
-HEARING_PANE(VendorCustomizeProc)
 HEARING_PANE(VendorGuildAddServiceProc)
 HEARING_PANE(VendorGuildAdjustFactionProc)
 HEARING_PANE(VendorGuildRegisterProc)

@@ -1,6 +1,8 @@
 // Doubles of the trade panes' neighbours (vn_trade_doubles.h).
 #include "ov/ui/game/vendor/testing/vn_trade_doubles.h"
 
+#include "ov/ui/game/vendor/testing/vn_doubles.h"
+
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charattrib.h"
@@ -82,4 +84,9 @@ const ConstItemFormula* ConstItemFindFormula(uint32_t formula) {
     row.second.push_back({c.first, c.second});
   row.first = ConstItemFormula{0.0f, f.gold, f.skillPoints, (uint32_t)f.costs.size(), row.second.data()};
   return &row.first;
+}
+bool ItemCliIsSellable(uint32_t item) {
+  const auto& items = VnDoubles::g_items;
+  auto        it    = items.find(item);
+  return it != items.end() && it->second.quantity == 1 && !it->second.customized && !(it->second.data.flags & 0x80);
 }
