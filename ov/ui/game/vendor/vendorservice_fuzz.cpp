@@ -109,6 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lists.push_back(items);
         const VendorItemsDesc record = {{kind, 9, r.U32(), r.U8() & 1}, factor, (uint32_t)lists.back().size(),
                                         lists.back().data()};
+        if (kind == CHAR_TRANSACTION_LEARN_SKILL) {
+          // The trainer's record: its stock as pairs {skill, flag}.
+          std::vector<uint32_t>& words = lists.back();
+          words.resize(words.size() * 2);
+          for (uint32_t& word : words)
+            word = r.U8() < 200 ? r.U8() * 13u : r.U32();
+          const CharCliTransactSkillsMsg skills = {CharCliTransactReply{kind, 9, 0, 0}, (uint32_t)words.size() / 2,
+                                                   reinterpret_cast<const CharCliSkillPair*>(words.data())};
+          FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&skills, nullptr);
+          break;
+        }
         FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&record, nullptr);
         break;
       }

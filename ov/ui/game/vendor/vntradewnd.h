@@ -59,4 +59,8 @@ int VnCraftSkillPointProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnCustomizeItemProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The customizer's filter over the player's inventory: nonzero hides.
 uint32_t VnCustomizeFilter(uint32_t item, uint32_t unused);
+// Appends a cost text (skill points, then gold; the parts the character
+// cannot meet in the warning colour when `warn`) to a coded buffer; true
+// when both are affordable.
+bool VendorCostText(CArray<wchar_t>* buffer, uint32_t gold, uint32_t skillPoints, bool warn);
 uint32_t VnTradeSellFilter(uint32_t item, uint32_t traderType);

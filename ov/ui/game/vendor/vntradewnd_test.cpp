@@ -9,7 +9,9 @@
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
 #include "ov/account/acctcli.h"
+#include "ov/char/cli/charskill.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "engine/text/text.h"
 #include "ov/char/cli/chartrade.h"
 #include "ov/ui/controls/uictltest.h"
@@ -736,6 +738,126 @@ TEST_F(CustomizeTest, GoldBelowTheFee) {
   FrameNotify(Inventory(pane), VN_INVENTORY_NOTIFY_SELECTION, 0, nullptr);
   EXPECT_FALSE(FrameIsShown(Detail(pane)));
   EXPECT_FALSE(FrameIsEnabled(Button(pane)));
+}
+
+}  // namespace
+
+namespace {
+
+class LearnSkillTest : public TradeTest {
+ protected:
+  FrameId OpenTrainer(std::vector<CharCliSkillPair> stock) {
+    m_stock  = stock;
+    m_skills = {{CHAR_TRANSACTION_LEARN_SKILL, 9, 0, 1}, (uint32_t)m_stock.size(), m_stock.data()};
+    window   = FrameCreate(owner, 0, 5, Vendor, 0, nullptr);
+    FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
+    FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, &m_skills, nullptr);
+    return CtlPageGetPageFrame(FrameGetChild(window, 0), 0);
+  }
+  static FrameId  List(FrameId pane) { return FrameGetChild(pane, 3); }
+  static FrameId  Accept(FrameId pane) { return FrameGetChild(pane, 0); }
+  static void     Select(FrameId pane, uint32_t skill, uint32_t flags) {
+    g_skillSelection[List(pane)] = {skill, flags};
+    const GmSkEntryParam selection = {skill, flags};
+    FrameNotify(List(pane), GM_SK_LIST_NOTIFY_SELECTION, 0, (void*)&selection);
+  }
+  static std::vector<std::pair<uint32_t, uint32_t>> Entries(FrameId pane) { return g_skillLists[List(pane)]; }
+  static std::wstring CostText(FrameId pane) {
+    CArray<wchar_t> coded;
+    FrameSendMessage(FrameGetChild(pane, 4), CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+  // The cost text as the trainer shows it, put together here.
+  static std::wstring Expected(uint32_t gold, bool pointsWarn, bool goldWarn) {
+    CArray<wchar_t> b;
+    if (pointsWarn)
+      TextAppendCodedTo(&b, TextEncodeF(8, TEXT_PARAM_STR1, L"<c=@Warning>", 0));
+    TextAppendCodedTo(&b, TextEncodeF(2507, TEXT_PARAM_NUM1, 1, 0));
+    if (pointsWarn)
+      TextAppendCodedTo(&b, TextEncodeF(8, TEXT_PARAM_STR1, L"</c>", 0));
+    TextAppendCodedTo(&b, TextEncode(9));
+    if (goldWarn)
+      TextAppendCodedTo(&b, TextEncodeF(8, TEXT_PARAM_STR1, L"<c=@Warning>", 0));
+    TextAppendCodedTo(&b, TextEncodeF(70000, TEXT_PARAM_NUM1, gold, 0));
+    if (goldWarn)
+      TextAppendCodedTo(&b, TextEncodeF(8, TEXT_PARAM_STR1, L"</c>", 0));
+    return TextEncodeF(1047, TEXT_PARAM_SEG1, b.Ptr(), 0);
+  }
+
+  std::vector<CharCliSkillPair> m_stock;
+  CharCliTransactSkillsMsg      m_skills = {};
+};
+
+TEST_F(LearnSkillTest, StockFlagsHeaderAndCost) {
+  g_learned = {{11, 1}, {13, 1}};
+  g_skillRows[13] = {3433, 0x10};  // learned, but learnable again
+  g_primary = 3;
+  g_stats[14] = 4;
+  FrameId pane = OpenTrainer({{10, 0}, {11, 1}, {12, 1}, {13, 0}, {5000, 0}});
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(Entries(pane), (std::vector<std::pair<uint32_t, uint32_t>>{{10, 0}, {11, 7}, {12, 4}, {13, 0}}));
+  EXPECT_EQ(g_skillSettings[List(pane)], (std::vector<int64_t>{-3, 5, 3}));
+  EXPECT_EQ(g_skillCaption[List(pane)], std::wstring(TextEncodeF(58901, TEXT_PARAM_SEG1, TextEncode(61003), 0)));
+  // 4 - 0: 90 gold; no skill points: the point part warns, Accept off.
+  EXPECT_EQ(CostText(pane), Expected(90, true, false));
+  Select(pane, 10, 0);
+  EXPECT_FALSE(FrameIsEnabled(Accept(pane)));
+  // 25 - 0 points spent beyond: 1,000; gold 1,000 with a point: Accept on.
+  g_stats[14] = 26;
+  g_stats[13] = 1;
+  FrameBroadcastMessage(CHAR_UI_STAT, (void*)(uintptr_t)13, nullptr);
+  EXPECT_EQ(CostText(pane), Expected(1000, false, false));
+  EXPECT_TRUE(FrameIsEnabled(Accept(pane)));
+  g_gold = 999;
+  Broadcast(UI_MSG_GOLD_CHANGED, {5, 999});
+  EXPECT_EQ(CostText(pane), Expected(1000, false, true));
+  EXPECT_FALSE(FrameIsEnabled(Accept(pane)));
+  // A learned skill cannot be accepted.
+  g_gold = 5000;
+  Select(pane, 11, 7);
+  EXPECT_FALSE(FrameIsEnabled(Accept(pane)));
+}
+
+TEST_F(LearnSkillTest, AcceptLearnedAndRefused) {
+  g_stats[13] = 2;
+  g_secondary = 5;
+  g_primary   = 3;
+  FrameId pane = OpenTrainer({{10, 1}, {12, 0}});
+  EXPECT_EQ(g_skillCaption[List(pane)],
+            std::wstring(TextEncodeF(58900, TEXT_PARAM_SEG1, TextEncode(61003), TEXT_PARAM_SEG1 + 1, TextEncode(61005), 0)));
+  Select(pane, 10, 4);
+  ASSERT_TRUE(FrameIsEnabled(Accept(pane)));
+  Click(Accept(pane));
+  EXPECT_EQ(g_unlocks, (std::vector<uint32_t>{10u | 0x0A000000u}));
+  EXPECT_FALSE(FrameIsEnabled(Accept(pane)));
+  Click(Accept(pane));
+  EXPECT_EQ(g_unlocks.size(), 1u);
+  // Learned: listed again with flags 3, the sound, Accept follows again.
+  Broadcast(CHAR_UI_SKILL_COPY_ADDED, {10, 0, 0xFFFFFFFF});
+  EXPECT_EQ(Entries(pane), (std::vector<std::pair<uint32_t, uint32_t>>{{12, 0}, {10, 3}}));
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{Sound(144759)}));
+  // A refusal of the trainer's kind: the text in child 2, Accept back.
+  Select(pane, 12, 0);
+  Click(Accept(pane));
+  Broadcast(VENDOR_UI_REFUSED, {CHAR_TRANSACTION_LEARN_SKILL, 3});
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, 2);
+  EXPECT_TRUE(FrameIsEnabled(Accept(pane)));
+}
+
+TEST_F(LearnSkillTest, CompetitiveVariantsAndTheControlledAgent) {
+  g_stats[13]      = 2;
+  g_missionFlags   = 0x40000;
+  g_skillRows[20]  = {21, 0};
+  g_skillRows[21]  = {20, 0x400000};
+  FrameId pane     = OpenTrainer({{20, 0}});
+  EXPECT_EQ(Entries(pane), (std::vector<std::pair<uint32_t, uint32_t>>{{21, 0}}));
+  Select(pane, 21, 0);
+  Click(Accept(pane));
+  EXPECT_EQ(g_unlocks, (std::vector<uint32_t>{20u | 0x0A000000u}));
+  // The controlled agent changes: the window closes.
+  FrameBroadcastMessage(0x1000004E, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsValid(window));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/char/cli/chartrade.h"
 #include "ov/item/itemcli.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charstat.h"
+#include "ov/char/chardata.h"
+#include "ov/mission/missioncli.h"
 #include "ov/const/const.h"
 #include "engine/text/text.h"
 #include "ov/ui/game/controls/gmctl.h"
@@ -27,6 +30,14 @@ std::map<uint32_t, int32_t>  g_stats;
 std::map<uint32_t, Formula>  g_formulas;
 std::map<uint32_t, std::pair<uint32_t, uint32_t>> g_itemFormula;
 std::map<uint32_t, uint32_t> g_element;
+std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> g_skillLists;
+std::map<uint32_t, std::pair<uint32_t, uint32_t>>              g_skillSelection;
+std::map<uint32_t, std::wstring>                               g_skillCaption;
+std::map<uint32_t, std::vector<int64_t>>                       g_skillSettings;
+std::map<uint32_t, SkillRow>                                   g_skillRows;
+std::map<uint32_t, uint32_t>                                   g_learned;
+uint32_t                                                       g_missionFlags, g_missionKind, g_secondary;
+std::vector<uint32_t>                                          g_unlocks;
 
 void Reset() {
   g_quotes.clear();
@@ -43,6 +54,14 @@ void Reset() {
   g_formulas.clear();
   g_itemFormula.clear();
   g_element.clear();
+  g_skillLists.clear();
+  g_skillSelection.clear();
+  g_skillCaption.clear();
+  g_skillSettings.clear();
+  g_skillRows.clear();
+  g_learned.clear();
+  g_missionFlags = g_missionKind = g_secondary = 0;
+  g_unlocks.clear();
 }
 }  // namespace VnTradeDoubles
 
@@ -90,3 +109,65 @@ bool ItemCliIsSellable(uint32_t item) {
   auto        it    = items.find(item);
   return it != items.end() && it->second.quantity == 1 && !it->second.customized && !(it->second.data.flags & 0x80);
 }
+
+// ---- the trainer's neighbours ----
+int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  const uint32_t list = hdr->frameId;
+  auto&          entries = g_skillLists[list];
+  switch (hdr->msgId) {
+    case GM_SK_LIST_MSG_ADD: {
+      const GmSkEntryParam* e = static_cast<const GmSkEntryParam*>(data);
+      entries.push_back({e->skill, e->flags});
+      return 1;
+    }
+    case GM_SK_LIST_MSG_REMOVE:
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].first == (uint32_t)(uintptr_t)data) {
+          entries.erase(entries.begin() + (long)i);
+          break;
+        }
+      return 1;
+    case GM_SK_LIST_MSG_SELECTION: {
+      GmSkEntryParam* out = static_cast<GmSkEntryParam*>(result);
+      const auto      sel = g_skillSelection.count(list) ? g_skillSelection[list] : std::pair<uint32_t, uint32_t>{0, 0};
+      *out = GmSkEntryParam{sel.first, sel.second};
+      return 1;
+    }
+    case GM_SK_LIST_MSG_COPY_COUNT: {
+      const GmSkEntryParam* e = static_cast<const GmSkEntryParam*>(data);
+      uint32_t              n = 0;
+      for (const auto& entry : entries)
+        n += entry.first == e->skill ? 1 : 0;
+      *static_cast<uint32_t*>(result) = n;
+      return 1;
+    }
+    case GM_SK_LIST_MSG_SET_CAPTION: g_skillCaption[list] = static_cast<const wchar_t*>(data); return 1;
+    case GM_SK_LIST_MSG_SET_FILTER:
+    case GM_SK_LIST_MSG_SET_USER:
+    case GM_SK_LIST_MSG_SET_PREF_TYPE:
+      g_skillSettings[list].push_back(hdr->msgId == GM_SK_LIST_MSG_SET_FILTER ? (int64_t)(int32_t)(intptr_t)data
+                                                                                : (int64_t)(uintptr_t)data);
+      return 1;
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+const ConstSkill* ConstSkillFind(uint32_t skill) {
+  static std::map<uint32_t, ConstSkill> s_rows;
+  if (skill >= 3433)
+    return nullptr;
+  ConstSkill& row  = s_rows[skill];
+  row              = ConstSkill{};
+  row.id           = skill;
+  row.relatedSkill = g_skillRows.count(skill) ? g_skillRows[skill].variant : 3433;
+  row.flags        = g_skillRows.count(skill) ? g_skillRows[skill].flags : 0;
+  return &row;
+}
+uint32_t       MissionCliGetMissionFlags() { return g_missionFlags; }
+uint32_t       MissionCliGetMissionKind() { return g_missionKind; }
+uint32_t       CharCliIsSkillLearned(uint32_t skill) { return g_learned.count(skill) ? 1 : 0; }
+uint32_t       CharCliGetSkillPrice(uint32_t count) { return CharDataGetSkillPrice(count); }
+uint32_t       CharCliGetSecondaryProfession(uint32_t) { return g_secondary; }
+uint32_t       ConstCharGetProfessionName(uint32_t profession) { return 61000 + profession; }
+void           CharCliRequestUnlock(uint32_t packed) { g_unlocks.push_back(packed); }
+const wchar_t* ItemCliGetGoldText(uint32_t amount, uint32_t) { return TextEncodeF(70000, TEXT_PARAM_NUM1, amount, 0); }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace VnTradeDoubles {
@@ -32,6 +33,20 @@ struct Formula {
 extern std::map<uint32_t, Formula>                             g_formulas;
 extern std::map<uint32_t, std::pair<uint32_t, uint32_t>>       g_itemFormula;  // item -> {formula, scale}
 extern std::map<uint32_t, uint32_t>                            g_element;      // item -> element
+
+// The trainer's: the skill list (entries, selection, caption, settings),
+// skill rows, learned skills, the mission, unlock requests, professions.
+struct SkillRow {
+  uint32_t variant, flags;
+};
+extern std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> g_skillLists;  // list -> {skill, flags}
+extern std::map<uint32_t, std::pair<uint32_t, uint32_t>>              g_skillSelection;  // list -> {skill, flags}
+extern std::map<uint32_t, std::wstring>                               g_skillCaption;
+extern std::map<uint32_t, std::vector<int64_t>>                       g_skillSettings;  // list -> 78, 77, 79 values
+extern std::map<uint32_t, SkillRow>                                   g_skillRows;
+extern std::map<uint32_t, uint32_t>                                   g_learned;
+extern uint32_t                                                       g_missionFlags, g_missionKind, g_secondary;
+extern std::vector<uint32_t>                                          g_unlocks;
 
 void Reset();
 
