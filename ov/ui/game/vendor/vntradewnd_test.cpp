@@ -579,6 +579,20 @@ TEST_F(CraftTest, TwentyStacksOfOneAreRefusedWithoutARequest) {
   EXPECT_EQ(g_errors[0].coded, std::wstring(TextEncode(976)));
 }
 
+TEST_F(CraftTest, EveryStackOfTheBasicBagsCountsBeyondFiftyFour) {
+  for (int32_t slot = 0; slot <= 4; ++slot) {
+    g_bags[slot].bagItem = 600 + (uint32_t)slot;
+    g_bags[slot].items.clear();
+    for (uint32_t i = 0; i < 12; ++i) {
+      const uint32_t item = 1000 + (uint32_t)slot * 100 + i;
+      Material(item, 9, 1);
+      g_bags[slot].items.push_back(item);
+    }
+  }
+  OpenCraft({101});
+  EXPECT_EQ(VnElementCacheTotal(9), 60u);
+}
+
 TEST_F(CraftTest, MaterialChangesReachOnlyTheEntriesOfTheirElement) {
   FrameId pane = OpenCraft({101, 102});
   FrameId gold101 = FrameGetChild(Row(pane, 101), 5), gold102 = FrameGetChild(Row(pane, 102), 5);
