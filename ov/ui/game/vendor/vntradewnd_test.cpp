@@ -254,6 +254,17 @@ TEST_F(TradeBuyTest, ProfessionButtonImagesAndBounds) {
   EXPECT_EQ(p, 11u);
   // Professions 0 and 11 draw the same image.
   EXPECT_EQ(VnProfessionButtonImage(0, false), VnProfessionButtonImage(11, false));
+  // The mouse over it keeps its profession.
+  FrameSendMessage(button, VN_PROFESSION_MSG_SET, (void*)(uintptr_t)7, nullptr);
+  FrameSetRectOrigin(button, FramePoint{100, 100}, FramePoint{32, 32});
+  MoveTo(116, 116);
+  FrameSendMessage(button, VN_PROFESSION_MSG_GET, nullptr, &p);
+  EXPECT_EQ(p, 7u);
+  // 32 x 32 whatever the room.
+  FramePoint size = {0, 0};
+  FrameMeasure(&size, button, FramePoint{500, 500});
+  EXPECT_EQ(size.x, 32.0f);
+  EXPECT_EQ(size.y, 32.0f);
 }
 
 class TradeSellTest : public TradeTest {
