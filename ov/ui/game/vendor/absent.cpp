@@ -14,7 +14,6 @@
   }
 
 VENDOR_ABSENT_PANE(VendorAcctNameSetProc)
-VENDOR_ABSENT_PANE(VendorCollectProc)
 VENDOR_ABSENT_PANE(VendorGuildAddServiceProc)
 VENDOR_ABSENT_PANE(VendorGuildAdjustFactionProc)
 VENDOR_ABSENT_PANE(VendorGuildRegisterProc)

@@ -120,12 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&skills, nullptr);
           break;
         }
+        if (kind == CHAR_TRANSACTION_COLLECT) {
+          // The collector's record: the rewards, its words and a trophy.
+          const CharCliTransactTextMsg collect = {CharCliTransactReply{kind, 9, 0, 0}, 1.0f, record.count,
+                                                  record.items, (r.U8() & 1) != 0 ? TextEncode(r.U8()) : nullptr,
+                                                  (r.U8() & 1) != 0 ? r.Item() : 0u};
+          FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&collect, nullptr);
+          break;
+        }
         FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&record, nullptr);
         break;
       }
       case 2: {
-        static const uint32_t kKinds[4] = {1, 11, 12, 13};
-        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 4] : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
+        static const uint32_t kKinds[8] = {1, 11, 12, 13, 2, 3, 4, 10};
+        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 8] : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
         FrameBroadcastMessage(r.U8() & 1 ? VENDOR_UI_REFUSED : VENDOR_UI_DONE, (void*)w, nullptr);
         break;
       }

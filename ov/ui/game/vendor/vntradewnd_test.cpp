@@ -886,3 +886,126 @@ TEST_F(LearnSkillTest, CompetitiveVariantsAndTheControlledAgent) {
 }
 
 }  // namespace
+
+namespace {
+
+class CollectTest : public TradeTest {
+ protected:
+  void SetUp() override {
+    TradeTest::SetUp();
+    // The trophy wanted ten times; the player's stacks of 7, 2 and 5 (in
+    // item-id order) and one of another kind.
+    g_items[500] = {{0, 5, 0, 0, 1, 0x80000, 0}, 10};
+    g_items[501] = {{0, 5, 0, 0, 1, 0x80000, 0}, 7};
+    g_items[502] = {{0, 5, 0, 0, 1, 0x80000, 0}, 2};
+    g_items[503] = {{0, 5, 0, 0, 1, 0x80000, 0}, 5};
+    g_items[504] = {{0, 5, 0, 0, 1, 0x80000, 0}, 50};
+    g_items[601] = {{0, 1, 0, 0, 1, 0, 0}, 1};  // rewards
+    g_items[602] = {{0, 1, 0, 0, 1, 0, 0}, 1};
+    g_itemDef    = {{500, 77}, {501, 77}, {502, 77}, {503, 77}, {504, 78}};
+    g_bags[0]    = {600, {501, 502, 504}};
+    g_bags[1]    = {601, {503}};
+  }
+  FrameId OpenCollect(uint32_t trophy) {
+    m_rewards = {601, 602};
+    m_words   = TextEncode(123);
+    m_record  = {{CHAR_TRANSACTION_COLLECT, 9, 0, 1}, 1.0f, 2, m_rewards.data(), m_words.c_str(), trophy};
+    window    = FrameCreate(owner, 0, 5, Vendor, 0, nullptr);
+    FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
+    FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, &m_record, nullptr);
+    return CtlPageGetPageFrame(FrameGetChild(window, 0), 0);
+  }
+  static FrameId List(FrameId pane) {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(pane, 4), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  static void    Select(FrameId pane, uint32_t item) { CtlFrameListSelectItem(List(pane), (int32_t)item); }
+  static FrameId Trade(FrameId pane) { return FrameGetChild(pane, 6); }
+  static FrameId Line(FrameId pane) { return FrameGetChild(pane, 1); }
+
+  std::vector<uint32_t>  m_rewards;
+  std::wstring           m_words;
+  CharCliTransactTextMsg m_record = {};
+};
+
+TEST_F(CollectTest, TenTrophiesFromStacksOfSevenTwoAndFive) {
+  FrameId pane = OpenCollect(500);
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(Coded(FrameGetChild(pane, 0)), std::wstring(TextEncodeF(4, TEXT_PARAM_NUM1, 10, 0)));
+  EXPECT_FALSE(FrameIsShown(Line(pane)));         // 14 held
+  Select(pane, 602);
+  ASSERT_TRUE(FrameIsEnabled(Trade(pane)));
+  Click(Trade(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  const Transact& t = g_transacts[0];
+  EXPECT_EQ(t.kind, (uint32_t)CHAR_TRANSACTION_COLLECT);
+  EXPECT_EQ(t.giveCount, 3u);  // 2 of the 2-stack, 5 of the 5-stack, 3 of the 7-stack
+  EXPECT_EQ(t.giveItem, 502u);
+  EXPECT_EQ(t.giveQuantity, 2u);
+  EXPECT_EQ(t.recvItem, 602u);
+  EXPECT_EQ(t.recvQuantity, 0u);
+  Broadcast(VENDOR_UI_DONE, {CHAR_TRANSACTION_COLLECT});
+  EXPECT_EQ(g_sounds, (std::vector<std::wstring>{Sound(144760)}));
+  // Room for the list and the detail; then too little: the detail goes first.
+  FrameLayoutPass();
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(pane, 5)));
+  FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 260});
+  FrameLayoutPass();
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(pane, 5)));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(pane, 4)));
+}
+
+TEST_F(CollectTest, TheLastMissingTrophyPickedUp) {
+  g_bags[1].items.clear();  // without the 5-stack: 9 held, 1 missing
+  FrameId pane = OpenCollect(500);
+  Select(pane, 601);
+  EXPECT_TRUE(FrameIsShown(Line(pane)));
+  EXPECT_EQ(Coded(Line(pane)),
+            std::wstring(TextEncodeF(969, TEXT_PARAM_NUM1, 1, TEXT_PARAM_SEG1, ItemCliComposeName(500, 0, 1), 0)));
+  EXPECT_FALSE(FrameIsEnabled(Trade(pane)));
+  // Another bag than the basic ones, and another kind: nothing changes.
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 503, 9, 0});
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 504, 0, 0});
+  EXPECT_FALSE(FrameIsEnabled(Trade(pane)));
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 503, 1, 0});
+  EXPECT_FALSE(FrameIsShown(Line(pane)));
+  EXPECT_TRUE(FrameIsEnabled(Trade(pane)));
+  // The same stack announced again is not counted twice; its leaving is.
+  Broadcast(UI_MSG_ITEM_ADDED, {77, 503, 1, 0});
+  Broadcast(UI_MSG_ITEM_REMOVED, {77, 503, 1, 0});
+  EXPECT_TRUE(FrameIsShown(Line(pane)));
+  EXPECT_FALSE(FrameIsEnabled(Trade(pane)));
+  // One exact stack: one stack given, its share its quantity.
+  g_items[501].quantity = 10;
+  Broadcast(UI_MSG_ITEM_CHANGED, {501});
+  Broadcast(UI_MSG_ITEM_REMOVED, {77, 502, 0, 0});
+  ASSERT_TRUE(FrameIsEnabled(Trade(pane)));
+  Click(Trade(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  EXPECT_EQ(g_transacts[0].giveCount, 1u);
+  EXPECT_EQ(g_transacts[0].giveItem, 501u);
+  EXPECT_EQ(g_transacts[0].giveQuantity, 10u);
+}
+
+TEST_F(CollectTest, WithoutATrophyAndATrophyWithoutDefinition) {
+  FrameId pane = OpenCollect(0);
+  EXPECT_FALSE(FrameGetChild(pane, 0));
+  EXPECT_FALSE(FrameGetChild(pane, 3));
+  Select(pane, 601);
+  ASSERT_TRUE(FrameIsEnabled(Trade(pane)));
+  Click(Trade(pane));
+  ASSERT_EQ(g_transacts.size(), 1u);
+  EXPECT_EQ(g_transacts[0].giveCount, 0u);
+  EXPECT_EQ(g_transacts[0].recvItem, 601u);
+  FrameDestroy(window);
+  // The item client has no definition of the trophy yet: no trade.
+  g_itemDef.erase(500);
+  pane = OpenCollect(500);
+  Select(pane, 601);
+  EXPECT_FALSE(FrameIsEnabled(Trade(pane)));
+  Click(Trade(pane));
+  EXPECT_EQ(g_transacts.size(), 1u);
+}
+
+}  // namespace

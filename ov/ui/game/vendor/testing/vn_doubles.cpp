@@ -111,7 +111,6 @@ int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return Fra
     return FrameCallNextProc(hdr, data, result);                         \
   }
 HEARING_PANE(VendorAcctNameSetProc)
-HEARING_PANE(VendorCollectProc)
 HEARING_PANE(VendorGuildAddServiceProc)
 HEARING_PANE(VendorGuildAdjustFactionProc)
 HEARING_PANE(VendorGuildRegisterProc)

@@ -38,6 +38,7 @@ std::map<uint32_t, SkillRow>                                   g_skillRows;
 std::map<uint32_t, uint32_t>                                   g_learned;
 uint32_t                                                       g_missionFlags, g_missionKind, g_secondary;
 std::vector<uint32_t>                                          g_unlocks;
+std::map<uint32_t, uint32_t>                                   g_itemDef, g_lootDef;
 
 void Reset() {
   g_quotes.clear();
@@ -62,6 +63,8 @@ void Reset() {
   g_learned.clear();
   g_missionFlags = g_missionKind = g_secondary = 0;
   g_unlocks.clear();
+  g_itemDef.clear();
+  g_lootDef.clear();
 }
 }  // namespace VnTradeDoubles
 
@@ -171,3 +174,11 @@ uint32_t       CharCliGetSecondaryProfession(uint32_t) { return g_secondary; }
 uint32_t       ConstCharGetProfessionName(uint32_t profession) { return 61000 + profession; }
 void           CharCliRequestUnlock(uint32_t packed) { g_unlocks.push_back(packed); }
 const wchar_t* ItemCliGetGoldText(uint32_t amount, uint32_t) { return TextEncodeF(70000, TEXT_PARAM_NUM1, amount, 0); }
+bool ItemCliGetItemDef(uint32_t item, uint32_t* def) {
+  *def = g_itemDef.count(item) ? g_itemDef[item] : 0;
+  return *def != 0;
+}
+bool ItemCliGetLootDef(uint32_t item, uint32_t* def) {
+  *def = g_lootDef.count(item) ? g_lootDef[item] : 0;
+  return *def != 0;
+}

@@ -48,6 +48,9 @@ extern std::map<uint32_t, uint32_t>                                   g_learned;
 extern uint32_t                                                       g_missionFlags, g_missionKind, g_secondary;
 extern std::vector<uint32_t>                                          g_unlocks;
 
+// The collector's: items' and loot items' definitions.
+extern std::map<uint32_t, uint32_t> g_itemDef, g_lootDef;
+
 void Reset();
 
 }  // namespace VnTradeDoubles
