@@ -14,16 +14,10 @@
   }
 
 VENDOR_ABSENT_PANE(VendorAcctNameSetProc)
-VENDOR_ABSENT_PANE(VendorCollectProc)
-VENDOR_ABSENT_PANE(VendorCraftProc)
-VENDOR_ABSENT_PANE(VendorCustomizeProc)
 VENDOR_ABSENT_PANE(VendorGuildAddServiceProc)
 VENDOR_ABSENT_PANE(VendorGuildAdjustFactionProc)
 VENDOR_ABSENT_PANE(VendorGuildRegisterProc)
 VENDOR_ABSENT_PANE(VendorGuildTabardProc)
-VENDOR_ABSENT_PANE(VendorLearnSkillProc)
-VENDOR_ABSENT_PANE(VendorTradeBuyProc)
-VENDOR_ABSENT_PANE(VendorTradeSellProc)
 VENDOR_ABSENT_PANE(VendorUnlockHeroProc)
 VENDOR_ABSENT_PANE(VendorUnlockItemProc)
 VENDOR_ABSENT_PANE(VendorUnlockSkillProc)

@@ -1,8 +1,9 @@
 // Random service records (kinds, item counts, NaN and huge price factors,
-// item values), result messages, inventory and gold changes and the
-// player's presses through the vendor window and its panes, on the frame
-// system with doubles of the neighbours (testing/vn_doubles.cpp): nothing
-// may assert, crash or leak.
+// item values), result messages, inventory and gold changes, the traders'
+// price lists and quotes, and the player's presses through the vendor window
+// and its panes, on the frame system with doubles of the neighbours
+// (testing/vn_doubles.cpp, testing/vn_trade_doubles.cpp): nothing may
+// assert, crash or leak.
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
 #include "engine/text/text.h"
+#include "ov/char/cli/chartrade.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/vendor/testing/vn_doubles.h"
@@ -92,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FrameId window = FrameCreate(root, 0, 1, Vendor, 0, nullptr);
   std::vector<std::vector<uint32_t>> lists;
   for (unsigned step = 0; step < 48 && r.size && FrameIsValid(window); ++step) {
-    switch (r.U8() % 9) {
+    switch (r.U8() % 10) {
       case 0:
       case 1: {
         // A record; the list it points to lives as long as the window.
@@ -107,11 +109,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lists.push_back(items);
         const VendorItemsDesc record = {{kind, 9, r.U32(), r.U8() & 1}, factor, (uint32_t)lists.back().size(),
                                         lists.back().data()};
+        if (kind == CHAR_TRANSACTION_LEARN_SKILL) {
+          // The trainer's record: its stock as pairs {skill, flag}.
+          std::vector<uint32_t>& words = lists.back();
+          words.resize(words.size() * 2);
+          for (uint32_t& word : words)
+            word = r.U8() < 200 ? r.U8() * 13u : r.U32();
+          const CharCliTransactSkillsMsg skills = {CharCliTransactReply{kind, 9, 0, 0}, (uint32_t)words.size() / 2,
+                                                   reinterpret_cast<const CharCliSkillPair*>(words.data())};
+          FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&skills, nullptr);
+          break;
+        }
+        if (kind == CHAR_TRANSACTION_COLLECT) {
+          // The collector's record: the rewards, its words and a trophy.
+          const CharCliTransactTextMsg collect = {CharCliTransactReply{kind, 9, 0, 0}, 1.0f, record.count,
+                                                  record.items, (r.U8() & 1) != 0 ? TextEncode(r.U8()) : nullptr,
+                                                  (r.U8() & 1) != 0 ? r.Item() : 0u};
+          FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&collect, nullptr);
+          break;
+        }
         FrameSendMessage(window, VENDOR_MSG_ADD_SERVICE, (void*)&record, nullptr);
         break;
       }
       case 2: {
-        const uint32_t w[2] = {r.U8() < 200 ? (r.U8() & 1 ? 1u : 11u) : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
+        static const uint32_t kKinds[8] = {1, 11, 12, 13, 2, 3, 4, 10};
+        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 8] : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
         FrameBroadcastMessage(r.U8() & 1 ? VENDOR_UI_REFUSED : VENDOR_UI_DONE, (void*)w, nullptr);
         break;
       }
@@ -168,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // or any notification of a pane's child.
         FrameId pane  = Pane(r, window);
         const uint8_t code  = r.U8();
-        FrameId       child = FrameGetChild(pane, code < 160 ? code % 2 : code % 8);
+        FrameId       child = FrameGetChild(pane, code < 160 ? code % 2 : code < 230 ? code % 8 : code % 22);
         if (!child)
           break;
         const uint8_t how = r.U8();
@@ -179,6 +201,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            CTL_BTN_MSG_CLICK, nullptr, nullptr);
         else
           FrameNotify(child, 6 + r.U8() % 6, r.U8(), nullptr);
+        break;
+      }
+      case 8: {
+        // A trader's price list (any count, kind and prices) or a quote.
+        const uint32_t kind = r.U8() < 200 ? 12u + (r.U8() & 1) : r.U32();
+        if (r.U8() & 1) {
+          const uint32_t w[2] = {r.Item(), r.U8() < 200 ? r.U8() : r.U32()};
+          FrameBroadcastMessage(0x100000BB, (void*)w, nullptr);
+          break;
+        }
+        std::vector<uint32_t> items(r.U8() < 250 ? r.U8() % 20 : 250u + r.U8()), prices(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+          items[i]  = r.Item();
+          prices[i] = r.U8() < 200 ? r.U8() : r.U32();
+        }
+        const CharCliAccumPairsMsg pairs = {kind, (uint32_t)items.size(), items.data(), prices.data()};
+        FrameBroadcastMessage(CHAR_UI_ACCUM_PAIRS, (void*)&pairs, nullptr);
         break;
       }
       default: {

@@ -166,8 +166,8 @@ TEST_F(VnQuantityTest, SettingMaximumAndValueDoNotNotify) {
 
 TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
   FrameId window = Window();
-  const VendorServiceDesc collect = {CHAR_TRANSACTION_COLLECT, 9, 0, 1};
-  const VendorServiceDesc learn   = {CHAR_TRANSACTION_LEARN_SKILL, 9, 0, 0};
+  const VendorServiceDesc collect = {CHAR_TRANSACTION_UNLOCK_ITEM, 9, 0, 1};
+  const VendorServiceDesc learn   = {CHAR_TRANSACTION_UNLOCK_SKILL, 9, 0, 0};
   Add(window, &collect);
   Add(window, &learn);
   ASSERT_TRUE(Page(window, 0));
@@ -175,7 +175,7 @@ TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
   EXPECT_EQ(Current(window), 0);
   EXPECT_TRUE(FrameIsShown(Page(window, 0)));
   EXPECT_FALSE(FrameIsShown(Page(window, 1)));
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorCollectProc 9", "VendorLearnSkillProc 9"}));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorUnlockItemProc 9", "VendorUnlockSkillProc 9"}));
   // The tab buttons carry the captions of the kinds.
   ASSERT_TRUE(FrameGetChild(Pages(window), ~0));
   ASSERT_TRUE(FrameGetChild(Pages(window), ~1));
@@ -185,7 +185,7 @@ TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
   Press(FrameGetChild(Pages(window), ~1));
   Release(FrameGetChild(Pages(window), ~1), true);
   EXPECT_EQ(Current(window), 1);
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorCollectProc 70", "VendorLearnSkillProc 70"}));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorUnlockItemProc 70", "VendorUnlockSkillProc 70"}));
 }
 
 TEST_F(VendorTest, KindsWithoutPageAndTheBoundOnPages) {

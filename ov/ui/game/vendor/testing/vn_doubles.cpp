@@ -111,16 +111,10 @@ int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return Fra
     return FrameCallNextProc(hdr, data, result);                         \
   }
 HEARING_PANE(VendorAcctNameSetProc)
-HEARING_PANE(VendorCollectProc)
-HEARING_PANE(VendorCraftProc)
-HEARING_PANE(VendorCustomizeProc)
 HEARING_PANE(VendorGuildAddServiceProc)
 HEARING_PANE(VendorGuildAdjustFactionProc)
 HEARING_PANE(VendorGuildRegisterProc)
 HEARING_PANE(VendorGuildTabardProc)
-HEARING_PANE(VendorLearnSkillProc)
-HEARING_PANE(VendorTradeBuyProc)
-HEARING_PANE(VendorTradeSellProc)
 HEARING_PANE(VendorUnlockHeroProc)
 HEARING_PANE(VendorUnlockItemProc)
 HEARING_PANE(VendorUnlockSkillProc)
