@@ -13,7 +13,6 @@
     return FrameCallNextProc(hdr, data, result);                         \
   }
 
-VENDOR_ABSENT_PANE(VendorAcctNameSetProc)
 VENDOR_ABSENT_PANE(VendorCollectProc)
 VENDOR_ABSENT_PANE(VendorCraftProc)
 VENDOR_ABSENT_PANE(VendorCustomizeProc)

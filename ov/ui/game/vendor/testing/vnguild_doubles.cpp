@@ -1,0 +1,85 @@
+// Doubles of the guild and account services' neighbours (vnguild_doubles.h).
+#include "ov/ui/game/vendor/testing/vnguild_doubles.h"
+
+#include <cwchar>
+
+#include "engine/controls/controls.h"
+#include "ov/char/charcli.h"
+#include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/chartrade.h"
+#include "ov/chat/chatcli.h"
+#include "ov/comm/commcli.h"
+#include "ov/mission/missioncli.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/game.h"
+#include "ov/ui/uierror.h"
+
+namespace VnGuildDoubles {
+std::vector<Summary>   g_summaries;
+const wchar_t*         g_accountName;
+const wchar_t*         g_playerName;
+std::vector<Named>     g_named;
+std::vector<Posted>    g_posted;
+std::vector<ErrorText> g_errors;
+
+void Reset() {
+  g_summaries.clear();
+  g_accountName = nullptr;
+  g_playerName = nullptr;
+  g_named.clear();
+  g_posted.clear();
+  g_errors.clear();
+}
+}  // namespace VnGuildDoubles
+
+using namespace VnGuildDoubles;
+
+namespace {
+constexpr uint32_t kPlayerId = 3;
+}
+
+const CharCliAccountName* CharCliGetAccountNameData() {
+  static CharCliAccountName data;
+  if (!g_accountName)
+    return nullptr;
+  data = {};
+  data.displayName = g_accountName;
+  return &data;
+}
+uint32_t       MissionCliGetPlayerId() { return g_playerName ? kPlayerId : 0; }
+const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId == kPlayerId ? g_playerName : nullptr; }
+bool           GcApiGetCharacterSummary(uint32_t index, CharacterInfo* out) {
+  *out = {};
+  if (index >= g_summaries.size())
+    return false;
+  out->pendingDeletion = g_summaries[index].firstWord;
+  // The login's names fill 20 characters without a terminator.
+  const std::wstring& name = g_summaries[index].name;
+  for (size_t i = 0; i < 20 && i < name.size(); ++i)
+    out->characterName[i] = name[i];
+  return true;
+}
+void ChatCopyText(wchar_t* dest, const wchar_t* source, uint32_t destCharCount) {
+  uint32_t i = 0;
+  for (; i + 1 < destCharCount && source[i]; ++i)
+    dest[i] = source[i];
+  dest[i] = 0;
+}
+void CharCliTransactNamed(uint32_t kind, const wchar_t* name) { g_named.push_back({kind, name ? name : L""}); }
+void CommCliPostCoded(uint32_t commType, const wchar_t* codedText) { g_posted.push_back({commType, codedText}); }
+
+FrameId UiErrorCreateText(FrameId parent, int32_t code, const wchar_t* coded, bool, bool) {
+  g_errors.push_back({parent, code, coded});
+  if (FrameId old = FrameGetChild(parent, code))
+    FrameDestroy(old);
+  return FrameCreate(parent, 0, code, CtlTextProc, (uintptr_t)coded, nullptr);
+}
+
+int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GM_SELECTION_MSG_SET) {
+    FrameSetUserData(hdr->frameId, (uint32_t)(uintptr_t)data);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}

@@ -1,0 +1,235 @@
+// The guild and account services' panes on the frame system over the
+// recording graphics back end, their neighbours doubled
+// (testing/vnguild_doubles.cpp).
+#include <string>
+#include <vector>
+
+#include "engine/controls/ctltextml.h"
+#include "engine/text/text.h"
+#include "ov/comm/commcli.h"
+#include "ov/ui/controls/uictl.h"
+#include "ov/ui/controls/uictltest.h"
+#include "ov/ui/game/game.h"
+#include "ov/ui/game/vendor/vendor.h"
+#include "ov/ui/game/vendor/vnguildwnd.h"
+#include "ov/ui/game/vendor/vnwnd.h"
+
+#include "ov/ui/game/vendor/testing/vnguild_doubles.h"
+
+using namespace VnGuildDoubles;
+
+namespace {
+
+enum : int32_t { PANE_LIST = 1, PANE_EXIT = 2, PANE_SET = 3, PANE_CONFIRM = 4, PANE_ERROR = 5 };
+enum : int32_t { DLG_EDIT = 1, DLG_CONFIRM = 2, DLG_CANCEL = 3 };
+
+class VnAcctNameTest : public UiCtlEventFixture {
+ protected:
+  void SetUp() override {
+    UiCtlEventFixture::SetUp();
+    VnGuildDoubles::Reset();
+  }
+  FrameId Open() {
+    const VendorServiceDesc desc = {0, 9, 0, 1};
+    FrameId pane = FrameCreate(parent, 0, 7, VendorAcctNameSetProc, (uintptr_t)&desc, nullptr);
+    FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{500, 400});
+    FrameLayoutPass();
+    Notes().clear();
+    return pane;
+  }
+  static FrameId List(FrameId pane) {
+    FrameId list = 0;
+    FrameSendMessage(FrameGetChild(pane, PANE_LIST), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list;
+  }
+  static std::wstring Name(FrameId entry) {
+    wchar_t name[64] = {};
+    FrameSendMessage(entry, 72, nullptr, name);
+    return name;
+  }
+  // The entries in the list's order: "name" or "name*" for the tagged one.
+  static std::vector<std::wstring> Entries(FrameId pane) {
+    std::vector<std::wstring> out;
+    FrameId list = List(pane);
+    FrameId item = 0;
+    int32_t code = -1;
+    CtlFrameListRelative rel = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+    while (FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &rel, nullptr) && item) {
+      out.push_back(Name(item) + (FrameGetChild(item, 2) ? L"*" : L""));
+      rel = {CTL_FRAMELIST_AFTER, code, &item, &code};
+      item = 0;
+    }
+    return out;
+  }
+  static int32_t CodeOf(FrameId pane, const wchar_t* name) {
+    FrameId list = List(pane);
+    FrameId item = 0;
+    int32_t code = -1;
+    CtlFrameListRelative rel = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+    while (FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_RELATIVE, &rel, nullptr) && item) {
+      if (Name(item) == name)
+        return code;
+      rel = {CTL_FRAMELIST_AFTER, code, &item, &code};
+      item = 0;
+    }
+    return -1;
+  }
+  static void Select(FrameId pane, const wchar_t* name) { CtlFrameListSelectItem(List(pane), CodeOf(pane, name)); }
+  static bool SetOn(FrameId pane) { return FrameIsEnabled(FrameGetChild(pane, PANE_SET)); }
+  static void Click(FrameId pane, int32_t code) {
+    FrameSendMessage(FrameGetChild(pane, code), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  }
+  static FrameId Dialog(FrameId pane) { return FrameGetChild(pane, PANE_CONFIRM); }
+  static void Type(FrameId pane, const wchar_t* text) {
+    FrameId edit = FrameGetChild(Dialog(pane), DLG_EDIT);
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)text, nullptr);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  }
+  static bool ConfirmOn(FrameId pane) { return FrameIsEnabled(FrameGetChild(Dialog(pane), DLG_CONFIRM)); }
+  bool Closed() {
+    for (const CtlNote& n : Notes())
+      if (n.notifyId == VENDOR_NOTIFY_CLOSE)
+        return true;
+    return false;
+  }
+  void Standard() {
+    g_summaries = {{0, L"Zed"}, {1, L"Hidden One"}, {0, L"adam"}, {0, L"Bea"}};
+    g_accountName = L"Bea";
+    g_playerName = L"Mira";
+  }
+};
+
+TEST_F(VnAcctNameTest, ListsSortedNamesTagsTheCurrentAndTheSetButtonFollows) {
+  Standard();
+  FrameId pane = Open();
+  // Deleted-pending characters are left out; the playing one is always listed.
+  EXPECT_EQ(Entries(pane), (std::vector<std::wstring>{L"Bea*", L"Mira", L"Zed", L"adam"}));
+  EXPECT_EQ(CodeOf(pane, L"Mira"), 4);  // after the four summaries
+  EXPECT_EQ(CodeOf(pane, L"adam"), 2);
+  // The first is selected: the account's own name, Set stays off.
+  int32_t selected = -1;
+  ASSERT_TRUE(CtlFrameListGetSelection(List(pane), &selected));
+  EXPECT_EQ(selected, CodeOf(pane, L"Bea"));
+  EXPECT_FALSE(SetOn(pane));
+  Select(pane, L"Zed");
+  EXPECT_TRUE(SetOn(pane));
+  Select(pane, L"Bea");
+  EXPECT_FALSE(SetOn(pane));
+}
+
+TEST_F(VnAcctNameTest, PlayerNameNotKnownYetIsLeftOut) {
+  g_summaries = {{0, L"Zed"}};
+  FrameId pane = Open();
+  EXPECT_EQ(Entries(pane), (std::vector<std::wstring>{L"Zed"}));
+  // Without an account name any selection may be set.
+  EXPECT_TRUE(SetOn(pane));
+}
+
+TEST_F(VnAcctNameTest, ConfirmationNeedsTheExactNameAndCancelGivesSetBack) {
+  Standard();
+  FrameId pane = Open();
+  Select(pane, L"Zed");
+  Click(pane, PANE_SET);
+  ASSERT_TRUE(Dialog(pane));
+  EXPECT_FALSE(SetOn(pane));
+  EXPECT_FALSE(ConfirmOn(pane));
+  const struct {
+    const wchar_t* typed;
+    bool           on;
+  } cases[] = {{L"Ze", false}, {L"Zedd", false}, {L"Zed", true}, {L"", false}};
+  for (const auto& c : cases) {
+    Type(pane, c.typed);
+    EXPECT_EQ(ConfirmOn(pane), c.on) << "typed " << std::wstring(c.typed).size() << " characters";
+  }
+  // A second press while confirming opens nothing more.
+  Click(pane, PANE_SET);
+  Click(FrameGetChild(pane, PANE_CONFIRM), DLG_CANCEL);
+  EXPECT_FALSE(Dialog(pane));
+  EXPECT_TRUE(SetOn(pane));
+  EXPECT_TRUE(g_named.empty());
+}
+
+// The name box keeps words capitalised; the typed text must equal the name
+// with its own capitals, so a name the box cannot spell is never confirmed.
+TEST_F(VnAcctNameTest, OtherCapitalsDoNotConfirm) {
+  Standard();
+  FrameId pane = Open();
+  Select(pane, L"adam");
+  Click(pane, PANE_SET);
+  ASSERT_TRUE(Dialog(pane));
+  for (const wchar_t* typed : {L"adam", L"Adam", L"ADAM", L"aDAM"}) {
+    Type(pane, typed);
+    EXPECT_FALSE(ConfirmOn(pane)) << "typed " << std::wstring(typed).size() << " characters";
+  }
+  Click(Dialog(pane), DLG_CONFIRM);  // off: nothing is sent
+  EXPECT_TRUE(g_named.empty());
+  EXPECT_TRUE(Dialog(pane));
+}
+
+TEST_F(VnAcctNameTest, RefusalShowsTheReasonAndSuccessPostsAndCloses) {
+  Standard();
+  FrameId pane = Open();
+  Select(pane, L"Mira");
+  Click(pane, PANE_SET);
+  Type(pane, L"Mira");
+  Click(Dialog(pane), DLG_CONFIRM);
+  EXPECT_FALSE(Dialog(pane));
+  ASSERT_EQ(g_named.size(), 1u);
+  EXPECT_EQ(g_named[0].kind, 0u);
+  EXPECT_EQ(g_named[0].name, L"Mira");
+  EXPECT_FALSE(SetOn(pane));
+  // Another kind's results are not this pane's.
+  const uint32_t otherRefused[2] = {5, 2}, otherDone[1] = {8};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)otherRefused, nullptr);
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)otherDone, nullptr);
+  EXPECT_TRUE(g_errors.empty());
+  EXPECT_FALSE(Closed());
+  // Refused: reason 2's text, Set back.
+  const uint32_t refused[2] = {0, 2};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, PANE_ERROR);
+  EXPECT_EQ(g_errors[0].coded, std::wstring(TextEncode(58770)));
+  EXPECT_TRUE(SetOn(pane));
+  // A repeated result with nothing out is ignored.
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  EXPECT_EQ(g_errors.size(), 1u);
+  // Again, now done: the chat line names the new name, the window closes.
+  Click(pane, PANE_SET);
+  Type(pane, L"Mira");
+  Click(Dialog(pane), DLG_CONFIRM);
+  const uint32_t done[1] = {0};
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  ASSERT_EQ(g_posted.size(), 1u);
+  EXPECT_EQ(g_posted[0].type, (uint32_t)COMM_TYPE_SYSTEM);
+  EXPECT_EQ(g_posted[0].coded, std::wstring(TextEncodeF(58769, TEXT_PARAM_STR1, L"Mira", 0)));
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(VnAcctNameTest, DoublePressAsksAndExitCloses) {
+  Standard();
+  FrameId pane = Open();
+  const int32_t zed = CodeOf(pane, L"Zed");
+  FrameId       entry = FrameGetChild(List(pane), zed);
+  ASSERT_TRUE(entry);
+  FrameNotify(entry, 7, 0, nullptr);  // a left press selects
+  FrameNotify(entry, 8, 0, nullptr);  // a double press presses Set
+  ASSERT_TRUE(Dialog(pane));
+  Click(pane, PANE_EXIT);
+  EXPECT_TRUE(Closed());
+}
+
+// The login's account list sorts with the same compare.
+TEST_F(VnAcctNameTest, CompareOverTheShorterName) {
+  g_summaries = {{0, L"Ann"}, {0, L"Anna"}, {0, L"Bea"}, {0, L"adam"}};
+  FrameId pane = Open();
+  FrameId list = List(pane);
+  auto    at = [&](const wchar_t* n) { return FrameGetChild(list, CodeOf(pane, n)); };
+  EXPECT_EQ(VnAcctNameCompare(at(L"Ann"), at(L"Anna")), 0);
+  EXPECT_LT(VnAcctNameCompare(at(L"Anna"), at(L"Bea")), 0);
+  EXPECT_GT(VnAcctNameCompare(at(L"adam"), at(L"Bea")), 0);
+  // Equal over the shorter length: kept in the server's order.
+  EXPECT_EQ(Entries(pane), (std::vector<std::wstring>{L"Ann", L"Anna", L"Bea", L"adam"}));
+}
+
+}  // namespace
