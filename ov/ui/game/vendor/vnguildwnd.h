@@ -10,3 +10,15 @@ int VnAcctNameEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The confirmation dialog; create parameter: the name to type (20 characters
 // kept). Notifies 6 when confirmed, 7 when cancelled.
 int VnAcctNameConfirmProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The registration pane's name and tag entry (the page of its view):
+// messages 70 and 71 copy the guild name and tag (data: the character count
+// with the terminator, result: the buffer), 72 answers whether both are
+// valid (result: uint32_t); notifies 6 on every change of either.
+enum : uint32_t {
+  VN_REGISTER_MSG_GET_NAME = 70,
+  VN_REGISTER_MSG_GET_TAG = 71,
+  VN_REGISTER_MSG_IS_VALID = 72,
+  VN_REGISTER_NOTIFY_CHANGED = 6,
+};
+int VnGuildNameTagProc(const FrameMsgHdr* hdr, void* data, void* result);

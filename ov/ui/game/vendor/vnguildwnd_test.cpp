@@ -7,12 +7,16 @@
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
 #include "ov/comm/commcli.h"
+#include "ov/guild/guildcli.h"
+#include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictltest.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/vendor/vendor.h"
 #include "ov/ui/game/vendor/vnguildwnd.h"
 #include "ov/ui/game/vendor/vnwnd.h"
+#include "ov/ui/uinamecreator.h"
 
 #include "ov/ui/game/vendor/testing/vnguild_doubles.h"
 
@@ -230,6 +234,153 @@ TEST_F(VnAcctNameTest, CompareOverTheShorterName) {
   EXPECT_GT(VnAcctNameCompare(at(L"adam"), at(L"Bea")), 0);
   // Equal over the shorter length: kept in the server's order.
   EXPECT_EQ(Entries(pane), (std::vector<std::wstring>{L"Ann", L"Anna", L"Bea", L"adam"}));
+}
+
+// ---- the registration pane ----
+
+enum : int32_t { REG_REGISTER = 0, REG_LEAVE = 1, REG_VIEW = 2, REG_TEXT = 3, REG_GOLD = 4, REG_ERROR = 5 };
+
+class VnGuildRegisterTest : public UiCtlEventFixture {
+ protected:
+  void SetUp() override {
+    UiCtlEventFixture::SetUp();
+    VnGuildDoubles::Reset();
+  }
+  FrameId Open(uint32_t price) {
+    const VendorServiceDesc desc = {8, 9, price, 1};
+    FrameId pane = FrameCreate(parent, 0, 7, VendorGuildRegisterProc, (uintptr_t)&desc, nullptr);
+    FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{600, 500});
+    FrameLayoutPass();
+    Notes().clear();
+    return pane;
+  }
+  static FrameId Entry(FrameId pane) {
+    FrameId page = 0;
+    FrameSendMessage(FrameGetChild(pane, REG_VIEW), CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+    return page;
+  }
+  // As typed into the name (0) or tag (1) creator's edit box.
+  static void Type(FrameId pane, int32_t which, const wchar_t* text) {
+    FrameId edit = FrameGetChild(FrameGetChild(Entry(pane), which), NAME_CREATOR_CHILD_EDIT);
+    ASSERT_TRUE(edit);
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)text, nullptr);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  }
+  static bool RegisterOn(FrameId pane) { return FrameIsEnabled(FrameGetChild(pane, REG_REGISTER)); }
+  static void Click(FrameId pane, int32_t code) {
+    FrameSendMessage(FrameGetChild(pane, code), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  }
+  bool Closed() {
+    for (const CtlNote& n : Notes())
+      if (n.notifyId == VENDOR_NOTIFY_CLOSE)
+        return true;
+    return false;
+  }
+};
+
+TEST_F(VnGuildRegisterTest, WithAGuildOnlyItsNameAndLeave) {
+  g_ownGuild = 4;
+  g_guildName = L"Old Guard";
+  FrameId pane = Open(100);
+  ASSERT_TRUE(FrameGetChild(pane, REG_TEXT));
+  EXPECT_TRUE(FrameGetChild(pane, REG_LEAVE));
+  EXPECT_FALSE(FrameGetChild(pane, REG_REGISTER));
+  EXPECT_FALSE(FrameGetChild(pane, REG_VIEW));
+  EXPECT_FALSE(FrameGetChild(pane, REG_GOLD));
+  // Gold and results are not heard in this mode.
+  g_gold = 500;
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, nullptr, nullptr);
+  FrameBroadcastMessage(UI_MSG_GUILD_JOINED, nullptr, nullptr);
+  EXPECT_FALSE(Closed());
+  Click(pane, REG_LEAVE);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(VnGuildRegisterTest, LeavingTheGuildShowsTheFormAndJoiningCloses) {
+  g_ownGuild = 4;
+  g_guildName = L"Old Guard";
+  FrameId pane = Open(100);
+  g_ownGuild = 0;
+  FrameBroadcastMessage(UI_MSG_GUILD_RESET, nullptr, nullptr);
+  EXPECT_FALSE(FrameGetChild(pane, REG_TEXT));
+  ASSERT_TRUE(FrameGetChild(pane, REG_VIEW));
+  ASSERT_TRUE(Entry(pane));
+  EXPECT_TRUE(FrameGetChild(pane, REG_REGISTER));
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(pane, REG_GOLD)), 100u);
+  // A second reset changes nothing; the own guild's details close the window.
+  FrameBroadcastMessage(UI_MSG_GUILD_RESET, nullptr, nullptr);
+  EXPECT_TRUE(FrameGetChild(pane, REG_VIEW));
+  EXPECT_FALSE(Closed());
+  FrameBroadcastMessage(UI_MSG_GUILD_JOINED, nullptr, nullptr);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(VnGuildRegisterTest, RegisterNeedsGoldAndAValidNameAndTag) {
+  g_gold = 99;
+  FrameId pane = Open(100);
+  EXPECT_FALSE(RegisterOn(pane));
+  Type(pane, 0, L"Test Guild");
+  Type(pane, 1, L"TG");
+  EXPECT_FALSE(RegisterOn(pane));  // 99 gold of 100
+  g_gold = 100;
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, nullptr, nullptr);
+  EXPECT_TRUE(RegisterOn(pane));
+  const struct {
+    const wchar_t* name;
+    const wchar_t* tag;
+    bool           on;
+  } cases[] = {
+      {L"Test Guild", L"T", false},     {L"Test Guild", L"TG", true},   {L"Test Guild", L"TGXYZ", false},
+      {L"Test Guild", L"TGXY", true},   {L"Te", L"TG", false},          {L"", L"TG", false},
+      {L"Test Guild", L"", false},      {L"Test Guild", L"TG", true},
+  };
+  for (const auto& c : cases) {
+    Type(pane, 0, c.name);
+    Type(pane, 1, c.tag);
+    EXPECT_EQ(RegisterOn(pane), c.on) << std::wstring(c.name).size() << " and " << std::wstring(c.tag).size();
+  }
+}
+
+TEST_F(VnGuildRegisterTest, RegisteringSendsNameTagAndPriceThenFollowsTheResult) {
+  g_gold = 1000;
+  FrameId pane = Open(100);
+  Type(pane, 0, L"Test Guild");
+  Type(pane, 1, L"TG");
+  ASSERT_TRUE(RegisterOn(pane));
+  Click(pane, REG_REGISTER);
+  ASSERT_EQ(g_registered.size(), 1u);
+  EXPECT_EQ(g_registered[0].price, 100u);
+  EXPECT_EQ(g_registered[0].name, L"Test Guild");
+  EXPECT_EQ(g_registered[0].tag, L"TG");
+  EXPECT_FALSE(RegisterOn(pane));
+  // A gold change while the server answers offers no second request.
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, nullptr, nullptr);
+  EXPECT_FALSE(RegisterOn(pane));
+  Click(pane, REG_REGISTER);
+  EXPECT_EQ(g_registered.size(), 1u);
+  // Other kinds' results are not this pane's.
+  const uint32_t other[2] = {9, 14};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)other, nullptr);
+  EXPECT_TRUE(g_errors.empty());
+  // Refused for a taken name: its text names the typed guild name.
+  const uint32_t taken[2] = {8, 14};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)taken, nullptr);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, REG_ERROR);
+  EXPECT_EQ(g_errors[0].coded,
+            std::wstring(TextEncodeF(VendorTransactErrorText(8, 14), TEXT_PARAM_STR1, L"Test Guild", 0)));
+  EXPECT_TRUE(RegisterOn(pane));
+  // Another reason: its plain text replaces the earlier one.
+  Click(pane, REG_REGISTER);
+  const uint32_t refused[2] = {8, 2};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  ASSERT_EQ(g_errors.size(), 2u);
+  EXPECT_EQ(g_errors[1].coded, std::wstring(TextEncode(VendorTransactErrorText(8, 2))));
+  // Done: the window closes.
+  Click(pane, REG_REGISTER);
+  const uint32_t done[1] = {8};
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  EXPECT_TRUE(Closed());
 }
 
 }  // namespace

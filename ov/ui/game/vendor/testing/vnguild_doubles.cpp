@@ -9,10 +9,13 @@
 #include "ov/char/cli/chartrade.h"
 #include "ov/chat/chatcli.h"
 #include "ov/comm/commcli.h"
+#include "ov/guild/guildcli.h"
+#include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmgold.h"
 #include "ov/ui/uierror.h"
 
 namespace VnGuildDoubles {
@@ -22,6 +25,10 @@ const wchar_t*         g_playerName;
 std::vector<Named>     g_named;
 std::vector<Posted>    g_posted;
 std::vector<ErrorText> g_errors;
+uint32_t                g_ownGuild;
+const wchar_t*          g_guildName;
+uint32_t                g_gold;
+std::vector<Registered> g_registered;
 
 void Reset() {
   g_summaries.clear();
@@ -30,6 +37,10 @@ void Reset() {
   g_named.clear();
   g_posted.clear();
   g_errors.clear();
+  g_ownGuild = 0;
+  g_guildName = nullptr;
+  g_gold = 0;
+  g_registered.clear();
 }
 }  // namespace VnGuildDoubles
 
@@ -78,6 +89,23 @@ FrameId UiErrorCreateText(FrameId parent, int32_t code, const wchar_t* coded, bo
 
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == GM_SELECTION_MSG_SET) {
+    FrameSetUserData(hdr->frameId, (uint32_t)(uintptr_t)data);
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+uint32_t       GuildCliGetOwnGuildIndex() { return g_ownGuild; }
+const wchar_t* GuildCliGetGuildName(uint32_t guildIndex) { return guildIndex == g_ownGuild ? g_guildName : nullptr; }
+uint32_t       ItemCliGetGold() { return g_gold; }
+uint32_t       GcApiGetHomeTerritory() { return 0; }
+void           CharCliGuildRegister(uint32_t price, const wchar_t* name, const wchar_t* tag) {
+  g_registered.push_back({price, name, tag});
+}
+
+// The gold display keeps its amount as user data.
+int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == GOLD_MSG_SET_AMOUNT) {
     FrameSetUserData(hdr->frameId, (uint32_t)(uintptr_t)data);
     return 1;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Doubles of the guild and account services' neighbours for their frame
 // tests: the character, mission and login clients' account and character
-// names, the named transaction, the chat's system lines, the error text and
+// names, the guild client, the gold, the named and guild transactions, the chat's system lines, the error text and
 // the selection highlight (its state kept as user data).
 
 #include <cstdint>
@@ -36,6 +36,15 @@ extern const wchar_t*         g_playerName;   // null: not known yet
 extern std::vector<Named>     g_named;
 extern std::vector<Posted>    g_posted;
 extern std::vector<ErrorText> g_errors;
+// The guild client, the gold and the guild requests.
+struct Registered {
+  uint32_t     price;
+  std::wstring name, tag;
+};
+extern uint32_t                g_ownGuild;  // 0: none
+extern const wchar_t*          g_guildName;
+extern uint32_t                g_gold;
+extern std::vector<Registered> g_registered;
 
 void Reset();
 
