@@ -3,6 +3,7 @@
 // the account name pane's name entry and confirmation.
 
 #include "engine/frame/frame.h"
+#include "ov/ui/game/vendor/vnwnd.h"
 
 // A name of the account name list. Create parameter: {is-current, name}.
 // Control message 72 copies the name (result: wchar_t[21] or more).
@@ -22,3 +23,23 @@ enum : uint32_t {
   VN_REGISTER_NOTIFY_CHANGED = 6,
 };
 int VnGuildNameTagProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The record of a guild service (kind 5: the offered and owned services'
+// masks; kind 6: the faction), the character client's reply of words.
+struct VnGuildServiceDesc {
+  VendorServiceDesc desc;
+  uint32_t          words[3];
+};
+
+// A guild service's entry of the services pane, and its detail (style
+// 0x1000). Create parameter: null or a VnGuildServiceParam.
+struct VnGuildServiceParam {
+  uint32_t service;
+  uint32_t owned;
+};
+enum : uint32_t {
+  VN_SERVICE_MSG_OWNED = 72,        // data: the owned flag
+  VN_SERVICE_MSG_SERVICE = 73,      // data: the service (15: none)
+  VN_SERVICE_NOTIFY_ACTIVATE = 8,   // a double press
+};
+int VnGuildServiceEntryProc(const FrameMsgHdr* hdr, void* data, void* result);

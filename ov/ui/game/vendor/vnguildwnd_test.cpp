@@ -383,4 +383,159 @@ TEST_F(VnGuildRegisterTest, RegisteringSendsNameTagAndPriceThenFollowsTheResult)
   EXPECT_TRUE(Closed());
 }
 
+// ---- the guild services pane ----
+
+enum : int32_t { SVC_BUY = 1, SVC_LEAVE = 2, SVC_LIST = 3, SVC_DETAIL = 4, SVC_ERROR = 5 };
+enum : int32_t { ENTRY_OWNED = 1, ENTRY_NAME = 2, ENTRY_GOLD = 4 };
+
+class VnGuildServicesTest : public UiCtlEventFixture {
+ protected:
+  void SetUp() override {
+    UiCtlEventFixture::SetUp();
+    VnGuildDoubles::Reset();
+  }
+  FrameId Open(uint32_t offered, uint32_t owned, float height = 500) {
+    const VnGuildServiceDesc desc = {{5, 9, 0, 1}, {offered, owned, 0}};
+    FrameId pane = FrameCreate(parent, 0, 7, VendorGuildAddServiceProc, (uintptr_t)&desc, nullptr);
+    FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{600, height});
+    FrameLayoutPass();
+    Notes().clear();
+    return pane;
+  }
+  static FrameId List(FrameId pane) {
+    FrameId list = 0;
+    FrameSendMessage(FrameGetChild(pane, SVC_LIST), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list;
+  }
+  static std::vector<int32_t> Codes(FrameId pane) {
+    std::vector<int32_t> out;
+    FrameId              item = 0;
+    int32_t              code = -1;
+    CtlFrameListRelative rel = {CTL_FRAMELIST_FIRST, 0, &item, &code};
+    while (FrameSendMessage(List(pane), CTL_FRAMELIST_MSG_GET_RELATIVE, &rel, nullptr) && item) {
+      out.push_back(code);
+      rel = {CTL_FRAMELIST_AFTER, code, &item, &code};
+      item = 0;
+    }
+    return out;
+  }
+  static FrameId Buy(FrameId pane) { return FrameGetChild(pane, SVC_BUY); }
+  static bool    Owned(FrameId entry) { return FrameIsShown(FrameGetChild(entry, ENTRY_OWNED)); }
+  static std::wstring Name(uint32_t service) {
+    const uint32_t names[15] = {0, 986, 988, 990, 992, 994, 996, 998, 1000, 1002, 1004, 1006, 79112, 79114, 79116};
+    return TextEncode(names[service]);
+  }
+  static std::wstring Tip(FrameId f) { return g_tips.count(f) ? g_tips[f] : L""; }
+};
+
+TEST_F(VnGuildServicesTest, OfferedServicesListedOwnedOnesMarked) {
+  // The server's masks carry bits past service 14: dropped.
+  FrameId pane = Open(0xFFFFFFFE, 0x80000006);
+  std::vector<int32_t> expected;
+  for (int32_t s = 1; s < 15; ++s)
+    expected.push_back(s);
+  EXPECT_EQ(Codes(pane), expected);
+  for (int32_t s = 1; s < 15; ++s) {
+    FrameId entry = FrameGetChild(List(pane), s);
+    EXPECT_EQ(Owned(entry), s == 1 || s == 2) << s;
+    EXPECT_EQ(FrameIsShown(FrameGetChild(entry, ENTRY_GOLD)), !(s == 1 || s == 2)) << s;
+    EXPECT_EQ(FrameGetUserData(FrameGetChild(entry, ENTRY_NAME)), (uint32_t)s);
+  }
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(FrameGetChild(List(pane), 3), ENTRY_GOLD)), 50000u);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(FrameGetChild(List(pane), 14), ENTRY_GOLD)), 10000u);
+  // The list selects its first entry, an owned one: Buy off, tooltip 984.
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), std::wstring(TextEncodeF(984, TEXT_PARAM_SEG1, Name(1).c_str(), 0)));
+}
+
+TEST_F(VnGuildServicesTest, NothingOfferedNothingToBuy) {
+  // Only bits past service 14: no entry, Buy off without a tooltip.
+  FrameId pane = Open(0xFFFF8000, 0);
+  EXPECT_TRUE(Codes(pane).empty());
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), L"");
+  FrameSendMessage(Buy(pane), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  EXPECT_TRUE(g_bought.empty());
+}
+
+TEST_F(VnGuildServicesTest, BuyButtonFollowsSelectionOwnershipAndGold) {
+  g_gold = 49999;
+  FrameId pane = Open(0x7FFE, 0x6);
+  // An owned service: off, tooltip 984 naming it.
+  CtlFrameListSelectItem(List(pane), 2);
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), std::wstring(TextEncodeF(984, TEXT_PARAM_SEG1, Name(2).c_str(), 0)));
+  FrameId detail = FrameGetChild(pane, SVC_DETAIL);
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(detail, ENTRY_NAME)), 2u);
+  EXPECT_TRUE(Owned(detail));
+  // Short of gold: off, tooltip 983 with the service and the shortfall.
+  CtlFrameListSelectItem(List(pane), 3);
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), std::wstring(TextEncodeF(983, TEXT_PARAM_SEG1, Name(3).c_str(), TEXT_PARAM_SEG1 + 1,
+                                                    TextEncodeF(1, TEXT_PARAM_NUM1, 1, 0), 0)));
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(detail, ENTRY_NAME)), 3u);
+  EXPECT_FALSE(Owned(detail));
+  EXPECT_EQ(FrameGetUserData(FrameGetChild(detail, ENTRY_GOLD)), 50000u);
+  // The gold arrives: on, no tooltip; and leaves again.
+  g_gold = 50000;
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, nullptr, nullptr);
+  EXPECT_TRUE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), L"");
+  g_gold = 0;
+  FrameBroadcastMessage(UI_MSG_GOLD_CHANGED, nullptr, nullptr);
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), std::wstring(TextEncodeF(983, TEXT_PARAM_SEG1, Name(3).c_str(), TEXT_PARAM_SEG1 + 1,
+                                                    TextEncodeF(1, TEXT_PARAM_NUM1, 50000, 0), 0)));
+}
+
+TEST_F(VnGuildServicesTest, PurchaseRefusedThenDone) {
+  g_gold = 100000;
+  FrameId pane = Open(0x7FFE, 0x6);
+  CtlFrameListSelectItem(List(pane), 3);
+  FrameSendMessage(Buy(pane), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  ASSERT_EQ(g_bought.size(), 1u);
+  EXPECT_EQ(g_bought[0].service, 3u);
+  EXPECT_EQ(g_bought[0].gold, 50000u);
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  // Pending: no second request, other kinds ignored.
+  FrameSendMessage(Buy(pane), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  const uint32_t other[1] = {6};
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)other, nullptr);
+  EXPECT_EQ(g_bought.size(), 1u);
+  EXPECT_FALSE(Owned(FrameGetChild(List(pane), 3)));
+  const uint32_t refused[2] = {5, 2};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, SVC_ERROR);
+  EXPECT_EQ(g_errors[0].coded, std::wstring(TextEncode(VendorTransactErrorText(5, 2))));
+  EXPECT_TRUE(FrameIsEnabled(Buy(pane)));
+  // A double press on the entry buys again; done marks it owned.
+  FrameNotify(FrameGetChild(List(pane), 3), 8, 0, nullptr);
+  ASSERT_EQ(g_bought.size(), 2u);
+  const uint32_t done[1] = {5};
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  EXPECT_TRUE(Owned(FrameGetChild(List(pane), 3)));
+  EXPECT_TRUE(Owned(FrameGetChild(pane, SVC_DETAIL)));
+  ASSERT_EQ(g_posted.size(), 1u);
+  EXPECT_EQ(g_posted[0].type, (uint32_t)COMM_TYPE_SYSTEM);
+  EXPECT_EQ(g_posted[0].coded, std::wstring(TextEncodeF(1834, TEXT_PARAM_SEG1, Name(3).c_str(), 0)));
+  EXPECT_FALSE(FrameIsEnabled(Buy(pane)));
+  EXPECT_EQ(Tip(Buy(pane)), std::wstring(TextEncodeF(984, TEXT_PARAM_SEG1, Name(3).c_str(), 0)));
+  // A repeated result with nothing pending does nothing.
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  EXPECT_EQ(g_posted.size(), 1u);
+  FrameSendMessage(FrameGetChild(pane, SVC_LEAVE), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  bool closed = false;
+  for (const CtlNote& n : Notes())
+    closed |= n.notifyId == VENDOR_NOTIFY_CLOSE;
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(VnGuildServicesTest, DetailHiddenWhenThePaneIsTooLow) {
+  FrameId tall = Open(0x7FFE, 0, 600);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(tall, SVC_DETAIL)));
+  FrameId low = Open(0x7FFE, 0, 250);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(low, SVC_DETAIL)));
+}
+
 }  // namespace

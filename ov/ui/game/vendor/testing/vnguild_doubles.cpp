@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "engine/controls/controls.h"
+#include "engine/text/text.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charcliint.h"
 #include "ov/char/cli/chartrade.h"
@@ -17,6 +18,7 @@
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/uierror.h"
+#include "ov/ui/uitip.h"
 
 namespace VnGuildDoubles {
 std::vector<Summary>   g_summaries;
@@ -29,6 +31,8 @@ uint32_t                g_ownGuild;
 const wchar_t*          g_guildName;
 uint32_t                g_gold;
 std::vector<Registered> g_registered;
+std::vector<Bought>     g_bought;
+std::map<FrameId, std::wstring> g_tips;
 
 void Reset() {
   g_summaries.clear();
@@ -41,6 +45,8 @@ void Reset() {
   g_guildName = nullptr;
   g_gold = 0;
   g_registered.clear();
+  g_bought.clear();
+  g_tips.clear();
 }
 }  // namespace VnGuildDoubles
 
@@ -111,3 +117,18 @@ int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) {
   }
   return FrameCallNextProc(hdr, data, result);
 }
+
+void CharCliGuildAddService(uint32_t service, uint32_t gold, uint32_t, const uint32_t*) {
+  g_bought.push_back({service, gold});
+}
+// The gold text: the amount as number parameter 1 of text 1.
+const wchar_t* ItemCliGetGoldText(uint32_t amount, uint32_t) { return TextEncodeF(1, TEXT_PARAM_NUM1, amount, 0); }
+
+void FrameSetTip(FrameId frameId, uint32_t, FrameProc, const void* createParam, uint32_t createBytes) {
+  std::wstring& tip = g_tips[frameId];
+  tip.assign(static_cast<const wchar_t*>(createParam), createBytes / sizeof(wchar_t));
+  while (!tip.empty() && tip.back() == 0)
+    tip.pop_back();
+}
+void FrameClearTip(FrameId frameId) { g_tips.erase(frameId); }
+int  UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }

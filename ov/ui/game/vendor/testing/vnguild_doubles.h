@@ -5,6 +5,7 @@
 // the selection highlight (its state kept as user data).
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ extern uint32_t                g_ownGuild;  // 0: none
 extern const wchar_t*          g_guildName;
 extern uint32_t                g_gold;
 extern std::vector<Registered> g_registered;
+struct Bought {
+  uint32_t service, gold;
+};
+extern std::vector<Bought>            g_bought;
+// The tooltips set, by frame (the coded text), cleared ones removed.
+extern std::map<FrameId, std::wstring> g_tips;
 
 void Reset();
 
