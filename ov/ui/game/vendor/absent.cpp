@@ -16,7 +16,6 @@
 VENDOR_ABSENT_PANE(VendorCollectProc)
 VENDOR_ABSENT_PANE(VendorCraftProc)
 VENDOR_ABSENT_PANE(VendorCustomizeProc)
-VENDOR_ABSENT_PANE(VendorGuildAdjustFactionProc)
 VENDOR_ABSENT_PANE(VendorGuildTabardProc)
 VENDOR_ABSENT_PANE(VendorLearnSkillProc)
 VENDOR_ABSENT_PANE(VendorTradeBuyProc)

@@ -43,3 +43,17 @@ enum : uint32_t {
   VN_SERVICE_NOTIFY_ACTIVATE = 8,   // a double press
 };
 int VnGuildServiceEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// The faction pane's confirmation panel. Create parameter: the faction.
+// Message 70 answers whether the typed name matches (result: uint32_t), 71
+// sets the player's name (data: the name). Notifies 6 when the match
+// changes (value: the match), 7 on Enter with a match, 8 to ask for the
+// player's name (data: wchar_t[21], left empty while not known).
+enum : uint32_t {
+  VN_FACTION_MSG_MATCHES = 70,
+  VN_FACTION_MSG_SET_NAME = 71,
+  VN_FACTION_NOTIFY_MATCH = 6,
+  VN_FACTION_NOTIFY_ENTER = 7,
+  VN_FACTION_NOTIFY_GET_NAME = 8,
+};
+int VnFactionConfirmProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/array.h"
 #include "engine/controls/ctltextml.h"
+#include "engine/frame/frameint.h"
+#include "ov/char/cli/charstat.h"
 #include "engine/text/text.h"
 #include "ov/comm/commcli.h"
 #include "ov/guild/guildcli.h"
@@ -536,6 +539,210 @@ TEST_F(VnGuildServicesTest, DetailHiddenWhenThePaneIsTooLow) {
   EXPECT_TRUE(FrameIsShown(FrameGetChild(tall, SVC_DETAIL)));
   FrameId low = Open(0x7FFE, 0, 250);
   EXPECT_FALSE(FrameIsShown(FrameGetChild(low, SVC_DETAIL)));
+}
+
+// ---- the faction pane ----
+
+enum : int32_t { FAC_DESC = 0, FAC_TITLE = 1, FAC_GIVE = 2, FAC_LEAVE = 3, FAC_CONFIRM = 4, FAC_ERROR = 5 };
+enum : int32_t { PANEL_TEXT = 1, PANEL_NAME = 2 };
+
+class VnGuildFactionTest : public UiCtlEventFixture {
+ protected:
+  void SetUp() override {
+    UiCtlEventFixture::SetUp();
+    VnGuildDoubles::Reset();
+  }
+  // A guild member of an alliance of faction 0 with the given points.
+  void Member(int32_t stat1, int32_t stat3) {
+    g_ownGuild = 4;
+    g_allianceFaction = 0;
+    g_alliancePoints = 123456;
+    g_allianceLeader = 9;
+    g_leaderName = L"Lead Guild";
+    g_stats[1] = stat1;
+    g_stats[3] = stat3;
+    g_playerCoded = L"coded name";
+  }
+  FrameId Open(uint32_t faction) {
+    const VnGuildServiceDesc desc = {{6, 9, 0, 1}, {faction, 0, 0}};
+    FrameId pane = FrameCreate(parent, 0, 7, VendorGuildAdjustFactionProc, (uintptr_t)&desc, nullptr);
+    FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{300, 500});
+    FrameLayoutPass();
+    Notes().clear();
+    return pane;
+  }
+  static void Decoded(FrameId pane, const wchar_t* name) {
+    FrameDecodedText decoded = {0, name};
+    IFrame::Send(IFrame::Get(pane), FRAME_MSG_DECODED_TEXT, &decoded, nullptr);
+  }
+  static void Type(FrameId pane, const wchar_t* text) {
+    FrameId edit = FrameGetChild(FrameGetChild(pane, FAC_CONFIRM), PANEL_NAME);
+    FrameSendMessage(edit, CTL_EDIT_MSG_SET_TEXT, (void*)text, nullptr);
+    FrameNotify(edit, CTL_EDIT_NOTIFY_CHANGED, 0, nullptr);
+  }
+  static std::wstring Coded(FrameId text) {
+    CArray<wchar_t> coded;
+    FrameSendMessage(text, CTL_TEXTML_MSG_GET_CODED_TEXT, nullptr, &coded);
+    return coded.Count() ? std::wstring(coded.Ptr()) : std::wstring();
+  }
+  static std::wstring Desc(uint32_t text, uint32_t points, const wchar_t* name) {
+    return TextEncodeF(text, TEXT_PARAM_NUM1, 123456, TEXT_PARAM_NUM1 + 1, points, TEXT_PARAM_NUM1 + 2, 5000,
+                       TEXT_PARAM_STR1, name, TEXT_PARAM_STR1 + 1, L"Lead Guild", 0);
+  }
+  static bool Shown(FrameId pane, int32_t code) {
+    FrameId f = FrameGetChild(pane, code);
+    return f && FrameIsShown(f);
+  }
+  static bool GiveOn(FrameId pane) { return FrameIsEnabled(FrameGetChild(pane, FAC_GIVE)); }
+  // The pane's own decode requests (the controls ask for theirs too).
+  static std::vector<std::wstring> DecodesOf(FrameId pane) {
+    std::vector<std::wstring> out;
+    for (const Decode& d : g_decodes)
+      if (d.frame == pane)
+        out.push_back(d.coded);
+    return out;
+  }
+  static void Stat(uint32_t stat, int32_t value) {
+    g_stats[stat] = value;
+    FrameBroadcastMessage(CHAR_UI_STAT, &stat, nullptr);
+  }
+};
+
+TEST_F(VnGuildFactionTest, FactionOtherThanZeroOrOneOffersNothing) {
+  Member(9000, 0);
+  for (uint32_t faction : {2u, 4u, 0xFFFFFFFFu}) {
+    FrameId pane = Open(faction);
+    EXPECT_FALSE(FrameGetChild(pane, FAC_TITLE)) << faction;
+    EXPECT_FALSE(FrameGetChild(pane, FAC_CONFIRM)) << faction;
+    EXPECT_FALSE(FrameGetChild(pane, FAC_GIVE)) << faction;
+    EXPECT_TRUE(FrameGetChild(pane, FAC_LEAVE)) << faction;
+    FrameBroadcastMessage(UI_MSG_GUILD_FACTION, nullptr, nullptr);
+    EXPECT_TRUE(DecodesOf(pane).empty()) << faction;
+    FrameDestroy(pane);
+  }
+}
+
+TEST_F(VnGuildFactionTest, DescriptionsByPointsGuildAndAlliance) {
+  const struct {
+    bool     guild;
+    int32_t  stat1, stat3;
+    uint32_t alliance;
+    uint32_t desc;
+    bool     title, able;
+  } cases[] = {
+      {true, 4999, 0, 0, 1016, true, false},   {true, 5000, 0, 0, 1011, true, true},
+      {true, 2499, 0, 0, 1014, true, false},   {true, 2500, 0, 0, 1016, true, false},
+      {true, 5000, 5000, 0, 1011, true, true},  // tied: either faction
+      {true, 5000, 5001, 0, 1013, false, false}, {false, 5000, 0, 0, 1017, false, false},
+      {true, 5000, 0, 1, 1015, false, false},
+  };
+  for (const auto& c : cases) {
+    Member(c.stat1, c.stat3);
+    if (!c.guild)
+      g_ownGuild = 0;
+    g_allianceFaction = c.alliance;
+    FrameId pane = Open(0);
+    Decoded(pane, L"Aria Stone");
+    EXPECT_EQ(Coded(FrameGetChild(pane, FAC_DESC)), Desc(c.desc, (uint32_t)c.stat1, L"Aria Stone")) << c.desc;
+    EXPECT_EQ(Shown(pane, FAC_TITLE), c.title) << c.desc;
+    EXPECT_EQ(Shown(pane, FAC_CONFIRM), c.able) << c.desc;
+    EXPECT_EQ(Shown(pane, FAC_GIVE), c.able) << c.desc;
+    FrameDestroy(pane);
+  }
+}
+
+TEST_F(VnGuildFactionTest, PointsArrivingMakeThePlayerAble) {
+  Member(4999, 0);
+  FrameId pane = Open(0);
+  Decoded(pane, L"Aria Stone");
+  EXPECT_FALSE(Shown(pane, FAC_GIVE));
+  Stat(2, 9000);  // another stat: nothing
+  EXPECT_FALSE(Shown(pane, FAC_GIVE));
+  Stat(1, 5000);
+  EXPECT_TRUE(Shown(pane, FAC_GIVE));
+  EXPECT_TRUE(Shown(pane, FAC_CONFIRM));
+  EXPECT_EQ(Coded(FrameGetChild(pane, FAC_DESC)), Desc(1011, 5000, L"Aria Stone"));
+  // Leaving the guild: nothing to give.
+  g_ownGuild = 0;
+  FrameBroadcastMessage(UI_MSG_GUILD_RESET, nullptr, nullptr);
+  EXPECT_FALSE(Shown(pane, FAC_GIVE));
+  EXPECT_FALSE(Shown(pane, FAC_TITLE));
+}
+
+TEST_F(VnGuildFactionTest, OwnNameConfirmsThenGivesAndFollowsTheResult) {
+  Member(6000, 0);
+  FrameId pane = Open(0);
+  EXPECT_EQ(DecodesOf(pane), std::vector<std::wstring>{L"coded name"});
+  Decoded(pane, L"Aria Stone");
+  FrameId panel = FrameGetChild(pane, FAC_CONFIRM);
+  EXPECT_EQ(Coded(FrameGetChild(panel, PANEL_TEXT)),
+            std::wstring(TextEncodeF(1020, TEXT_PARAM_STR1, L"Aria Stone", TEXT_PARAM_STR1 + 1, L"Lead Guild", 0)));
+  EXPECT_FALSE(GiveOn(pane));
+  Type(pane, L"Aria Ston");
+  EXPECT_FALSE(GiveOn(pane));
+  Type(pane, L"Aria Stone");
+  EXPECT_TRUE(GiveOn(pane));
+  Type(pane, L"Aria Stones");
+  EXPECT_FALSE(GiveOn(pane));
+  Type(pane, L"Aria Stone");
+  FrameSendMessage(FrameGetChild(pane, FAC_GIVE), CTL_BTN_MSG_CLICK, nullptr, nullptr);
+  ASSERT_EQ(g_adjusted.size(), 1u);
+  EXPECT_EQ(g_adjusted[0].a, 0u);
+  EXPECT_EQ(g_adjusted[0].faction, 0u);
+  EXPECT_EQ(g_adjusted[0].points, 5000u);
+  EXPECT_FALSE(GiveOn(pane));
+  EXPECT_FALSE(FrameIsEnabled(panel));
+  EXPECT_FALSE(FrameIsEnabled(FrameGetChild(panel, PANEL_NAME)));
+  // Issued: Enter gives nothing more; another kind's result is ignored.
+  FrameNotify(FrameGetChild(panel, PANEL_NAME), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+  const uint32_t other[2] = {5, 2};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)other, nullptr);
+  EXPECT_EQ(g_adjusted.size(), 1u);
+  EXPECT_TRUE(g_errors.empty());
+  const uint32_t refused[2] = {6, 2};
+  FrameBroadcastMessage(VENDOR_UI_REFUSED, (void*)refused, nullptr);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].code, FAC_ERROR);
+  EXPECT_EQ(g_errors[0].coded, std::wstring(TextEncode(VendorTransactErrorText(6, 2))));
+  EXPECT_TRUE(GiveOn(pane));
+  EXPECT_TRUE(FrameIsEnabled(panel));
+  // Enter with the matching name gives; done makes the pane usable again.
+  FrameNotify(FrameGetChild(panel, PANEL_NAME), CTL_EDIT_NOTIFY_ENTER, 0, nullptr);
+  ASSERT_EQ(g_adjusted.size(), 2u);
+  const uint32_t done[1] = {6};
+  FrameBroadcastMessage(VENDOR_UI_DONE, (void*)done, nullptr);
+  EXPECT_TRUE(GiveOn(pane));
+}
+
+// The name box keeps words capitalised: a name with other capitals than the
+// box writes is never confirmed, whatever is typed.
+TEST_F(VnGuildFactionTest, OtherCapitalsDoNotConfirm) {
+  Member(6000, 0);
+  FrameId pane = Open(0);
+  Decoded(pane, L"aria stone");
+  for (const wchar_t* typed : {L"aria stone", L"Aria Stone", L"ARIA STONE"}) {
+    Type(pane, typed);
+    EXPECT_FALSE(GiveOn(pane)) << std::wstring(typed).size();
+  }
+}
+
+// Before the player's name is known nothing confirms; it is asked for once
+// it is known.
+TEST_F(VnGuildFactionTest, NameNotKnownYetKeepsGiveOff) {
+  Member(6000, 0);
+  g_playerCoded = nullptr;
+  FrameId pane = Open(0);
+  EXPECT_TRUE(DecodesOf(pane).empty());
+  EXPECT_TRUE(Shown(pane, FAC_GIVE));
+  Type(pane, L"");
+  EXPECT_FALSE(GiveOn(pane));
+  Type(pane, L"Aria Stone");
+  EXPECT_FALSE(GiveOn(pane));
+  g_playerCoded = L"coded name";
+  Stat(1, 6001);
+  EXPECT_EQ(DecodesOf(pane), std::vector<std::wstring>{L"coded name"});
+  Decoded(pane, L"Aria Stone");
+  EXPECT_TRUE(GiveOn(pane));  // the typed name now matches
 }
 
 }  // namespace

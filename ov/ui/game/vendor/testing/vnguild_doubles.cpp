@@ -7,6 +7,7 @@
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charcliint.h"
+#include "ov/char/cli/charstat.h"
 #include "ov/char/cli/chartrade.h"
 #include "ov/chat/chatcli.h"
 #include "ov/comm/commcli.h"
@@ -33,6 +34,13 @@ uint32_t                g_gold;
 std::vector<Registered> g_registered;
 std::vector<Bought>     g_bought;
 std::map<FrameId, std::wstring> g_tips;
+std::map<uint32_t, int32_t> g_stats;
+uint32_t                    g_allianceFaction, g_alliancePoints;
+uint32_t                    g_allianceLeader;
+const wchar_t*              g_leaderName;
+const wchar_t*              g_playerCoded;
+std::vector<Decode>         g_decodes;
+std::vector<Adjusted>       g_adjusted;
 
 void Reset() {
   g_summaries.clear();
@@ -47,6 +55,14 @@ void Reset() {
   g_registered.clear();
   g_bought.clear();
   g_tips.clear();
+  g_stats.clear();
+  g_allianceFaction = 4;
+  g_alliancePoints = 0;
+  g_allianceLeader = 0;
+  g_leaderName = nullptr;
+  g_playerCoded = nullptr;
+  g_decodes.clear();
+  g_adjusted.clear();
 }
 }  // namespace VnGuildDoubles
 
@@ -64,7 +80,7 @@ const CharCliAccountName* CharCliGetAccountNameData() {
   data.displayName = g_accountName;
   return &data;
 }
-uint32_t       MissionCliGetPlayerId() { return g_playerName ? kPlayerId : 0; }
+uint32_t       MissionCliGetPlayerId() { return g_playerName || g_playerCoded ? kPlayerId : 0; }
 const wchar_t* CharCliGetPlayerCharName(uint32_t playerId) { return playerId == kPlayerId ? g_playerName : nullptr; }
 bool           GcApiGetCharacterSummary(uint32_t index, CharacterInfo* out) {
   *out = {};
@@ -102,7 +118,11 @@ int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 uint32_t       GuildCliGetOwnGuildIndex() { return g_ownGuild; }
-const wchar_t* GuildCliGetGuildName(uint32_t guildIndex) { return guildIndex == g_ownGuild ? g_guildName : nullptr; }
+const wchar_t* GuildCliGetGuildName(uint32_t guildIndex) {
+  if (guildIndex && guildIndex == g_allianceLeader && g_leaderName)
+    return g_leaderName;
+  return guildIndex && guildIndex == g_ownGuild ? g_guildName : nullptr;
+}
 uint32_t       ItemCliGetGold() { return g_gold; }
 uint32_t       GcApiGetHomeTerritory() { return 0; }
 void           CharCliGuildRegister(uint32_t price, const wchar_t* name, const wchar_t* tag) {
@@ -132,3 +152,17 @@ void FrameSetTip(FrameId frameId, uint32_t, FrameProc, const void* createParam, 
 }
 void FrameClearTip(FrameId frameId) { g_tips.erase(frameId); }
 int  UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+
+int32_t        CharCliGetStat(uint32_t stat) { return g_stats.count(stat) ? g_stats[stat] : 0; }
+void           GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
+  *faction = g_allianceFaction;
+  *points = g_alliancePoints;
+}
+uint32_t       GuildCliGetAllianceLeader() { return g_allianceLeader; }
+const wchar_t* CharCliGetPlayerName(uint32_t playerId) { return playerId ? g_playerCoded : nullptr; }
+void FrameDecodeText(FrameId frameId, const wchar_t* codedText, uint32_t) {
+  g_decodes.push_back({frameId, codedText ? codedText : L""});
+}
+void CharCliGuildAdjustFaction(uint32_t a, uint32_t faction, uint32_t points) {
+  g_adjusted.push_back({a, faction, points});
+}

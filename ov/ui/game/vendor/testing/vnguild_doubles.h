@@ -52,6 +52,21 @@ struct Bought {
 extern std::vector<Bought>            g_bought;
 // The tooltips set, by frame (the coded text), cleared ones removed.
 extern std::map<FrameId, std::wstring> g_tips;
+// The faction pane's: stats, the alliance, the decode requests, the gifts.
+struct Decode {
+  FrameId      frame;
+  std::wstring coded;
+};
+struct Adjusted {
+  uint32_t a, faction, points;
+};
+extern std::map<uint32_t, int32_t> g_stats;
+extern uint32_t                    g_allianceFaction, g_alliancePoints;
+extern uint32_t                    g_allianceLeader;  // a guild index, 0: none
+extern const wchar_t*              g_leaderName;      // the leader guild's name
+extern const wchar_t*              g_playerCoded;     // CharCliGetPlayerName, null: unknown
+extern std::vector<Decode>         g_decodes;
+extern std::vector<Adjusted>       g_adjusted;
 
 void Reset();
 
