@@ -4,6 +4,7 @@
 // window; a refusal shows its reason and leaves the pane usable.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "base/rtl/math.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
@@ -53,7 +54,7 @@ struct EntryParam {
 
 void Place(FrameId parent, int32_t code, uint32_t flags, MathRect* m, float minWidth) {
   FrameId f = FrameGetChild(parent, code);
-  if (!f)
+  if (!f || !MathRectIsValid(*m))
     return;
   FrameMarginsParams p = {FrameMarginsParams::INPUT_MIN_WIDTH, minWidth, 0, 0, 0, 0, 0};
   FrameMarginsPlace(f, flags, m, minWidth > 0 ? &p : nullptr);
@@ -84,7 +85,9 @@ class CNameEntry : public CUiCtlInstance {
   }
   void OnArrange(FrameArrangeRecord* a) override {
     MathRect m = {0, 0, a->clientWidth, a->clientHeight};
-    MathRect inset = {2, 2, a->clientWidth - 2, a->clientHeight - 2};
+    MathRect inset = m;
+    if (a->clientWidth >= 4 && a->clientHeight >= 4)
+      inset = {2, 2, a->clientWidth - 2, a->clientHeight - 2};
     Place(m_frame, ENTRY_HIGHLIGHT, FILL_H | FILL_V, &inset, 0);
     Place(m_frame, ENTRY_TAG, RIGHT | FILL_V | MARGINS_CONSUME_H, &m, 0);
     Place(m_frame, ENTRY_NAME, FILL_H | FILL_V, &m, 0);

@@ -7,6 +7,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "base/rtl/math.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/text/text.h"
@@ -50,13 +51,17 @@ HFrameImageList s_iconImageList;
 
 void Place(FrameId parent, int32_t code, uint32_t flags, MathRect* m, float minWidth) {
   FrameId f = FrameGetChild(parent, code);
-  if (!f || !FrameIsShown(f))
+  if (!f || !MathRectIsValid(*m) || !FrameIsShown(f))
     return;
   FrameMarginsParams p = {FrameMarginsParams::INPUT_MIN_WIDTH, minWidth, 0, 0, 0, 0, 0};
   FrameMarginsPlace(f, flags, m, minWidth > 0 ? &p : nullptr);
 }
 
 // A service of the list, or the chosen one in detail form (style 0x1000).
+void Put(FrameId f, float x, float y, float w, float h) {
+  FrameSetRect(f, FramePoint{x, y}, FramePoint{w > 0 ? w : 0, h > 0 ? h : 0}, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+}
+
 class CServiceEntry : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord* create) override {
@@ -93,16 +98,19 @@ class CServiceEntry : public CUiCtlInstance {
     const float h = 2 * FrameGetFontHeight(FrameGetChild(m_frame, ENTRY_NAME));
     m->size[1] = (h > 24 ? h : 24) + 4;
   }
+  // y grows upward: the band is the entry inset by 2 (list form) or its top
+  // 64 units (detail form), the description below it one line lower.
   void OnArrange(FrameArrangeRecord* a) override {
+    const float W = a->clientWidth > 0 ? a->clientWidth : 0, H = a->clientHeight > 0 ? a->clientHeight : 0;
     const float line = FrameGetFontHeight(FrameGetChild(m_frame, ENTRY_NAME));
     if (FrameId hl = FrameGetChild(m_frame, ENTRY_HIGHLIGHT))
-      FrameSetRectOrigin(hl, FramePoint{0, 0}, FramePoint{a->clientWidth, a->clientHeight});
-    const float band = m_detail ? (float)DETAIL_BAND : a->clientHeight - 4;
+      Put(hl, 0, 0, W, H);
+    const float band = m_detail ? (float)DETAIL_BAND : (H > 4 ? H - 4 : 0);
+    const float base = m_detail ? H - band : 2;  // the band's bottom
     const float icon = m_detail ? 64 : 24;
-    const float top = m_detail ? 0 : 2;
-    float       left = 4, right = a->clientWidth - (m_detail ? 10 : 4);
+    float       left = 4, right = W - (m_detail ? 10 : 4);
     if (FrameId f = FrameGetChild(m_frame, ENTRY_ICON)) {
-      FrameSetRectOrigin(f, FramePoint{left, top + (band - icon) / 2}, FramePoint{icon, icon});
+      Put(f, left, base + (band - icon) / 2, icon, icon);
       left += icon + 4;
     }
     for (int32_t code : {ENTRY_GOLD, ENTRY_OWNED}) {
@@ -112,15 +120,14 @@ class CServiceEntry : public CUiCtlInstance {
       FramePoint size = {0, 0};
       FrameMeasureUnbounded(&size, f);
       const float h = code == ENTRY_GOLD ? line : size.y;
-      FrameSetRectOrigin(f, FramePoint{right - size.x, top + (band - h) / 2}, FramePoint{size.x, h});
+      Put(f, right - size.x, base + (band - h) / 2, size.x, h);
       right -= size.x + 4;
     }
     if (FrameId f = FrameGetChild(m_frame, ENTRY_NAME))
-      FrameSetRectOrigin(f, FramePoint{left, top + (band - 2 * line) / 2},
-                         FramePoint{right > left ? right - left : 0, 2 * line});
+      Put(f, left, base + (band - 2 * line) / 2, right > left ? right - left : 0, 2 * line);
     if (FrameId f = FrameGetChild(m_frame, ENTRY_DESC)) {
-      const float y = band + line;
-      FrameSetRectOrigin(f, FramePoint{4, y}, FramePoint{a->clientWidth - 8, a->clientHeight > y ? a->clientHeight - y : 0});
+      const float top = H - band - line;
+      Put(f, 4, 0, W > 8 ? W - 8 : 0, top > 0 ? top : 0);
     }
   }
   void OnMouseDown(FrameMouseMsg* mouse) override {
@@ -228,11 +235,11 @@ class CGuildAddService : public CUiCtlInstance {
     if (FrameId detail = FrameGetChild(m_frame, CHILD_DETAIL)) {
       FramePoint d = {0, 0};
       FrameMeasureUnbounded(&d, detail);
-      const bool fits = d.y <= (m.y1 - m.y0) / 2;
+      const bool fits = MathRectIsValid(m) && d.y <= (m.y1 - m.y0) / 2;
       FrameShow(detail, fits);
       if (fits) {
-        FrameSetRectOrigin(detail, FramePoint{m.x0, m.y1 - d.y}, FramePoint{m.x1 - m.x0, d.y});
-        m.y1 -= d.y;
+        Put(detail, m.x0, m.y0, m.x1 - m.x0, d.y);
+        m.y0 += d.y;
       }
     }
     Place(m_frame, CHILD_LIST, FILL_H | FILL_V, &m, 0);

@@ -3,6 +3,7 @@
 // his own name as confirmation.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "base/rtl/math.h"
 #include "base/rtl/str.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
@@ -39,7 +40,7 @@ enum : uint32_t {
 
 void Place(FrameId parent, int32_t code, uint32_t flags, MathRect* m, float minWidth) {
   FrameId f = FrameGetChild(parent, code);
-  if (!f || !FrameIsShown(f))
+  if (!f || !MathRectIsValid(*m) || !FrameIsShown(f))
     return;
   FrameMarginsParams p = {FrameMarginsParams::INPUT_MIN_WIDTH, minWidth, 0, 0, 0, 0, 0};
   FrameMarginsPlace(f, flags, m, minWidth > 0 ? &p : nullptr);
@@ -76,13 +77,13 @@ class CFactionConfirm : public CUiCtlInstance {
   void OnEnableChanged(uint32_t enabled) override { FrameEnable(FrameGetChild(m_frame, PANEL_NAME), enabled != 0); }
   void OnMeasure(FrameMeasureRecord* m) override {
     float h = 0;
-    Stack(m->availWidth, &h, false);
+    Stack(m->availWidth, &h, -1);
     m->size[0] = m->availWidth;
     m->size[1] = h;
   }
   void OnArrange(FrameArrangeRecord* a) override {
     float h = 0;
-    Stack(a->clientWidth, &h, true);
+    Stack(a->clientWidth, &h, a->clientHeight);
   }
   void OnChildNotify(FrameNotifyRecord* n) override {
     if (n->childCode != PANEL_NAME)
@@ -119,8 +120,9 @@ class CFactionConfirm : public CUiCtlInstance {
       FrameNotify(m_frame, VN_FACTION_NOTIFY_MATCH, match ? 1 : 0, nullptr);
     }
   }
-  // Heading, a line, text, a line, the name box, half a line.
-  void Stack(float width, float* height, bool place) {
+  // Heading, a line, text, a line, the name box, half a line; placed from
+  // the top (y grows upward) when the client height is given.
+  void Stack(float width, float* height, float clientHeight) {
     const float   line = FrameGetFontHeight(m_frame);
     const int32_t order[3] = {PANEL_HEADING, PANEL_TEXT, PANEL_NAME};
     const float   gaps[3] = {line, line, line / 2};
@@ -132,8 +134,9 @@ class CFactionConfirm : public CUiCtlInstance {
       MathRect   r = {0, 0, width, 100000.0f};
       FramePoint used = {0, 0};
       FrameMarginsMeasure(f, TOP | FILL_H | MARGINS_CONSUME_V, &r, &used, nullptr);
-      if (place)
-        FrameSetRectOrigin(f, FramePoint{0, y}, FramePoint{width, used.y});
+      if (clientHeight >= 0)
+        FrameSetRect(f, FramePoint{0, clientHeight - y - used.y}, FramePoint{width, used.y},
+                     FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
       y += used.y + gaps[i];
     }
     *height = y;

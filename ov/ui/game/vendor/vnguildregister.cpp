@@ -3,6 +3,7 @@
 // pane follows the player's guild membership while it is open.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
+#include "base/rtl/math.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/char/cli/chartrade.h"
@@ -37,7 +38,7 @@ enum : uint32_t {
 
 void Place(FrameId parent, int32_t code, uint32_t flags, MathRect* m, float minWidth) {
   FrameId f = FrameGetChild(parent, code);
-  if (!f)
+  if (!f || !MathRectIsValid(*m))
     return;
   FrameMarginsParams p = {FrameMarginsParams::INPUT_MIN_WIDTH, minWidth, 0, 0, 0, 0, 0};
   FrameMarginsPlace(f, flags, m, minWidth > 0 ? &p : nullptr);
@@ -56,13 +57,13 @@ class CNameAndTag : public CUiCtlInstance {
   }
   void OnMeasure(FrameMeasureRecord* m) override {
     float h = 0, w = 0;
-    Stack(m->availWidth, &h, &w, false);
+    Stack(m->availWidth, &h, &w, -1);
     m->size[0] = m->availWidth > w ? m->availWidth : w;
     m->size[1] = h;
   }
   void OnArrange(FrameArrangeRecord* a) override {
     float h = 0, w = 0;
-    Stack(a->clientWidth, &h, &w, true);
+    Stack(a->clientWidth, &h, &w, a->clientHeight);
   }
   void OnChildNotify(FrameNotifyRecord* n) override {
     if ((n->childCode == ENTRY_NAME || n->childCode == ENTRY_TAG) && n->notifyId == UI_NAME_NOTIFY_CHANGED)
@@ -94,8 +95,9 @@ class CNameAndTag : public CUiCtlInstance {
     CtlTextSetColor(label, &color);
     FrameSetTextStyle(label, LABEL_TEXT_STYLE);
   }
-  // From the top: label, half a line, name, two lines, label, half a line, tag.
-  void Stack(float width, float* height, float* widest, bool place) {
+  // From the top: label, half a line, name, two lines, label, half a line,
+  // tag; placed (y grows upward) when the client height is given.
+  void Stack(float width, float* height, float* widest, float clientHeight) {
     const float   line = FrameGetFontHeight(m_frame);
     const int32_t order[4] = {ENTRY_NAME_LABEL, ENTRY_NAME, ENTRY_TAG_LABEL, ENTRY_TAG};
     const float   gaps[4] = {line / 2, line * 2, line / 2, 0};
@@ -106,8 +108,9 @@ class CNameAndTag : public CUiCtlInstance {
         continue;
       FramePoint size = {0, 0};
       FrameMeasureUnbounded(&size, f);
-      if (place)
-        FrameSetRectOrigin(f, FramePoint{0, y}, FramePoint{size.x < width ? size.x : width, size.y});
+      if (clientHeight >= 0)
+        FrameSetRect(f, FramePoint{0, clientHeight - y - size.y}, FramePoint{size.x < width ? size.x : width, size.y},
+                     FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
       if (size.x > *widest)
         *widest = size.x;
       y += size.y + gaps[i];
@@ -149,7 +152,7 @@ class CGuildRegister : public CUiCtlInstance {
     FrameMarginsInset(b0.y > b1.y ? b0.y : b1.y, BOTTOM, &m);
     MathRect gold = m;
     Place(m_frame, CHILD_GOLD, BOTTOM | RIGHT | MARGINS_CONSUME_V, &gold, 0);
-    m.y1 = gold.y1;
+    m.y0 = gold.y0;
     Place(m_frame, CHILD_VIEW, FILL_H | FILL_V, &m, 0);
   }
   void OnChildNotify(FrameNotifyRecord* n) override {
