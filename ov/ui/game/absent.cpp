@@ -1,6 +1,5 @@
-// The parts of the game view not built yet: the merchants' name compare;
-// and the game windows' services the view calls (gmwindows.h), which their
-// own modules replace.
+// The parts of the game view not built yet: the game windows' services the
+// view calls (gmwindows.h), which their own modules replace.
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
@@ -8,22 +7,6 @@
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwalk.h"
 #include "ov/ui/game/gmwindows.h"
-
-namespace {
-void NotBuilt() {
-  static bool s_logged;
-  if (!s_logged) {
-    s_logged = true;
-    LogMsg(1, "Game view: not built");
-  }
-}
-}  // namespace
-
-// Every name compares equal, so lists keep their order.
-int VnAcctNameCompare(FrameId, FrameId) {
-  NotBuilt();
-  return 0;
-}
 
 // ---- the game windows' services (gmwindows.h) ----
 namespace {

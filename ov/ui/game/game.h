@@ -17,7 +17,8 @@ void GmApiIconCachePreload(uint32_t count, const uint32_t* fileIds);
 enum : uint32_t { GM_SELECTION_MSG_SET = 71 };
 int GmCtlSelectionProc(const FrameMsgHdr* hdr, void* data, void* result);
 
-// Declared here for callers; built with the merchants' account-name page.
+// Declared here for callers; built with the merchants' account-name page
+// (ov/ui/game/vendor, library ov_vnguildwnd).
 // Sort compare of two list items by their names (control message 72 to
 // each): case-sensitive over the length of the shorter name.
 int VnAcctNameCompare(FrameId a, FrameId b);

@@ -13,10 +13,6 @@
     return FrameCallNextProc(hdr, data, result);                         \
   }
 
-VENDOR_ABSENT_PANE(VendorAcctNameSetProc)
-VENDOR_ABSENT_PANE(VendorGuildAddServiceProc)
-VENDOR_ABSENT_PANE(VendorGuildAdjustFactionProc)
-VENDOR_ABSENT_PANE(VendorGuildRegisterProc)
 VENDOR_ABSENT_PANE(VendorGuildTabardProc)
 VENDOR_ABSENT_PANE(VendorUnlockHeroProc)
 VENDOR_ABSENT_PANE(VendorUnlockItemProc)
