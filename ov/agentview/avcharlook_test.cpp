@@ -9,6 +9,7 @@
 #include "engine/sound/testing/snddouble.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avfootprint.h"
+#include "ov/agentview/avghost.h"
 #include "ov/agentview/avtrigger.h"
 #include "ov/agentview/testing/avtestview.h"
 #include "ov/const/constdata.h"
@@ -258,6 +259,52 @@ TEST_F(AvCharLookTest, FootstepsAtTheFootEvents) {
   for (auto& l : AvLogCapture::Lines())
     lines += l.find(L"no footsteps") != std::wstring::npos;
   EXPECT_LE(lines, 1);
+}
+
+// The focus's step on surface 4 places the splash (model file 9167) as a
+// ghost of one play. A splash model without a play (its file missing: the
+// model layer's placeholder has no sequence) ends in the update of the step
+// and is never drawn; one with a play stays for it.
+TEST_F(AvCharLookTest, TheFocusSplashOfAnEmptyPlayIsNeverDrawn) {
+  struct Case {
+    uint32_t sequences;
+    bool     stays;
+  } cases[] = {{0, false}, {1, true}};
+  uint32_t agent = 760;
+  for (const Case& c : cases) {
+    ++agent;
+    g_map = 0;
+    AvMapInit();
+    g_surface = 4;
+    g_classFlags[0x30000004] = 0;
+    g_agents[agent].position = {200, 0, 0, 0};
+    NextModel()              = Model{};
+    NextModel().sequenceIds  = {0x8985FC28u};
+    NextModel().events[0]    = {{2, 0.25f}, {6, 0.75f}};
+    AvCreatePlayerView(agent, 0x30000004, 1);
+    AvSetFocusAgent(agent);
+    AvCharView* v = AvCharViewFind(agent);
+    ASSERT_TRUE(v && v->Model());
+    // The splash's model as the model layer gives it.
+    NextModel()            = Model{};
+    NextModel().sequences  = c.sequences;
+    NextModel().length     = 0.5f;
+    AvUpdate(0.1f);
+    ASSERT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_FOCUS);
+    const size_t first = ModelLog().size();
+    AvUpdate(0.2f);
+    const std::vector<std::string> made = Since(first);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const std::string& l) { return l.rfind("create ", 0) == 0; }),
+              1)
+        << c.sequences;
+    EXPECT_EQ(AvGhostActiveCount(), c.stays ? 1u : 0u) << c.sequences;
+    // The frame draws the ghosts after the update.
+    CArray<HGrModel> drawn;
+    EXPECT_EQ(AvGhostUpdateAll(0.01f, &drawn), c.stays) << c.sequences;
+    AvRemoveCharView(agent);
+    AvGhostShutdown();
+  }
+  g_surface = 0;
 }
 
 // A voice plays at the character (a player's with flag 0x2000, without

@@ -86,18 +86,79 @@ TEST_F(AvGhostTest, DelaysOutOfRangeFireAtNextUpdate) {
   EXPECT_NEAR(AvTriggerClock(), 0.001 + 40 * 0.1, 1e-5);
 }
 
-TEST_F(AvGhostTest, TriggersMadeWhileFiringWaitForTheNextUpdate) {
-  Fired().clear();
-  static int made;
-  made = 0;
-  AvTriggerCreate(61, 0, 0, nullptr, [](IAgentView::CTrigger*) {
-    ++made;
-    AvTriggerCreate(61, 0, 0, nullptr, [](IAgentView::CTrigger*) { ++made; });
+// Triggers that a firing trigger makes due at once fire in the same update
+// (the earliest due fires while any is due); later ones wait for their time.
+TEST_F(AvGhostTest, TriggersMadeDueWhileFiringFireInTheSameUpdate) {
+  static std::vector<int> made;
+  made.clear();
+  AvTriggerCreate(61, 0.005f, 0, nullptr, [](IAgentView::CTrigger*) {
+    made.push_back(1);
+    AvTriggerCreate(61, 0, 0, nullptr, [](IAgentView::CTrigger*) {
+      made.push_back(2);
+      AvTriggerCreate(61, -1, 0, nullptr, [](IAgentView::CTrigger*) { made.push_back(3); });
+      AvTriggerCreate(61, 0.015f, 0, nullptr, [](IAgentView::CTrigger*) { made.push_back(4); });
+    });
   });
   AvUpdate(0.01f);
-  EXPECT_EQ(made, 1);
+  EXPECT_EQ(made, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(AvTriggerCount(), 1u);
   AvUpdate(0.01f);
-  EXPECT_EQ(made, 2);
+  EXPECT_EQ(made, (std::vector<int>{1, 2, 3}));
+  AvUpdate(0.01f);
+  EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A trigger that makes itself again at once (a sequence of length 0 from the
+// data) fires a bounded number of times per update, logged once: the frame
+// goes on, and so does the chain at the next update.
+TEST_F(AvGhostTest, AnEndlessChainOfZeroDelaysWaitsForTheNextUpdate) {
+  static int fired;
+  fired = 0;
+  static IAgentView::TriggerProc again = [](IAgentView::CTrigger*) {
+    ++fired;
+    AvTriggerCreate(62, 0, 0, nullptr, again);
+  };
+  AvTriggerCreate(62, 0, 0, nullptr, again);
+  AvLogCapture log;
+  AvUpdate(0.01f);
+  const int first = fired;
+  EXPECT_GE(first, 2);
+  EXPECT_LE(first, 64);
+  EXPECT_EQ(AvTriggerCount(), 1u);
+  AvUpdate(0.01f);
+  EXPECT_EQ(fired, 2 * first);
+  int lines = 0;
+  for (auto& l : AvLogCapture::Lines())
+    lines += l.find(L"wait for the next") != std::wstring::npos;
+  EXPECT_EQ(lines, 1);
+  AvTriggerShutdown();
+}
+
+// A ghost of one play that a trigger places (a footstep's splash) ends in
+// the same update when its play is empty: a model whose file is missing
+// has no sequence (and shows the placeholder), and is never drawn. One with
+// a play stays and is drawn.
+TEST_F(AvGhostTest, AGhostOfAnEmptyPlayPlacedByATriggerIsNeverDrawn) {
+  struct Case {
+    uint32_t sequences;
+    float    length;
+    bool     drawn;
+  } cases[] = {{0, 1.5f, false}, {1, 0.0f, false}, {1, 0.5f, true}};
+  static CGhost* placed;
+  for (const Case& c : cases) {
+    NextModel().sequences = c.sequences;
+    NextModel().length    = c.length;
+    placed                = nullptr;
+    AvTriggerCreate(63, 0.05f, 0, nullptr,
+                    [](IAgentView::CTrigger*) { placed = AvGhostCreate(9167, 0, 0, {10, 0, 0}, 0); });
+    AvUpdate(0.1f);
+    ASSERT_TRUE(placed) << c.sequences << " " << c.length;
+    EXPECT_EQ(AvGhostIsActive(placed), c.drawn) << c.sequences << " " << c.length;
+    // The frame draws the ghosts after the update.
+    CArray<HGrModel> drawn;
+    EXPECT_EQ(AvGhostUpdateAll(0.01f, &drawn), c.drawn) << c.sequences << " " << c.length;
+    AvGhostShutdown();
+  }
 }
 
 TEST_F(AvGhostTest, DestroyedGhostsWaitForTheRenderPass) {

@@ -5,6 +5,7 @@
 
 #include "base/rtl/array.h"
 #include "base/rtl/err.h"
+#include "base/rtl/log.h"
 #include "ov/agentview/avint.h"
 
 using IAgentView::CTrigger;
@@ -12,9 +13,16 @@ using IAgentView::CTrigger;
 namespace {
 
 CArray<CTrigger*> s_heap;
-CArray<CTrigger*> s_held;  // made while firing: queued after the pass
+CArray<CTrigger*> s_held;  // made while firing: queued after the round
 double            s_clock;
 bool              s_firing;
+bool              s_roundsLogged;
+
+// Rounds of one update: the triggers made while a round fires join the
+// queue after it, and those already due fire in the next round. A chain of
+// zero delays (from model sequences or server durations) that goes on past
+// the last round waits for the next update instead of holding the frame.
+constexpr uint32_t ROUNDS_PER_UPDATE = 16;
 
 bool Before(const CTrigger* a, const CTrigger* b) { return a->due < b->due; }
 
@@ -143,16 +151,34 @@ void AvTriggerFire(CTrigger* t) {
 void AvTriggerUpdate(float seconds) {
   if (std::isfinite(seconds) && seconds > 0)
     s_clock += seconds;
-  bool outer = !s_firing;
-  s_firing   = true;
-  while (s_heap.Count() && s_heap[0]->due <= s_clock)
-    AvTriggerFire(s_heap[0]);
-  if (outer) {
-    s_firing = false;
+  if (s_firing) {
+    // Called from a trigger: the outer update's rounds fire what is due.
+    while (s_heap.Count() && s_heap[0]->due <= s_clock)
+      AvTriggerFire(s_heap[0]);
+    return;
+  }
+  s_firing = true;
+  // What a trigger makes due at once fires in this update too: a ghost of
+  // one play of an empty sequence (a model whose file is missing shows the
+  // placeholder) ends before the frame draws it.
+  for (uint32_t round = 0;; ++round) {
+    while (s_heap.Count() && s_heap[0]->due <= s_clock)
+      AvTriggerFire(s_heap[0]);
+    const bool held = s_held.Count() != 0;
     for (CTrigger* t : s_held)
       Push(t);
     s_held.SetCount(0);
+    if (!held || !s_heap.Count() || s_heap[0]->due > s_clock)
+      break;
+    if (round + 1 == ROUNDS_PER_UPDATE) {
+      if (!s_roundsLogged) {
+        s_roundsLogged = true;
+        LogMsg(2, "Agent view: triggers still due after %u rounds of an update wait for the next", ROUNDS_PER_UPDATE);
+      }
+      break;
+    }
   }
+  s_firing = false;
 }
 
 void AvTriggerCancel(CTrigger* t) {
@@ -173,6 +199,7 @@ void AvTriggerShutdown() {
   }
   s_heap.Clear();
   s_held.Clear();
+  s_roundsLogged = false;
 }
 
 void     AvTriggerClockReset() { s_clock = 0; }
