@@ -12,6 +12,7 @@
 #include "engine/text/text.h"
 #include "ov/account/cli/accttemplate.h"
 #include "ov/char/charcli.h"
+#include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/party/partycli.h"
 #include "ov/ui/controls/uictl.h"
@@ -53,6 +54,8 @@ enum : uint32_t {
   NOTIFY_CLICK = 6,
   // A code is far shorter; more is cut (and so invalid).
   CODE_CHARS = 1024,
+  // Dye codes a template holds (1 is none of them).
+  ITEM_DYE_CODES = 14,
 };
 constexpr float kEditWidth = 300, kLabelGap = 4, kRowGap = 16, kButtonWidth = 100, kButtonGap = 8;
 
@@ -182,6 +185,15 @@ void OnEquipmentRecord(CodeWnd* w, uint32_t inventory) {
     // Slots 7 and 8 are never part of a code.
     if (e.equipSlot == 7 || e.equipSlot == 8)
       continue;
+    // The server's record is checked as a pasted code would be.
+    bool fits = e.equipSlot < 7 && e.pvpItem < ITEM_PVP_ITEM_COUNT && e.last < ITEM_DYE_CODES && e.last != 1;
+    for (uint32_t u = 0; u < e.unlockCount && u < ITEM_UPGRADE_SLOTS; ++u)
+      fits = fits && e.unlocks[u] < ITEM_PVP_UNLOCK_COUNT;
+    if (!fits) {
+      LogMsg(2, "Templates: equipment entry %u of inventory %u (slot %u, item %u) is no template's; left out", i,
+             inventory, e.equipSlot, e.pvpItem);
+      continue;
+    }
     AccountTemplateEquipItem& out = equip.item[equip.itemCount++];
     out.slot = e.equipSlot;
     out.pvpItemIndex = e.pvpItem;

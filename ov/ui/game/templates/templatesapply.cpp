@@ -242,8 +242,17 @@ void TemplatesSkillsFromAgent(uint32_t agent, AccountTemplateDataSkill* template
       ++dropped;
       continue;
     }
+    if (r->attrib >= CHAR_ATTRIBS) {
+      LogMsg(2, "Templates: agent %u's attribute %u is none; left out", agent, r->attrib);
+      continue;
+    }
+    // A code holds ranks up to 12.
+    if (r->value > (int32_t)CHAR_ATTRIB_MAX_BASE)
+      LogMsg(1, "Templates: agent %u's attribute %u at %d kept at %u", agent, r->attrib, r->value,
+             (uint32_t)CHAR_ATTRIB_MAX_BASE);
     templateData->attrib[templateData->attribCount] = r->attrib;
-    templateData->attribValue[templateData->attribCount] = (uint32_t)r->value;
+    templateData->attribValue[templateData->attribCount] =
+        r->value > (int32_t)CHAR_ATTRIB_MAX_BASE ? (uint32_t)CHAR_ATTRIB_MAX_BASE : (uint32_t)r->value;
     ++templateData->attribCount;
   }
   if (dropped)
@@ -251,6 +260,10 @@ void TemplatesSkillsFromAgent(uint32_t agent, AccountTemplateDataSkill* template
   for (uint32_t k = 8; k-- > 0;) {
     uint32_t skill = 0, copy = 0;
     CharCliGetHotKeySkill(agent, k, &skill, &copy);
+    if (skill >= SKILLS) {
+      LogMsg(2, "Templates: agent %u's skill %u in slot %u is none; left out", agent, skill, k);
+      skill = 0;
+    }
     templateData->skill[k] = TemplatesSkillStoredForm(skill);
   }
   AcctTemplateSkillsDropUnusedSecondary(templateData);

@@ -494,8 +494,20 @@ TEST_F(TemplatesChecks, BuildFromAnAgent) {
   EXPECT_EQ(6u, t.profSecondary);
   CArray<wchar_t> code;
   EXPECT_TRUE(AcctTemplateSkillsToCode(t, &code));
+  // Server values a code cannot hold: a rank above 12 is kept at 12, an
+  // attribute or skill id beyond the tables is left out; the build still
+  // makes a code.
+  a.attribs = {{1, 0, 16, 0, 0}, {60, 0, 5, 0, 0}, {8, 0, 4, 0, 0}};
+  a.skills[1] = SKILLS + 5;
+  TemplatesSkillsFromAgent(kPlayer, &t);
+  ASSERT_EQ(2u, t.attribCount);
+  EXPECT_EQ(1u, t.attrib[0]);
+  EXPECT_EQ(12u, t.attribValue[0]);
+  EXPECT_EQ(8u, t.attrib[1]);
+  EXPECT_EQ(0u, t.skill[1]);
+  EXPECT_TRUE(AcctTemplateSkillsToCode(t, &code));
   // Without any use of it the secondary profession is cleared.
-  a.attribs.resize(4);
+  a.attribs = {{1, 0, 3, 0, 0}};
   TemplatesSkillsFromAgent(kPlayer, &t);
   EXPECT_EQ(0u, t.profSecondary);
 }
