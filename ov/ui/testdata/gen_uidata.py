@@ -970,6 +970,13 @@ def popup_files():
     return uidata_popup.popup_files()
 
 
+def templates_files():
+    """The template windows' texts (ov/ui/game/templates/testdata/uidata_templates.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'templates', 'testdata'))
+    import uidata_templates  # noqa: E402
+    return uidata_templates.templates_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1244,7 +1251,8 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
-                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1]}.items():
+                          **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1],
+                          **templates_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

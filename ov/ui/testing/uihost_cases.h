@@ -122,6 +122,10 @@ UiHostCaseStep UiHostCompassCase(const char* name, unsigned tick);
 // The pop-up panels' case ("popup-all", ov/ui/game/popup/testing/uihost_popup_run.cpp):
 // the realm's notices, notify text, unlock, hint and promotion in turn.
 UiHostCaseStep UiHostPopupCase(const char* name, unsigned tick);
+// The template code window's case ("templates-code",
+// ov/ui/game/templates/testing/uihost_templates_run.cpp): codes pasted,
+// applied and linked, the player's build, an equipment code.
+UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -49,7 +49,7 @@ enum : uint32_t {
   ITEM_IMAGE_PVP_UNLOCK = 2,
   CODE_NOTIFY_CLICK = 6,
 };
-constexpr float kSkillCellTip = 32.0f, kEquipRow = 36.0f, kEquipStep = 29.25f, kTipEquipWidth = 400.0f,
+constexpr float kSkillCellTip = 32.0f, kSkillRowNatural = 424.0f, kEquipRow = 36.0f, kEquipStep = 29.25f, kTipEquipWidth = 400.0f,
                 kHeadingGap = 2.0f;
 
 // ---- helpers
@@ -175,7 +175,10 @@ void SetSkillRecord(SkillsPane* p, const AccountTemplateDataSkill& record) {
 
 float SkillsLayout(SkillsPane* p, float width, float height, bool place, float* outWidth) {
   const bool tip = IsTip(p->frame);
-  const float cell = tip ? kSkillCellTip : width / 8;
+  // Measured, the row asks for no more than the code window's row of buttons
+  // (a wide window would otherwise make huge cells); placed, it fills its width.
+  const float natural = width < kSkillRowNatural ? width : kSkillRowNatural;
+  const float cell = tip ? kSkillCellTip : (place ? width : natural) / 8;
   const float rowWidth = cell * 8;
   float top = height, used = 0;
   auto row = [&](FrameId child, float w, float h) {
