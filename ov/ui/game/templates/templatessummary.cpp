@@ -325,7 +325,7 @@ void SetType(Summary* s, uint32_t type) {
     if (const FrameId sub = FrameGetChild(s->frame, (int32_t)s->type + 1))
       FrameDestroy(sub);
   if (type < TYPE_NONE) {
-    const uint32_t style = CHILD_STYLE | (IsTipForm(s) ? SUB_TIP_STYLE : 0);
+    const uint32_t style = CHILD_STYLE | (IsTipForm(s) ? (uint32_t)SUB_TIP_STYLE : 0u);
     const FrameId sub = FrameCreate(s->frame, style, (int32_t)type + 1,
                                     type == ACCOUNT_TEMPLATE_TYPE_SKILL ? TemplatesSummarySkillsProc
                                                                        : TemplatesSummaryEquipProc,
