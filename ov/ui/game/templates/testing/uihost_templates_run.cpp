@@ -9,13 +9,16 @@
 // realm gets the attributes (14) and the skill bar (91), and the chat input
 // gets the link. The player's own build opens next (UI message with the
 // player's agent); the first code again, its summary judged for the player
-// (the lacking secondary in the warning colour, "templates-summary"); then an
-// equipment code of the script ("templates-equip").
+// (the lacking secondary in the warning colour, "templates-summary"); the
+// player's equipment as the realm's record gives it; then an equipment code
+// of the script ("templates-equip").
 // The log gets:
 //   templates apply A save S link L   the buttons' states (after each code)
 //   templates pasted CODE             the code edit's text after the paste
 //   templates chat TEXT               the chat input's text after Link
 //   templates own CODE                the player's build's code
+//   templates own equipment CODE      the player's equipment's code (the
+//                                     realm's record, slot 7 left out)
 //   templates case done
 #include <windows.h>
 
@@ -169,6 +172,15 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
       FrameSendMessage(FrameGetChild(w, SUMMARY), TEMPLATES_SUMMARY_MSG_TARGET, (void*)(uintptr_t)PLAYER, nullptr);
       break;
     case 24: UiHostWhenArtReady([] { Picture("templates-summary", Window(KIND_SKILL)); }); break;
+    case 26: {
+      // The player's own equipment: the window waits for the record.
+      UiMsgTemplateCode own = {PLAYER, 1, nullptr, nullptr};
+      FrameBroadcastMessage(UI_MSG_TEMPLATE_CODE_OPEN, &own, nullptr);
+      break;
+    }
+    case 28:
+      LogMsg(1, "uihost: templates own equipment %s", EditText(FrameGetChild(Window(KIND_EQUIP), CODE)).c_str());
+      break;
     case 30: {
       UiMsgTemplateCode equip = {0, 1, kUiHostEquip, L"Plate"};
       FrameBroadcastMessage(UI_MSG_TEMPLATE_CODE_OPEN, &equip, nullptr);
