@@ -251,6 +251,11 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
     LogMsg(1, "Realm: character message 44: drop the held bundle");
     return;
   }
+  if (id == 63) {
+    // A template's secondary profession {agent, profession}: logged.
+    LogMsg(1, "Realm: character message 63: agent %u takes secondary profession %u", Field(msg, 4), Field(msg, 8));
+    return;
+  }
   if (id == 86 || id == 87) {
     const uint32_t title = id == 86 ? Field(msg, 4) : 0;
     if (id == 86)
@@ -306,13 +311,17 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
         ChangeAttrib(conn, s, Field(msg, 8), Field(msg, 12), id == 13 ? 1 : -1);
       return;
     case 14:
+      LogMsg(1, "Realm: character message 14: %u attributes for agent %u", Field(msg, 8), Field(msg, 4));
       if (Field(msg, 4) == s.agent)
         SetAttribs(conn, s, msg);
       return;
     case 37:
     case 68: UseSkill(conn, s, Field(msg, 4) & 0xFFFF, Field(msg, 8)); return;
-    case 90:
     case 91:
+      LogMsg(1, "Realm: character message 91: a skill bar of %u for agent %u", Field(msg, 8), Field(msg, 4));
+      OnBar(conn, s, id, msg);
+      return;
+    case 90:
     case 92:
     case 93: OnBar(conn, s, id, msg); return;
     case 19:

@@ -230,8 +230,8 @@ uint32_t OnMessage(const void* msg, void* param) {
     RealmPartyOnMessage(static_cast<RealmConn*>(param), id, msg);
   if ((id >= 12 && id <= 14) || (id >= 19 && id <= 29) || id == 37 || id == 67 || id == 68 || (id >= 90 && id <= 94))
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
-  if (id == 33 || id == 36 || id == 44 || id == 48 || id == 49 || id == 55 || id == 61 || id == 79 || id == 83 ||
-      id == 84 || id == 86 || id == 87)
+  if (id == 33 || id == 36 || id == 44 || id == 48 || id == 49 || id == 55 || id == 61 || id == 63 || id == 79 ||
+      id == 83 || id == 84 || id == 86 || id == 87)
     RealmCharOnMessage(static_cast<RealmConn*>(param), kAgent, id, msg);
   if (id == 98)
     RealmChatOnMessage(static_cast<RealmConn*>(param), msg);

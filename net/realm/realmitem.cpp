@@ -8,7 +8,8 @@
 // slot 1 (10 slots) with a scroll (item 8); 1,250 gold; item 9 lying in
 // the world, assigned for 60 s; market list 0 with items 5 and 6; four
 // storage panes (kStored) and 5,000 gold stored. A dye mix (104) sends the
-// item back with the dyes' colours.
+// item back with the dyes' colours; an equipment record request (131) is
+// answered with a record of four entries (347).
 #include "net/realm/realmitem.h"
 
 #include <cstring>
@@ -185,6 +186,25 @@ void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     auto item = found->second.kind.find(target);
     if (item != found->second.kind.end())
       SendItem(conn, *item->second, target, found->second.quantity[target], 353, mix, 0x20000000);
+    return;
+  }
+  if (id == 131) {
+    // The PvP equipment record of an inventory (347): three entries and one
+    // in slot 7, {slot, PvP item, upgrades, three upgrade ids, dye}.
+    const uint32_t inventory = Field(msg, 4) & 0xFFFF;
+    LogMsg(1, "Realm: item message 131: the equipment record of inventory %u", inventory);
+    if (!conn)
+      return;
+    static const uint32_t kEntries[][7] = {{2, 12, 2, 20, 31, 0, 3}, {7, 99, 0, 0, 0, 0, 0}, {3, 40, 1, 7, 0, 0, 0},
+                                           {0, 3, 0, 0, 0, 0, 5}};
+    GameMsg record(347);
+    record.U(inventory).Struct(4);
+    for (const auto& e : kEntries) {
+      record.Element();
+      for (uint32_t v : e)
+        record.U(v);
+    }
+    record.EndStruct().Send(conn);
     return;
   }
   if (id != 112 && id != 115) {

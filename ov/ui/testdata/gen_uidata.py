@@ -1023,6 +1023,13 @@ def guild_files():
     return uidata_guild.guild_files()
 
 
+def templates_files():
+    """The template windows' texts (ov/ui/game/templates/testdata/uidata_templates.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'templates', 'testdata'))
+    import uidata_templates  # noqa: E402
+    return uidata_templates.templates_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1310,7 +1317,7 @@ def string_files():
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
-                          **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1]}.items():
+                          **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []

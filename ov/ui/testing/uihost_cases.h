@@ -141,6 +141,10 @@ UiHostCaseStep UiHostPopupCase(const char* name, unsigned tick);
 // ov/ui/game/mission/testing/uihost_missionhud_run.cpp): the realm's scene
 // under the cut scene layer's bars, subtitle and skip button; skipped.
 UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick);
+// The template code window's case ("templates-code",
+// ov/ui/game/templates/testing/uihost_templates_run.cpp): codes pasted,
+// applied and linked, the player's build, an equipment code.
+UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

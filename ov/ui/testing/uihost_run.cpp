@@ -277,7 +277,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostMissionHudCase,
                                                              UiHostHelpGuideCase, UiHostDeckCase,
                                                              UiHostSkillDlgCase,
-                                                             UiHostGuildWindowCase}) {
+                                                             UiHostGuildWindowCase,
+                                                             UiHostPopupCase, UiHostTemplatesCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

@@ -1,0 +1,76 @@
+// The template code window under Wine in the program's own start-up
+// (uihost_run's "templates-code" case, testing/uihost_templates_run.cpp)
+// against the realm's outpost world: a chat link's code whose secondary
+// profession Bram lacks leaves apply off and save and link on; a code that
+// fits, pasted with the system's keyboard, is applied (the realm gets the
+// attributes, 14, and the skill bar, 91) and linked into the chat input;
+// the player's own build shows its code, and the player's equipment the
+// realm's record without its slot 7; an equipment code's summary.
+#include <algorithm>
+#include <mutex>
+
+#include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
+#include "ov/ui/testing/uihost_fixture.h"
+#include "template_uihost.h"
+
+namespace {
+
+using namespace uihost;
+
+std::string Narrow(const wchar_t* text) {
+  std::string s;
+  for (; *text; ++text)
+    s += *text < 0x80 ? (char)*text : '?';
+  return s;
+}
+
+std::mutex  s_realmMutex;
+std::string s_realmLog;
+
+void RealmLines(int, const wchar_t* text) {
+  std::lock_guard<std::mutex> lock(s_realmMutex);
+  s_realmLog += Narrow(text) + "\n";
+}
+
+class UiHostTemplates : public UiHostInWorld {
+ protected:
+  void SetUp() override {
+    UiHostInWorld::SetUp();
+    s_realmLog.clear();
+    LogSinkRegister(RealmLines);
+  }
+  void TearDown() override {
+    LogSinkUnregister(RealmLines);
+    UiHostInWorld::TearDown();
+  }
+};
+
+TEST_F(UiHostTemplates, PasteApplyLinkAndTheSummaries) {
+  ASSERT_EQ(0, Run("templates-code", L"-windowed", 120000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: templates case done")) << s_log;
+  // The lacking secondary profession: apply off, save and link on; the
+  // equipment code (for a roleplaying character: apply off).
+  EXPECT_EQ(2u, Count(s_log, "uihost: templates apply 0 save 1 link 1")) << s_log;
+  EXPECT_EQ(Narrow(kUiHostSkill), Field("templates pasted ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: templates apply 1 save 1 link 1")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 14u)) << s_log;
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 91u)) << s_log;
+  EXPECT_EQ(0, std::count(seen.begin(), seen.end(), 63u)) << s_log;  // the code uses no secondary profession
+  EXPECT_EQ("[Duelist;" + Narrow(kUiHostSkill) + "]", Field("templates chat ")) << s_log;
+  EXPECT_NE("(none)", Field("templates own ")) << s_log;
+  // The realm's record of the player's equipment: its entry in slot 7 is
+  // left out, the rest is the script's equipment code.
+  EXPECT_EQ(Narrow(kUiHostEquip), Field("templates own equipment ")) << s_log;
+  {
+    std::lock_guard<std::mutex> lock(s_realmMutex);
+    EXPECT_EQ(1u, Count(s_realmLog, "Realm: character message 14: 3 attributes for agent 100")) << s_realmLog;
+    EXPECT_EQ(1u, Count(s_realmLog, "Realm: character message 91: a skill bar of 8 for agent 100")) << s_realmLog;
+    EXPECT_EQ(1u, Count(s_realmLog, "Realm: item message 131: the equipment record of inventory 100")) << s_realmLog;
+  }
+  for (const char* name : {"templates-skill", "templates-summary", "templates-equip"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
+}  // namespace
