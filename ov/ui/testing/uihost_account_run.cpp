@@ -178,7 +178,10 @@ bool Reset(const wchar_t* address) {
     case 2:
       // The page as shown once the typing is drawn: a screenshot now, the
       // frame read back after it.
+      // No focus, so no blinking caret, which a slow machine may show in
+      // one and not the other.
       LogRect("page", Child(wizard, ACCOUNT_EDIT_PASSWORD_RESET));
+      FrameSetFocus(0);
       UiHostPressKey(VK_SNAPSHOT);
       return true;
     case 3:

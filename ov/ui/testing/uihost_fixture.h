@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,39 @@ class UiHostInWorld : public UiHost {
     RealmGameUnregister();
     RealmPortalUnregister();
   }
+};
+
+// A world suite that keeps the realm's log lines (ASCII, '?' for the rest)
+// of each test: RealmLog() while or after the case runs.
+class UiHostInWorldRealmLog : public UiHostInWorld {
+ protected:
+  void SetUp() override {
+    UiHostInWorld::SetUp();
+    {
+      std::lock_guard<std::mutex> lock(s_realmMutex);
+      s_realmLog.clear();
+    }
+    LogSinkRegister(RealmLines);
+  }
+  void TearDown() override {
+    LogSinkUnregister(RealmLines);
+    UiHostInWorld::TearDown();
+  }
+  static std::string RealmLog() {
+    std::lock_guard<std::mutex> lock(s_realmMutex);
+    return s_realmLog;
+  }
+
+ private:
+  static void RealmLines(int, const wchar_t* text) {
+    std::string line;
+    for (const wchar_t* p = text; *p; ++p)
+      line += *p < 0x80 ? (char)*p : '?';
+    std::lock_guard<std::mutex> lock(s_realmMutex);
+    s_realmLog += line + "\n";
+  }
+  static inline std::mutex  s_realmMutex;
+  static inline std::string s_realmLog;
 };
 
 // The same with the world pack served by the start-up download: the

@@ -6,7 +6,6 @@
 // point spent) and the realm logs the request; the feats board of set 1
 // lists its first page; the credits browser shows category 2.
 #include <algorithm>
-#include <mutex>
 
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
@@ -16,29 +15,7 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostAttrib : public UiHostInWorld {
- protected:
-  void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
-  }
-  void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
-  }
-};
+class UiHostAttrib : public UiHostInWorldRealmLog {};
 
 TEST_F(UiHostAttrib, PagesTitlesRaiseFeatsAndCredits) {
   ASSERT_EQ(0, Run("attrib", L"-windowed", 150000)) << s_log;
@@ -51,9 +28,9 @@ TEST_F(UiHostAttrib, PagesTitlesRaiseFeatsAndCredits) {
   EXPECT_NE(std::string::npos, s_log.find("rank 0 points 30")) << s_log;
   EXPECT_NE(std::string::npos, s_log.find("rank 1 points 29")) << s_log;
   {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    EXPECT_NE(std::string::npos, s_realmLog.find("raise asked for agent 100")) << s_realmLog;
-    EXPECT_NE(std::string::npos, s_realmLog.find("character message 86: display title ")) << s_realmLog;
+    const std::string realm = RealmLog();
+    EXPECT_NE(std::string::npos, realm.find("raise asked for agent 100")) << realm;
+    EXPECT_NE(std::string::npos, realm.find("character message 86: display title ")) << realm;
   }
   EXPECT_EQ("6", Field("attrib feats ")) << s_log;
   EXPECT_NE("0", Field("attrib credits ")) << s_log;

@@ -6,7 +6,6 @@
 // drop list (the realm logs each bracket asked for; one asked again within
 // 2,000 ms is not sent), the paired order chosen on the order menu, Close.
 #include <cstdio>
-#include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -14,29 +13,7 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostAutoTourn : public UiHostInWorld {
- protected:
-  void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
-  }
-  void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
-  }
-};
+class UiHostAutoTourn : public UiHostInWorldRealmLog {};
 
 TEST_F(UiHostAutoTourn, ListInstancesAndPairs) {
   ASSERT_EQ(0, Run("autotourn", L"-windowed", 120000)) << s_log;
@@ -68,10 +45,7 @@ TEST_F(UiHostAutoTourn, ListInstancesAndPairs) {
   EXPECT_EQ(2u, shown) << again[0];
   EXPECT_EQ(elapsed < 2000, unchanged == 1) << again[0];
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   EXPECT_GE(Count(realm, "Realm: mission message 148: tournament 9 instance 2"), 1u) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: mission message 148: tournament 9 instance 1")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: tournament 8 removed")) << realm;

@@ -6,7 +6,6 @@
 // invited after the gold confirmation (179), the alliance invitation
 // accepted by the leader (180); pictures of the roster, status, alliance
 // and invitations pages.
-#include <mutex>
 
 #include "net/realm/realmguild.h"
 #include "ov/ui/testing/uihost_fixture.h"
@@ -15,32 +14,18 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostGuildWindow : public UiHostInWorld {
+class UiHostGuildWindow : public UiHostInWorldRealmLog {
  protected:
   void SetUp() override {
-    UiHostInWorld::SetUp();
+    UiHostInWorldRealmLog::SetUp();
     RealmGuildReset();
     RealmGuildEnable(true);
     RealmGuildWindowWorld(true);
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
   }
   void TearDown() override {
-    LogSinkUnregister(RealmLines);
     RealmGuildWindowWorld(false);
     RealmGuildEnable(false);
-    UiHostInWorld::TearDown();
+    UiHostInWorldRealmLog::TearDown();
   }
 };
 
@@ -66,10 +51,7 @@ TEST_F(UiHostGuildWindow, RosterPromotionInvitationsAndPages) {
     EXPECT_EQ(" 0", r.substr(r.find(' '))) << r;
   EXPECT_GE(Count(s_log, "uihost: guild chat line"), 3u) << s_log;
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: guild window world sent")) << realm;
   EXPECT_EQ((std::vector<std::string>{"187 (request id 1) Realm Member answered 0",
                                       "179 (request id 2) Newbie answered 0", "180 (request id 3) answered 0"}),

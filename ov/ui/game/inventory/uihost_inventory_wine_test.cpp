@@ -7,7 +7,6 @@
 // salvage kit's offer (117, then 121), part of a stack with Shift (115),
 // the dye into the bag a held drag opened, a stored helm onto the helm
 // slot (an equip asked of the game view). The realm logs each request.
-#include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -15,29 +14,7 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostInventory : public UiHostInWorld {
- protected:
-  void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
-  }
-  void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
-  }
-};
+class UiHostInventory : public UiHostInWorldRealmLog {};
 
 TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
   ASSERT_EQ(0, Run("inventory-items", L"-windowed", 240000)) << s_log;
@@ -47,10 +24,7 @@ TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: inventory confirm ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: inventory salvage ")) << s_log;
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: item message 112: item 5 to bag 2 slot 10")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: item message 103")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: item message 122")) << realm;

@@ -9,7 +9,6 @@
 // of look from the realm's "looks" script), and the mercenary roster with
 // its three slots, the first filled with the playing character's look
 // (character message 84).
-#include <mutex>
 
 #include "net/realm/realmaccount.h"
 #include "ov/ui/testing/uihost_fixture.h"
@@ -18,31 +17,17 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
 // The account with changes of look (features 101 and 102) and three
 // mercenary roster slots (features 121 and 120).
-class UiHostLooks : public UiHostInWorld {
+class UiHostLooks : public UiHostInWorldRealmLog {
  protected:
   void SetUp() override {
-    UiHostInWorld::SetUp();
+    UiHostInWorldRealmLog::SetUp();
     ASSERT_TRUE(RealmAccountSelect("looks"));
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
   }
   void TearDown() override {
-    LogSinkUnregister(RealmLines);
     RealmAccountSelect("");
-    UiHostInWorld::TearDown();
+    UiHostInWorldRealmLog::TearDown();
   }
 };
 
@@ -52,10 +37,7 @@ TEST_F(UiHostLooks, DyeWindowAppliesThenTheStylistAndTheRosterShow) {
   EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: looks dye open ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: looks dye closed ")) << s_log;
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   // The dye's colour 3 on the chest piece.
   EXPECT_EQ(1u, Count(realm, "Realm: item message 104: item 4 dyed 0x3")) << realm;
   ExpectPicture("looks-dye", 3.0, 0.02, s_log);

@@ -5,7 +5,6 @@
 // drag with the left button and the pointer resting on a marker, all with
 // the system's mouse.
 #include <cstdio>
-#include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -13,19 +12,8 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
 // The continent's files come with the start-up download.
-class UiHostMapWnd : public UiHostInWorld {
+class UiHostMapWnd : public UiHostInWorldRealmLog {
  public:
   static void SetUpTestSuite() {
     s_worldPack = OV_WORLDGEN_DIR "/worldmap.pak";
@@ -38,13 +26,10 @@ class UiHostMapWnd : public UiHostInWorld {
 
  protected:
   void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
+    UiHostInWorldRealmLog::SetUp();
   }
   void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
+    UiHostInWorldRealmLog::TearDown();
   }
 };
 
@@ -52,8 +37,8 @@ TEST_F(UiHostMapWnd, MarkersWheelDragAndTip) {
   ASSERT_EQ(0, Run("mapwnd", L"-windowed", 120000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    EXPECT_EQ(1u, Lines(s_realmLog, "Realm: map markers 21 and 22").size()) << s_realmLog;
+    const std::string realm = RealmLog();
+    EXPECT_EQ(1u, Lines(realm, "Realm: map markers 21 and 22").size()) << realm;
   }
   // The outpost's map: the continent view and the markers (no flags in an
   // outpost); both markers held.

@@ -11,7 +11,6 @@
 // posted to the chat log (the notes and a line per medal record); its
 // primary objective gained: model F played with its action.
 #include <cstdio>
-#include <mutex>
 
 #include "net/realm/realmcinematic.h"
 #include "ov/ui/testing/uihost_fixture.h"
@@ -20,29 +19,15 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostMissionHud : public UiHostInWorld {
+class UiHostMissionHud : public UiHostInWorldRealmLog {
  protected:
   void SetUp() override {
-    UiHostInWorld::SetUp();
+    UiHostInWorldRealmLog::SetUp();
     RealmCinematicEnable(true);
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
   }
   void TearDown() override {
-    LogSinkUnregister(RealmLines);
     RealmCinematicEnable(false);
-    UiHostInWorld::TearDown();
+    UiHostInWorldRealmLog::TearDown();
   }
 };
 
@@ -75,10 +60,7 @@ TEST_F(UiHostMissionHud, CutSceneBarsSubtitleAndSkip) {
   // Pressed: 97 at the realm once, the scene ended by its skip.
   EXPECT_EQ((std::vector<std::string>{"0 0"}), Lines(s_log, "uihost: missionhud ended ")) << s_log;
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: cinematic message 97: skip asked")) << realm;
   // The wait line: its text, countdown and cancel button; cancel pressed.
   EXPECT_EQ((std::vector<std::string>{"1 1 1"}), Lines(s_log, "uihost: missionhud line ")) << s_log;

@@ -7,7 +7,6 @@
 // menu opened with the system's mouse and "Not ready" chosen: the realm
 // gets party message 173; Bram's call of the walking NPC shows his assist
 // button, whose click with the system's mouse targets the NPC.
-#include <mutex>
 
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -15,29 +14,7 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostParty : public UiHostInWorld {
- protected:
-  void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
-  }
-  void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
-  }
-};
+class UiHostParty : public UiHostInWorldRealmLog {};
 
 TEST_F(UiHostParty, RosterAndReadyMenu) {
   ASSERT_EQ(0, Run("party-roster", L"-windowed", 240000)) << s_log;
@@ -54,10 +31,7 @@ TEST_F(UiHostParty, RosterAndReadyMenu) {
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: party assist ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"101"}), Lines(s_log, "uihost: party target ")) << s_log;
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: party message 173")) << realm;
   ExpectPicture("party-roster", 3.0, 0.02, s_log);
 }

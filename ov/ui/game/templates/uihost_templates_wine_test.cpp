@@ -7,7 +7,6 @@
 // the player's own build shows its code, and the player's equipment the
 // realm's record without its slot 7; an equipment code's summary.
 #include <algorithm>
-#include <mutex>
 
 #include "net/realm/realm.h"
 #include "net/realm/realmagent.h"
@@ -25,26 +24,7 @@ std::string Narrow(const wchar_t* text) {
   return s;
 }
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-void RealmLines(int, const wchar_t* text) {
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += Narrow(text) + "\n";
-}
-
-class UiHostTemplates : public UiHostInWorld {
- protected:
-  void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
-  }
-  void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
-  }
-};
+class UiHostTemplates : public UiHostInWorldRealmLog {};
 
 TEST_F(UiHostTemplates, PasteApplyLinkAndTheSummaries) {
   ASSERT_EQ(0, Run("templates-code", L"-windowed", 120000)) << s_log;
@@ -64,10 +44,10 @@ TEST_F(UiHostTemplates, PasteApplyLinkAndTheSummaries) {
   // left out, the rest is the script's equipment code.
   EXPECT_EQ(Narrow(kUiHostEquip), Field("templates own equipment ")) << s_log;
   {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    EXPECT_EQ(1u, Count(s_realmLog, "Realm: character message 14: 3 attributes for agent 100")) << s_realmLog;
-    EXPECT_EQ(1u, Count(s_realmLog, "Realm: character message 91: a skill bar of 8 for agent 100")) << s_realmLog;
-    EXPECT_EQ(1u, Count(s_realmLog, "Realm: item message 131: the equipment record of inventory 100")) << s_realmLog;
+    const std::string realm = RealmLog();
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 3 attributes for agent 100")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 91: a skill bar of 8 for agent 100")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: item message 131: the equipment record of inventory 100")) << realm;
   }
   for (const char* name : {"templates-skill", "templates-summary", "templates-equip"})
     ExpectPicture(name, 3.0, 0.02, s_log);

@@ -5,7 +5,6 @@
 // potions reaches the backpack and the gold follows, the third purchase is
 // refused with its text, 15 of a stack of 40 are sold, and the sale of the
 // equipped sword asks first. The realm logs each transaction.
-#include <mutex>
 
 #include "net/realm/realmagent.h"
 #include "ov/ui/testing/uihost_fixture.h"
@@ -14,30 +13,7 @@ namespace {
 
 using namespace uihost;
 
-std::mutex  s_realmMutex;
-std::string s_realmLog;
-
-// The realm's log lines, kept for the transactions it logged.
-void RealmLines(int, const wchar_t* text) {
-  std::string line;
-  for (const wchar_t* p = text; *p; ++p)
-    line += *p < 0x80 ? (char)*p : '?';
-  std::lock_guard<std::mutex> lock(s_realmMutex);
-  s_realmLog += line + "\n";
-}
-
-class UiHostVendor : public UiHostInWorld {
- protected:
-  void SetUp() override {
-    UiHostInWorld::SetUp();
-    s_realmLog.clear();
-    LogSinkRegister(RealmLines);
-  }
-  void TearDown() override {
-    LogSinkUnregister(RealmLines);
-    UiHostInWorld::TearDown();
-  }
-};
+class UiHostVendor : public UiHostInWorldRealmLog {};
 
 TEST_F(UiHostVendor, BuyAndSellAtTheMerchant) {
   ASSERT_EQ(0, Run("vendor-merchant", L"-windowed", 120000)) << s_log;
@@ -47,10 +23,7 @@ TEST_F(UiHostVendor, BuyAndSellAtTheMerchant) {
   // 3 typed, the up arrow: 4 potions at 21 gold.
   EXPECT_EQ((std::vector<std::string>{"4"}), Lines(s_log, "uihost: vendor quantity ")) << s_log;
   std::string realm;
-  {
-    std::lock_guard<std::mutex> lock(s_realmMutex);
-    realm = s_realmLog;
-  }
+  realm = RealmLog();
   // The realm logged each transaction: two purchases of 4, the third refused.
   EXPECT_EQ(1u, Count(realm, "Realm: merchant purchase 1: item 950, quantity 4, for 84 gold")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: merchant purchase 2: item 950, quantity 4, for 84 gold")) << realm;

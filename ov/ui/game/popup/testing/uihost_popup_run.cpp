@@ -143,7 +143,11 @@ void Countdown() {
 
 void Promotion() {
   Say(L"!promotion");
-  When([] { return FrameGetChild(View(), PROMOTION) != 0; },
+  // The panel, and its text decoded (decoding may finish a frame later).
+  When([] {
+    const FrameId panel = FrameGetChild(View(), PROMOTION);
+    return panel && !Decoded(FrameGetChild(panel, 0), CTL_TEXTML_MSG_GET_DECODED_TEXT).empty();
+  },
        [] {
          LogMsg(1, "uihost: popup promotion %s",
                 Decoded(FrameGetChild(FrameGetChild(View(), PROMOTION), 0), CTL_TEXTML_MSG_GET_DECODED_TEXT).c_str());
@@ -193,7 +197,8 @@ void Notify() {
   Say(L"!notify");
   When([] {
     FrameId a = UiFrameQueueGetActive();
-    return a && FrameGetParent(a) == Queue(GM_CHILD_NOTIFY_TEXT) && FrameGetOpacity(a) > 0;
+    return a && FrameGetParent(a) == Queue(GM_CHILD_NOTIFY_TEXT) && FrameGetOpacity(a) > 0 &&
+           !Decoded(FrameGetChild(a, 0), CTLTEXT_MSG_GET_DECODED).empty();
   },
        [] {
          LogMsg(1, "uihost: popup notify text %s",

@@ -105,6 +105,15 @@ void Picture(const char* name, FrameId w) {
   UiHostPicture(name, &rect, 1);
 }
 
+// The steps stand still while a picture waits for its art (a slow machine
+// draws the 30 frames it waits for in more than a tick or two).
+bool     s_held;
+unsigned s_heldTicks;
+void     PictureWhenArtReady(void (*take)()) {
+  s_held = true;
+  UiHostWhenArtReady(take);
+}
+
 }  // namespace
 
 UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
@@ -122,7 +131,11 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
     s_openedAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
-  const unsigned t = tick - s_openedAt;
+  if (s_held) {
+    ++s_heldTicks;
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_openedAt - s_heldTicks;
   const FrameId w = Window(t <= 30 ? KIND_SKILL : KIND_EQUIP);
   if (!w && t < 40) {
     LogMsg(1, "uihost: templates window missing at %u", t);
@@ -130,7 +143,10 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
   }
   switch (t) {
     case 2: LogButtons(w); break;
-    case 3: UiHostWhenArtReady([] { Picture("templates-skill", Window(KIND_SKILL)); }); break;
+    case 3: PictureWhenArtReady([] {
+        Picture("templates-skill", Window(KIND_SKILL));
+        s_held = false;
+      }); break;
     case 6:
       UiHostPointerKeep();
       if (!Clipboard(kUiHostSkill))
@@ -171,7 +187,10 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
     case 23:
       FrameSendMessage(FrameGetChild(w, SUMMARY), TEMPLATES_SUMMARY_MSG_TARGET, (void*)(uintptr_t)PLAYER, nullptr);
       break;
-    case 24: UiHostWhenArtReady([] { Picture("templates-summary", Window(KIND_SKILL)); }); break;
+    case 24: PictureWhenArtReady([] {
+        Picture("templates-summary", Window(KIND_SKILL));
+        s_held = false;
+      }); break;
     case 26: {
       // The player's own equipment: the window waits for the record.
       UiMsgTemplateCode own = {PLAYER, 1, nullptr, nullptr};
@@ -187,7 +206,10 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
       break;
     }
     case 32: LogButtons(w); break;
-    case 33: UiHostWhenArtReady([] { Picture("templates-equip", Window(KIND_EQUIP)); }); break;
+    case 33: PictureWhenArtReady([] {
+        Picture("templates-equip", Window(KIND_EQUIP));
+        s_held = false;
+      }); break;
     case 38:
       LogMsg(1, "uihost: templates case done");
       return UIHOST_CASE_DONE;
