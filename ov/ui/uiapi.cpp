@@ -18,6 +18,7 @@
 #include "ov/main/main.h"
 #include "ov/param/param.h"
 #include "ov/pref/pref.h"
+#include "ov/ui/uiicon.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/ui.h"
@@ -270,6 +271,7 @@ void UiShutdown() {
     PrefSetFrameProcs(nullptr);
     FrameShutdown();
   }
+  UiIconReleaseAll();
   if (s_device) {
     UiGetDeviceProcs().release(s_device);
     s_device = nullptr;

@@ -212,6 +212,10 @@ void UiIconShutdown() {
     --s_overlayUsers;
     return;
   }
+  UiIconReleaseAll();
+}
+
+void UiIconReleaseAll() {
   s_overlayUsers = 0;
   HandleRelease(s_overlaysSkills);
   s_overlaysSkills = nullptr;

@@ -155,3 +155,7 @@ HFrameImageList UiIconCreateSkillOverlays();
 // Ends a user of the overlays; the last one (or a call without users)
 // releases the overlays and the special picture and empties the caches.
 void            UiIconShutdown();
+// At the UI's end, before the graphics layer goes: the overlays and every
+// cached icon released, whatever users are left (the caches are statics,
+// whose destructors would release textures after the graphics layer).
+void UiIconReleaseAll();

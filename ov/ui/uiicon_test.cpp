@@ -219,6 +219,20 @@ TEST_F(IconTest, OverlappingWindowsShareTheOverlaysUntilTheLastShutdown) {
   UiIconShutdown();
 }
 
+// The UI's end releases every cached icon while users are left (the static
+// caches would otherwise release their textures after the graphics layer).
+TEST_F(IconTest, TheUisEndReleasesEveryIconWhateverUsersAreLeft) {
+  ASSERT_TRUE(UiIconCreateSkillOverlays());
+  ASSERT_TRUE(UiIconCreateSkillOverlays());
+  Close(UiIconGetItemTexture(9));
+  ASSERT_EQ(1u, UiIconGetCache(UI_ICON_CACHE_ITEM)->Count());
+  UiIconReleaseAll();
+  EXPECT_EQ(0u, UiIconGetCache(UI_ICON_CACHE_ITEM)->Count());
+  // Nothing is left to release twice: a later window starts afresh.
+  ASSERT_TRUE(UiIconCreateSkillOverlays());
+  UiIconShutdown();
+}
+
 // A blit into a cell: its source ("overlay", "icon", "special" or "other"),
 // the source position and the layer.
 struct CellBlit {
