@@ -177,7 +177,12 @@ bool Reset(const wchar_t* address) {
       return true;
     case 2:
       // The page as shown once the typing is drawn: a screenshot now, the
-      // frame read back after it.
+      // frame read back after it. The enabled button's art comes with the
+      // typing: in its texture first (the step is taken again until then).
+      if (!UiHostArtReady()) {
+        --s_step;
+        return true;
+      }
       // No focus, so no blinking caret, which a slow machine may show in
       // one and not the other.
       LogRect("page", Child(wizard, ACCOUNT_EDIT_PASSWORD_RESET));
