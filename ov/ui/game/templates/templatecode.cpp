@@ -173,15 +173,15 @@ void Parse(CodeWnd* w) {
 void OnEquipmentRecord(CodeWnd* w, uint32_t inventory) {
   if (w->haveData || !w->source || w->type != ACCOUNT_TEMPLATE_TYPE_EQUIP || inventory != GmItemGetAgentBag(w->source))
     return;
-  ItemCliEquipSpec spec;
-  if (!ItemCliGetEquipSpec(inventory, &spec)) {
+  ItemCliEquipSpec slots;
+  if (!ItemCliGetEquipSpec(inventory, &slots)) {
     LogMsg(1, "Templates: the equipment record of inventory %u cannot be read yet; waiting", inventory);
     return;
   }
   AccountTemplateDataEquip equip = {};
-  const uint32_t count = spec.count < ITEM_EQUIP_SPEC_ENTRIES ? spec.count : ITEM_EQUIP_SPEC_ENTRIES;
+  const uint32_t count = slots.count < ITEM_EQUIP_SPEC_ENTRIES ? slots.count : ITEM_EQUIP_SPEC_ENTRIES;
   for (uint32_t i = 0; i < count; ++i) {
-    const ItemCliEquipSpecEntry& e = spec.entries[i];
+    const ItemCliEquipSpecEntry& e = slots.entries[i];
     // Slots 7 and 8 are never part of a code.
     if (e.equipSlot == 7 || e.equipSlot == 8)
       continue;

@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FrameId window = FrameCreate(s_world->parent, 0, 1, GmTempltCodeProc, (uintptr_t)&create, nullptr);
   FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
   if (source && type == 1) {
-    ItemCliEquipSpec spec = {};
-    spec.count = (mode >> 8) % 8;
-    for (uint32_t i = 0; i < spec.count; ++i)
-      spec.entries[i] = {(mode >> i) % 9, (mode >> (i + 3)) % 400, (mode >> i) % 5, {mode % 390, 7, 8}, mode % 15};
-    g_equipSpecs[source == kPlayer ? 100 : 200] = spec;
+    ItemCliEquipSpec slots = {};
+    slots.count = (mode >> 8) % 8;
+    for (uint32_t i = 0; i < slots.count; ++i)
+      slots.entries[i] = {(mode >> i) % 9, (mode >> (i + 3)) % 400, (mode >> i) % 5, {mode % 390, 7, 8}, mode % 15};
+    g_equipSpecs[source == kPlayer ? 100 : 200] = slots;
     uint32_t inventory = source == kPlayer ? 100 : 200;
     FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
   }
