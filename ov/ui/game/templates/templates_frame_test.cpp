@@ -466,18 +466,18 @@ TEST_F(TemplatesFrames, AHerosEquipmentShowsWhenTheServerAnswers) {
   }
   EXPECT_TRUE(EditText(w, 4).empty());
   // The record: slots 7 and 8 are left out of the code.
-  ItemCliEquipSpec spec = {};
+  ItemCliEquipSpec slots = {};
   // Entries a code cannot hold (an item index, upgrade or dye beyond the
   // tables) are left out too, logged.
-  spec.count = 7;
-  spec.entries[0] = {2, 30, 1, {5, 0, 0}, 3};
-  spec.entries[1] = {7, 31, 0, {}, 0};
-  spec.entries[2] = {8, 32, 0, {}, 0};
-  spec.entries[3] = {0, 33, 2, {6, 7, 0}, 0};
-  spec.entries[4] = {3, 400, 0, {}, 0};
-  spec.entries[5] = {4, 34, 1, {390, 0, 0}, 0};
-  spec.entries[6] = {5, 35, 0, {}, 1};
-  g_equipSpecs[200] = spec;
+  slots.count = 7;
+  slots.entries[0] = {2, 30, 1, {5, 0, 0}, 3};
+  slots.entries[1] = {7, 31, 0, {}, 0};
+  slots.entries[2] = {8, 32, 0, {}, 0};
+  slots.entries[3] = {0, 33, 2, {6, 7, 0}, 0};
+  slots.entries[4] = {3, 400, 0, {}, 0};
+  slots.entries[5] = {4, 34, 1, {390, 0, 0}, 0};
+  slots.entries[6] = {5, 35, 0, {}, 1};
+  g_equipSpecs[200] = slots;
   FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
   AccountTemplateDataEquip expected = {};
   expected.itemCount = 2;
