@@ -1,3 +1,4 @@
+#include "ov/ui/uiicon.h"
 #include "ov/ui/testing/uistart_doubles.h"
 
 #include <cstdio>
@@ -65,6 +66,8 @@ uint32_t MissionCliGetGameType(uint32_t mission, bool) { return mission % 7; }
 
 uint32_t AccountCliGetFeatureUnused(uint32_t feature) { return feature < 64 ? S().featureUnused[feature] : 0; }
 
+// The icon caches hold nothing here.
+void UiIconReleaseAll() {}
 void GmContextCreate() { Call("gm create"); }
 void GmContextDestroy() { Call("gm destroy"); }
 void GmContextReset() { Call("gm reset"); }
