@@ -1,4 +1,4 @@
-// The agent view's modules not built yet (the character views' shared animation phase): each
+// The agent view's modules not built yet (the footprints' grid): each
 // logs once that it is not built and does nothing. Only the program links
 // this; the tests link their recording doubles.
 #include "ov/agentview/avchar.h"
@@ -20,8 +20,6 @@ void NotBuilt(const char* module) {
   }
 }
 }  // namespace
-
-void AvCharAdvanceAnimPhase(float) { NotBuilt("character animation"); }
 
 const uint16_t* AvGetFootprintGrid(uint32_t* width, uint32_t* height) {
   NotBuilt("footprint grid");

@@ -135,7 +135,7 @@ TEST_F(AvApiTest, StartUpFrameAndShutDownOrder) {
   Order().clear();
   CArray<HGrModel> models;
   AvRenderCollect(0.01f, {0, 0, -100}, &models);
-  EXPECT_EQ(Order(), (Names{"CompositeUpdate", "AvCharAdvanceAnimPhase"}));
+  EXPECT_EQ(Order(), (Names{"CompositeUpdate"}));
   Order().clear();
   AvShutdown();
   EXPECT_TRUE(Order().empty());

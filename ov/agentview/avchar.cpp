@@ -155,11 +155,18 @@ void AvCharDataFreeAll() {
   s_m.records.Clear();
 }
 
-void AvCharDataTick(float seconds) {
+// The target marker's bobbing phase, shared by every character view: 8
+// radians a second, modulo 2 pi, advanced once per drawn frame.
+void AvCharAdvanceAnimPhase(float seconds) {
   if (!std::isfinite(seconds) || seconds < 0)
     return;
   constexpr float TWO_PI = 6.28318530718f;
   s_m.markerPhase        = std::fmod(s_m.markerPhase + 8 * std::fmod(seconds, TWO_PI), TWO_PI);
+}
+
+void AvCharDataTick(float seconds) {
+  if (!std::isfinite(seconds) || seconds < 0)
+    return;
   for (CCharData* d : s_m.records)
     if (d)
       for (CharStat& s : d->m_stats)

@@ -389,12 +389,18 @@ TEST_F(AvCharTest, HealthBarAndMarkerVertices) {
   EXPECT_NEAR(m[3].z, -75.5f, 1e-4);
   EXPECT_EQ(m[0].v0, 0.0f);  // the texture's top row up
   EXPECT_EQ(m[3].v0, 1.0f);
-  // The phase: 8 x seconds, modulo 2 pi, once per update.
+  // The phase: 8 x seconds, modulo 2 pi, once per drawn frame (not per
+  // update).
   float before = AvCharMarkerPhase();
   AvUpdate(0.1f);
+  EXPECT_EQ(AvCharMarkerPhase(), before);
+  CArray<HGrModel> models;
+  AvRenderCollect(0.1f, {0, 0, -100}, &models);
   EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 0.8f, 6.28318531f), 1e-5);
-  AvUpdate(1.0f);
+  AvRenderCollect(1.0f, {0, 0, -100}, &models);
   EXPECT_NEAR(AvCharMarkerPhase(), std::fmod(before + 8.8f, 6.28318531f), 1e-4);
+  for (HGrModel m : models)
+    HandleClose(m);
 }
 
 // The focus view (the agent the camera follows) is marked as such at its

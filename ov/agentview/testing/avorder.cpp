@@ -14,5 +14,4 @@ void Call(const char* name) {
 }
 }  // namespace
 
-void AvCharAdvanceAnimPhase(float) { Call("AvCharAdvanceAnimPhase"); }
 void CompositeUpdate(float) { Call("CompositeUpdate"); }
