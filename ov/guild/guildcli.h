@@ -188,6 +188,8 @@ const wchar_t*     GuildCliGetAnnouncement();
 // The author while there is an announcement, else the empty announcement.
 const wchar_t*     GuildCliGetAnnouncementAuthor();
 const GuildCliMember* GuildCliGetMember(uint32_t memberId);  // (null)
+// The roster's member of that name, case-insensitive (null).
+const GuildCliMember* GuildCliFindMember(const wchar_t* name);
 uint32_t           GuildCliCountOfficers();                 // ranks 3 to 5
 // The name of the next member at or after *index (advanced past it), null
 // at the end.

@@ -207,6 +207,9 @@ const GuildCliMember* GuildCliGetMember(uint32_t memberId) {
   const GuildCliContext* c = GuildCliContextGet();
   return memberId < c->members.Count() ? c->members[memberId] : nullptr;
 }
+const GuildCliMember* GuildCliFindMember(const wchar_t* name) {
+  return name ? GuildCliContextGet()->memberHash.FindStrI(name) : nullptr;
+}
 uint32_t GuildCliCountOfficers() {
   const GuildCliContext* c = GuildCliContextGet();
   return c->rankCount[3] + c->rankCount[4] + c->rankCount[5];

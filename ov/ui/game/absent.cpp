@@ -137,8 +137,6 @@ GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)
 GM_ABSENT_PROC(AtMonologueProc)
 GM_ABSENT_PROC(AtFollowerProc)
-GM_ABSENT_PROC(CreditsRollProc)
-GM_ABSENT_PROC(CreditsBrowserProc)
 GM_ABSENT_PROC(PtRedirectProc)
 GM_ABSENT_PROC(GmPopupTextProc)
 void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }

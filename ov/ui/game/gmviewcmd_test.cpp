@@ -17,6 +17,8 @@
 #include "ov/char/cli/charchat.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/char/cli/charequip.h"
+#include "ov/friend/friendcli.h"
+#include "ov/guild/guildcli.h"
 #include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
@@ -1058,7 +1060,7 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x1000008b, {}, "SndPlay 265625 65"},
       {0x1000008c, {}, "SndPlay 265626 65"},
       {0x10000090, {1}, "GmChatProc 75 1"},
-      {0x10000097, {3}, "CreditsRollProc 70 3"},
+      {0x10000097, {3}, "GmCreditsProc 70 3"},
       {0x100000a0, {42}, "GmNotifyTextQueue 42"},
       {0x100000a3, {1, 21}, "child 62"},
       {0x100000b3, {3, 21, 0, 0}, "child 72"},
@@ -1115,7 +1117,7 @@ TEST_F(GmViewCmdTest, EveryRegisteredMessage) {
       {0x10000150, {1}, "GmQuestCompleteProc 0x10000150"},
       {0x10000158, {1}, "child 100"},
       {0x1000016a, {}, "child 27"},
-      {0x1000016b, {}, "CreditsBrowserProc 70 5"},
+      {0x1000016b, {}, "GmCreditsProc 70 5"},
       {0x10000185, {20}, "AvSetHover 20"},
       {0x10000187, {1}, "GmAutoTournProc 70 1"},
       {0x1000018d, {3}, "child 28"},
@@ -1175,6 +1177,70 @@ namespace {
 // The item icon messages: the item word of each payload, the icon dropped
 // (an item gone) or made again with its holders told (an item changed), and
 // no item (0) touching nothing.
+// Friends' and guild members' status changes: a crossing between offline
+// and online is reported, other changes (a first unknown status, a move
+// between online states, the player's own member line, a member not in the
+// roster, a non-friend category) are not.
+TEST_F(GmViewCmdTest, StatusChangesBecomePersonReports) {
+  struct FriendCase {
+    uint32_t    category, oldStatus, status;
+    const char* expected;  // the report, or nullptr
+  };
+  const FriendCase friends[] = {
+      {1, 0, 1, "GmPersonFriendOnline Fay Fay Char"},
+      {1, 4, 2, "GmPersonFriendOnline Fay Fay Char"},
+      {1, 3, 0, "GmPersonFriendOffline Fay Fay Char"},
+      {1, 1, 3, nullptr},
+      {1, 4, 0, nullptr},
+      {1, 0, 4, nullptr},
+      {1, 2, 4, nullptr},
+      {2, 0, 1, nullptr},
+  };
+  Create();
+  for (const FriendCase& c : friends) {
+    S().calls.clear();
+    FriendEntry entry{};
+    entry.category = c.category;
+    entry.status   = c.status;
+    wcscpy(entry.friendName, L"Fay");
+    wcscpy(entry.characterName, L"Fay Char");
+    const FriendChangedMsg m = {&entry, c.category, c.oldStatus};
+    FrameBroadcastMessage(UI_MSG_FRIEND_CHANGED, const_cast<FriendChangedMsg*>(&m), nullptr);
+    const std::string trace = std::to_string(c.oldStatus) + " -> " + std::to_string(c.status);
+    EXPECT_EQ(Count("GmPersonFriend"), c.expected ? 1u : 0u) << trace;
+    if (c.expected) {
+      EXPECT_GE(Find(c.expected), 0) << trace;
+    }
+  }
+
+  S().guildMembers  = {{L"Gus", L"Gus Char", 1}, {L"Own", L"Own Char", 1}, {L"Ida", L"Ida Char", 0}};
+  S().ownMemberName = L"Own";
+  struct GuildCase {
+    const wchar_t* name;
+    uint32_t       oldM3;
+    const char*    expected;
+  };
+  const GuildCase members[] = {
+      {L"Gus", 0, "GmPersonGuildMemberOnline Gus Gus Char"},
+      {L"gus", 0, "GmPersonGuildMemberOnline Gus Gus Char"},
+      {L"Ida", 2, "GmPersonGuildMemberOffline Ida Ida Char"},
+      {L"Gus", 3, nullptr},
+      {L"Ida", 0, nullptr},
+      {L"Own", 0, nullptr},
+      {L"Nobody", 0, nullptr},
+  };
+  for (const GuildCase& c : members) {
+    S().calls.clear();
+    const GuildCliMemberChangedMsg m = {c.name, 0, c.oldM3};
+    FrameBroadcastMessage(UI_MSG_GUILD_MEMBER_CHANGED, const_cast<GuildCliMemberChangedMsg*>(&m), nullptr);
+    EXPECT_EQ(Count("GmPersonGuildMember"), c.expected ? 1u : 0u) << c.oldM3;
+    if (c.expected) {
+      EXPECT_GE(Find(c.expected), 0) << c.oldM3;
+    }
+  }
+  FrameDestroy(m_view);
+}
+
 TEST_F(GmViewCmdTest, ItemIconsAreDroppedOrRefreshed) {
   struct Case {
     uint32_t              msg;

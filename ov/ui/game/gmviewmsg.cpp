@@ -10,6 +10,7 @@
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
+#include "base/rtl/str.h"
 #include "base/rtl/time.h"
 #include "engine/event/event.h"
 #include "engine/sound/snd.h"
@@ -26,6 +27,7 @@
 #include "ov/cinematic/cli/ciclint.h"
 #include "ov/comm/commcli.h"
 #include "ov/friend/friendcli.h"
+#include "ov/guild/guildcli.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
@@ -34,6 +36,8 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmapi.h"
 #include "ov/ui/game/gmcam.h"
+#include "ov/ui/game/gmperson.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/gmviewint.h"
@@ -211,6 +215,35 @@ void OnTemplate(FrameId frame, uint32_t msg, const uint32_t* w) {
     }
     default: return;
   }
+}
+
+// A friend's or guild member's status change becomes a person notification
+// when it crosses between offline and online. Friend statuses 0 (offline)
+// and 4 (not yet known) count as not online; only friends (category 1)
+// are announced. A guild member is online while its value M3 is not 0; the
+// message carries the value from before the change.
+void OnFriendChanged(const FriendChangedMsg* m) {
+  if (!m || !m->entry || m->entry->category != 1)
+    return;
+  const auto online = [](uint32_t status) { return status != 0 && status != FRIEND_STATUS_UNSET; };
+  const FriendEntry* e = m->entry;
+  if (!online(m->oldStatus) && online(e->status))
+    GmPersonFriendOnline(e->friendName, e->characterName);
+  else if (online(m->oldStatus) && e->status == 0)
+    GmPersonFriendOffline(e->friendName, e->characterName);
+}
+
+void OnGuildMemberChanged(const GuildCliMemberChangedMsg* c) {
+  const GuildCliMember* m = c ? GuildCliFindMember(c->name) : nullptr;
+  if (!m)
+    return;
+  const wchar_t* own = GuildCliGetOwnMemberName();
+  if (own && !StrCmpI(own, m->name))
+    return;
+  if (!c->m3 && m->m3)
+    GmPersonGuildMemberOnline(m->name, m->displayName);
+  else if (c->m3 && !m->m3)
+    GmPersonGuildMemberOffline(m->name, m->displayName);
 }
 
 void OnTradeBegin(FrameId frame, const uint32_t* w) {
@@ -500,7 +533,7 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       return true;
     case 0x1000016b:
       if (!FrameGetChild(frame, kChildCreditsBrowser))
-        if (FrameId credits = FrameCreate(frame, 0x1020, kChildCreditsBrowser, CreditsBrowserProc, 0, nullptr)) {
+        if (FrameId credits = FrameCreate(frame, 0x1020, kChildCreditsBrowser, GmCreditsProc, 0, nullptr)) {
           FrameSubclass(credits, UiCtlDlgProc, 0x59);
           FrameSetRectOrigin(credits, FramePoint{362, 234}, FramePoint{300, 300});
           uint32_t five = 5;
@@ -869,7 +902,7 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
     // ---- credits, statistics, score and the customisable children ----
     case 0x10000097:
       if (!FrameGetChild(frame, kChildCreditsRoll))
-        if (FrameId credits = FrameCreate(frame, 128, kChildCreditsRoll, CreditsRollProc, 0, nullptr)) {
+        if (FrameId credits = FrameCreate(frame, 128, kChildCreditsRoll, GmCreditsProc, 0, nullptr)) {
           FrameSetLayer(credits, -4);
           uint32_t chapter = w[0];
           FrameSendMessage(credits, 70, &chapter, nullptr);
@@ -923,6 +956,10 @@ bool GmViewOnUiMessage(FrameId frame, uint32_t msg, void* data, void* result) {
       CharCliUseItemOn(w[1], w[0]);
       return true;
     case 0x10000160: OnTradeBegin(frame, w); return true;
+    case UI_MSG_FRIEND_CHANGED: OnFriendChanged(static_cast<const FriendChangedMsg*>(data)); return true;
+    case UI_MSG_GUILD_MEMBER_CHANGED:
+      OnGuildMemberChanged(static_cast<const GuildCliMemberChangedMsg*>(data));
+      return true;
     case 0x100001a0: OnTradeRequest(frame, w[0]); return true;
 
     case 0x10000135: {

@@ -41,7 +41,7 @@ struct Reader {
 bool CarriesPointers(uint32_t msg) {
   return msg == 0x1000006e || msg == 0x10000117 || msg == 0x10000121 || msg == 0x1000011c || msg == 0x10000138 ||
          msg == 0x100000a4 || msg == 0x1000000c || msg == 0x1000007f || msg == 0x10000081 ||
-         msg == 0x10000030;
+         msg == 0x10000030 || msg == 0x10000089 || msg == 0x100000d8;
 }
 }  // namespace
 

@@ -287,8 +287,6 @@ int AtMonologueProc(const FrameMsgHdr* hdr, void* data, void* result);          
 int AtFollowerProc(const FrameMsgHdr* hdr, void* data, void* result);            // 0x10000019
 int GmOverlayProc(const FrameMsgHdr* hdr, void* data, void* result);             // child 9
 int BookProc(const FrameMsgHdr* hdr, void* data, void* result);                  // "Book", child 10
-int CreditsRollProc(const FrameMsgHdr* hdr, void* data, void* result);           // child 2
-int CreditsBrowserProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 3
 int GmQuestCompleteProc(const FrameMsgHdr* hdr, void* data, void* result);       // child 8
 int GmScoreSummaryProc(const FrameMsgHdr* hdr, void* data, void* result);        // child 100
 int PtRedirectProc(const FrameMsgHdr* hdr, void* data, void* result);            // "DlgRedirect", child 90

@@ -6,12 +6,14 @@
 #include <cwchar>
 #include <iterator>
 
+#include "base/rtl/str.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charmap.h"
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
 #include "ov/ui/game/gmcam.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/vendor/vendor.h"
 #include "ov/ui/game/vendor/vnwnd.h"
@@ -595,8 +597,7 @@ GM_PLAIN(AtMonologueProc)
 GM_PLAIN(AtFollowerProc)
 GM_PLAIN(GmOverlayProc)
 GM_PLAIN(BookProc)
-GM_PLAIN(CreditsRollProc)
-GM_PLAIN(CreditsBrowserProc)
+GM_PLAIN(GmCreditsProc)
 GM_PLAIN(GmQuestCompleteProc)
 GM_PLAIN(GmScoreSummaryProc)
 GM_PLAIN(PtRedirectProc)
@@ -615,6 +616,8 @@ void UiIconInvalidateItem(uint32_t item) { Call("UiIconInvalidateItem %u", item)
 void CharCliRequestTrade(uint32_t agent) { Call("CharCliRequestTrade %u", agent); }
 #include "ov/char/cli/charstat.h"
 #include "ov/friend/friendcli.h"
+#include "ov/guild/guildcli.h"
+#include "ov/ui/game/gmperson.h"
 #include "ov/trade/tradecli.h"
 bool AvGetPosition(float position[3], uint32_t agent) {
   auto it = S().positions.find(agent);
@@ -628,6 +631,23 @@ const wchar_t* CharCliGetPlayerCharName(uint32_t player) { return player ? L"Pla
 int32_t CharCliGetStat(uint32_t stat) { return stat == 9 ? S().stat9 : 0; }
 void CharCliUseItemOn(uint32_t agent, uint32_t item) { Call("CharCliUseItemOn %u %u", agent, item); }
 void CommCliPostCoded(uint32_t kind, const wchar_t*) { Call("notice %u", kind); }
+void GmPersonFriendOnline(const wchar_t* f, const wchar_t* c) { Call("GmPersonFriendOnline %ls %ls", f, c); }
+void GmPersonFriendOffline(const wchar_t* f, const wchar_t* c) { Call("GmPersonFriendOffline %ls %ls", f, c); }
+void GmPersonGuildMemberOnline(const wchar_t* m, const wchar_t* c) { Call("GmPersonGuildMemberOnline %ls %ls", m, c); }
+void GmPersonGuildMemberOffline(const wchar_t* m, const wchar_t* c) { Call("GmPersonGuildMemberOffline %ls %ls", m, c); }
+const wchar_t* GuildCliGetOwnMemberName() { return GmDoubles::S().ownMemberName.empty() ? nullptr : GmDoubles::S().ownMemberName.c_str(); }
+// Made afresh on each call from the state's rows (the view reads it at once).
+const GuildCliMember* GuildCliFindMember(const wchar_t* name) {
+  static GuildCliMember member;
+  for (const GmDoubles::State::Member& m : GmDoubles::S().guildMembers)
+    if (name && !StrCmpI(m.name.c_str(), name)) {
+      wcsncpy(member.name, m.name.c_str(), std::size(member.name) - 1);
+      wcsncpy(member.displayName, m.displayName.c_str(), std::size(member.displayName) - 1);
+      member.m3 = m.m3;
+      return &member;
+    }
+  return nullptr;
+}
 const FriendEntry* FriendAdd(const wchar_t*, const wchar_t*, uint32_t category) {
   Call("FriendAdd %u", category);
   return nullptr;

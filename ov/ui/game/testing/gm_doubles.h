@@ -94,6 +94,14 @@ struct State {
   std::map<uint32_t, std::wstring> quests;
   std::set<uint32_t>             searchParties;
   uint32_t                       featureState = 0;
+  // Guild client: the roster's members {name, display name, online value M3}
+  // and the player's own member name.
+  struct Member {
+    std::wstring name, displayName;
+    uint32_t     m3 = 0;
+  };
+  std::vector<Member>            guildMembers;
+  std::wstring                   ownMemberName;
 };
 
 State& S();
