@@ -48,6 +48,8 @@ uint32_t CompositeManifest(const uint32_t* ids, uint32_t count, uint32_t* fileId
   return n;
 }
 
+void CompositeManifestAll(CArray<uint32_t>* fileIds) { fileIds->Add(1); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace gamemsgdesc;
   static const uint32_t kIds[] = {386, 387, 388, 401, 402, 405, 406, 407, 412, 413, 414, 415, 416,

@@ -94,6 +94,11 @@ uint32_t CompositeManifest(const uint32_t* compositeIds, uint32_t count, uint32_
     fileIds[n] = compositeIds[n] + 1000000;
   return n;
 }
+// The standard composites' files: two.
+void CompositeManifestAll(CArray<uint32_t>* fileIds) {
+  fileIds->Add(2000001);
+  fileIds->Add(2000002);
+}
 
 namespace {
 
@@ -522,6 +527,33 @@ TEST_F(MissionCliMoreTest, ManifestDownloadsFilesAndComposites) {
   EXPECT_TRUE(Take("download").empty());
   EXPECT_EQ(Logged(L"without a phase"), 1u);
   EXPECT_EQ(Logged(L"data lost"), 1u);
+}
+
+// Only type 0 on an outpost adds the standard composites' files, after the
+// listed files and before the listed composites'.
+TEST_F(MissionCliMoreTest, OutpostManifestBringsTheStandardComposites) {
+  struct Case {
+    uint32_t              type, map;
+    std::vector<uint32_t> files;
+  };
+  const Case cases[] = {
+      {0, 0, {100, 2000001, 2000002, 1000007}},
+      {0, 1, {100, 1000007}},
+      {1, 0, {100, 1000007}},
+      {3, 0, {100, 1000007}},
+  };
+  for (const Case& c : cases) {
+    s_map = c.map;
+    Phase(1);
+    Data(Ids({100}));
+    Phase(0);
+    Data(Ids({7}));
+    Start(c.type, 33, 9);
+    auto downloads = Take("download");
+    ASSERT_EQ(downloads.size(), 1u) << c.type << " " << c.map;
+    EXPECT_EQ(downloads[0].words, c.files) << c.type << " " << c.map;
+    MissionCliManifestStop();
+  }
 }
 
 TEST_F(MissionCliMoreTest, ManifestPriorities) {

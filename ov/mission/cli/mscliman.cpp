@@ -29,7 +29,7 @@ namespace {
 
 constexpr uint32_t kPhaseNone = 2, kTypes = 4, kTypeNone = 4;
 constexpr uint32_t kMaxPhaseBytes = 1u << 20, kMaxIds = kMaxPhaseBytes;
-constexpr uint32_t kMapGame = 1, kMapNone = 2;
+constexpr uint32_t kMapOutpost = 0, kMapGame = 1, kMapNone = 2;
 constexpr uint32_t kUiSkillFilesReady = 0x10000111;
 
 struct TypeRow {
@@ -221,6 +221,9 @@ void MissionCliManifestStart(uint32_t type, uint32_t missionId, uint32_t version
     DropBuffers();
     return;
   }
+  // An outpost's everyday manifest brings the standard composites' files.
+  if (type == 0 && map == kMapOutpost)
+    CompositeManifestAll(&files);
   if (composites.Count()) {
     // The composites' own files, as many as the composite layer names.
     uint32_t  capacity = composites.Count() < kMaxIds / 16 ? composites.Count() * 16 : kMaxIds;
