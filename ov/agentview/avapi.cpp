@@ -305,6 +305,11 @@ uint32_t AvGetAllegiance(uint32_t agent) {
   return 7;
 }
 
+uint32_t AvGetNameColor(uint32_t agent) {
+  return s_rows.nameColor ? s_rows.nameColor(agent) : 0xFFFFFFFF;
+}
+uint32_t AvGetTeamColorIndex(uint32_t agent) { return s_rows.teamColor ? s_rows.teamColor(agent) : 7; }
+
 void AvSuspend() {
   ManagerSetState(AV_STATE_SUSPENDED, true);
   AvDeactivate();

@@ -85,6 +85,10 @@ void     AvRegionQuery(const MathRect& rect, uint32_t mask, CArray<uint32_t>* ou
 // commands) ----
 uint32_t AvGetLevel(uint32_t agent);       // 255 when none was reported
 uint32_t AvGetAllegiance(uint32_t agent);  // 7 without a character view
+// The colour (ARGB) of a character's name (white without a character view)
+// and its team colour byte (7 without a character view).
+uint32_t AvGetNameColor(uint32_t agent);
+uint32_t AvGetTeamColorIndex(uint32_t agent);
 // A pool of a character (health or energy).
 struct AvCharStat {
   float    fraction, maximum, regeneration, value;

@@ -298,6 +298,14 @@ uint32_t RowAllegiance(uint32_t agent) {
   auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
   return v ? v->Allegiance() : 7;
 }
+uint32_t RowNameColor(uint32_t agent) {
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  return v ? v->NameColor() : 0xFFFFFFFF;
+}
+uint32_t RowTeamColor(uint32_t agent) {
+  auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
+  return v ? v->TeamColor() : 7;
+}
 bool RowClassFlag(uint32_t agent, uint32_t flag) {
   auto* v = static_cast<AvCharView*>(ManagerFindKind(agent, AV_KIND_CHAR));
   const CharCliClassRecord* c = v ? CharCliGetClassRecordById(v->ClassId()) : nullptr;
@@ -1169,6 +1177,8 @@ void AvCharInit() {
   s_m.shared = new AvCharView(0, 0, 1, 0);
   AvCharRowsGet().advanceCharData = AvCharDataTick;
   AvCharRowsGet().allegiance      = RowAllegiance;
+  AvCharRowsGet().nameColor       = RowNameColor;
+  AvCharRowsGet().teamColor       = RowTeamColor;
   AvCharRowsGet().classFlag       = RowClassFlag;
   AvCharEffectsInit();
   AvCharOpsFill();

@@ -195,6 +195,8 @@ class AvCharView : public AvAgentView {
   uint32_t                     ViewFlags() const { return m_viewFlags; }
   void                         SetViewFlags(uint32_t bits, bool on) { m_viewFlags = on ? m_viewFlags | bits : m_viewFlags & ~bits; }
   uint32_t                     Allegiance() const { return m_allegiance; }
+  // The team colour byte of the character's record (0 without one).
+  uint32_t                     TeamColor() const { return m_data ? m_data->m_teamColor : 0; }
   uint32_t                     ClassId() const { return m_classId; }
   uint32_t                     PlayerId() const { return m_playerId; }
   uint32_t                     Animation() const { return (uint32_t)m_animation; }

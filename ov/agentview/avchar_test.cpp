@@ -461,9 +461,13 @@ TEST_F(AvCharTest, QueriesReadTheViews) {
   EXPECT_EQ(AvGetAllegiance(63), 1u);  // shown when played
   AvUpdate(0.001f);
   EXPECT_EQ(AvGetAllegiance(63), 6u);
+  EXPECT_EQ(AvGetNameColor(63), 0xFFA0FF00u);  // allegiance 6
   AvCharQueueAllegiance(63, 3);
   AvUpdate(0.001f);
   EXPECT_EQ(AvGetAllegiance(63), 3u);
+  EXPECT_EQ(AvGetNameColor(63), 0xFFFF0000u);  // an enemy
+  AvCharSetTeamColor(63, 4);
+  EXPECT_EQ(AvGetTeamColorIndex(63), 4u);
   AvCharQueueAllegiance(63, 9);  // outside 1..6: refused
   AvUpdate(0.001f);
   EXPECT_EQ(AvGetAllegiance(63), 3u);
@@ -472,6 +476,8 @@ TEST_F(AvCharTest, QueriesReadTheViews) {
   AvRemoveCharView(62);
   AvRemoveCharView(63);
   EXPECT_EQ(AvGetAllegiance(63), 7u);
+  EXPECT_EQ(AvGetNameColor(63), 0xFFFFFFFFu);
+  EXPECT_EQ(AvGetTeamColorIndex(63), 7u);
   EXPECT_EQ(AvGetPlayerId(62), 0u);
   EXPECT_FALSE(AvCharRowsGet().classFlag(63, 0x10000));
 }

@@ -152,6 +152,9 @@ void        AvSelectOnGhostEnded(CGhost* ghost);
 struct AvCharRows {
   // The allegiance of a character view's agent (7 without one).
   uint32_t (*allegiance)(uint32_t agent);
+  // The colour (ARGB) of a character view's name and its team colour byte.
+  uint32_t (*nameColor)(uint32_t agent);
+  uint32_t (*teamColor)(uint32_t agent);
   // Whether the character class of the agent has the flag.
   bool (*classFlag)(uint32_t agent, uint32_t flag);
   // The point of a map marker known to the character client.

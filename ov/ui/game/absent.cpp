@@ -74,15 +74,6 @@ uint32_t CharCliGetAgentVisualParam(uint32_t, uint32_t) {
   GM_ABSENT("CharCliGetAgentVisualParam");
   return 0;
 }
-uint32_t AvGetTeamColorIndex(uint32_t) {
-  GM_ABSENT("AvGetTeamColorIndex");
-  return 7;
-}
-// Every name is white.
-uint32_t AvGetNameColor(uint32_t) {
-  GM_ABSENT("AvGetNameColor");
-  return 0xFFFFFFFF;
-}
 void CharCliCancelAction() { GM_ABSENT("CharCliCancelAction"); }
 void CharCliHeroSkillToggle(uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillToggle"); }
 void CharCliHeroSkillUse(uint32_t, uint32_t, uint32_t) { GM_ABSENT("CharCliHeroSkillUse"); }

@@ -214,9 +214,6 @@ const HandleRec* AvGetModel(uint32_t agent);
 bool             AvHasLinkedObject(uint32_t agent);
 uint32_t         CharCliGetAgentVisual(uint32_t agent, uint32_t slot);
 uint32_t         CharCliGetAgentVisualParam(uint32_t agent, uint32_t slot);
-uint32_t AvGetTeamColorIndex(uint32_t agent);
-// The colour (ARGB) of the agent's name.
-uint32_t AvGetNameColor(uint32_t agent);
 
 // ---- the start menu and the skill bar ----
 // Opens the start menu bar's menu.
