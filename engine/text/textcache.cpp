@@ -520,7 +520,15 @@ DecodeRec* TextDecodeStart(TextContext* context, const wchar_t* codedString, Tex
                            uintptr_t param) {
   ASSERTMSG(codedString, "codedString");
   ASSERTMSG(func, "resultFunc");
-  ASSERTMSG(TextIsValueWord(TextWord(codedString[0])), "(codedString[0] & ~WORD_BIT_MORE) >= WORD_VALUE_BASE");
+  // Coded texts reach the decoder from servers and files too; one that is
+  // not well formed ends at once as the empty text, logged, rather than
+  // stopping the program.
+  const wchar_t* end = codedString + TextCodedLength(codedString);
+  if (!TextIsValueWord(TextWord(codedString[0])) || !CParser::WellFormed(codedString, end)) {
+    LogMsg(1, "Text: a coded text that is not well formed is decoded as the empty text");
+    func(param, L"");
+    return nullptr;
+  }
   DecodeRec* rec = context->pool;
   if (rec)
     context->pool = rec->nextFree;
@@ -539,9 +547,7 @@ DecodeRec* TextDecodeStart(TextContext* context, const wchar_t* codedString, Tex
   rec->work = 0;
   TextWords& buffer = rec->buffer[0];
   buffer.SetCount(0);
-  buffer.Add(TextCodedLength(codedString), codedString);
-  ASSERTMSG(CParser::Validate(buffer.Ptr(), Term(buffer), true) == Term(buffer),
-            "CParser::Validate(m_buffer[0].Ptr(), m_buffer[0].Term(), true ) == m_buffer[0].Term()");
+  buffer.Add((uint32_t)(end - codedString), codedString);
   rec->language = context->language;
   rec->sex = context->playerSex;
   rec->m_pendingCount = 1;

@@ -172,6 +172,28 @@ TEST_F(TextCacheTest, CachedDecodesEndInsideTextDecode) {
   EXPECT_EQ(g_results[7][0], L"HelloOdd");
 }
 
+// A coded text from outside that is not well formed (a plain string, an id
+// word continued into the end, a word below the values) ends at once as the empty
+// text, logged, instead of stopping the program.
+TEST_F(TextCacheTest, MalformedCodedTextsDecodeEmpty) {
+  SetFixtureFiles();
+  const wchar_t plain[]      = L"Plain server text";
+  const wchar_t continued[]  = {wchar_t(WORD_BIT_MORE | 0x101), 0};
+  const wchar_t low[]        = {0x0001, 0};
+  const wchar_t* const bad[] = {plain, continued, low};
+  uintptr_t context = 50;
+  for (const wchar_t* text : bad) {
+    ASSERT_FALSE(TextValidateCoded(text)) << context;
+    Logged();
+    TextDecode(text, Record, context);
+    ASSERT_EQ(g_results[context].size(), 1u) << context;
+    EXPECT_EQ(g_results[context][0], L"") << context;
+    EXPECT_TRUE(LoggedStartsWith("Text: a coded text that is not well formed")) << context;
+    ++context;
+  }
+  EXPECT_EQ(DecodeWait(TextEncode(1)), L"Hello");
+}
+
 TEST_F(TextCacheTest, BadRecordsEndTheirDecodesEmpty) {
   SetFixtureFiles();
   TextSetLanguage(1);

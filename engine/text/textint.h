@@ -82,6 +82,8 @@ void            TextAppendValue(TextWords* dest, uint64_t value);
 // strict: a fault is fatal after the diagnostic dump.
 namespace CParser {
 const wchar_t* Validate(const wchar_t* start, const wchar_t* term, bool strict);
+// The lenient walk without the id limit: the form the decoder needs.
+bool WellFormed(const wchar_t* start, const wchar_t* term);
 // The walks below run only on validated strings; each returns the position
 // after the string's end word.
 void     Collect(const wchar_t* start, const wchar_t* term, CArray<uint32_t>* ids);

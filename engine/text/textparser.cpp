@@ -539,6 +539,12 @@ const wchar_t* Validate(const wchar_t* start, const wchar_t* term, bool strict) 
   return walker.String(start, 0);
 }
 
+bool WellFormed(const wchar_t* start, const wchar_t* term) {
+  DebugSpan span(start, term);
+  Walker walker{term, false, ~(uint64_t)0};
+  return walker.String(start, 0) == term;
+}
+
 unsigned Depth(const wchar_t* start, const wchar_t* term) {
   DebugSpan span(start, term);
   Walker walker{term, false, ~(uint64_t)0};
