@@ -377,18 +377,18 @@ void RealmCharRunStanding(RealmConn* conn) {
   // 100, shown from tier 1; and a title at its top tier.
   // The tiers' names are texts of the string files (27534 to 27536).
   for (uint32_t t = 0; t < 3; ++t)
-    GameMsg(242).U(kStandingTier + t).U(0).U(t + 1).Units({(uint16_t)(0x100 + 27534 + t), 1}).Send(conn);
+    GameMsg(242).U(kStandingTier + t).U(0).U(t + 1).Units({(uint16_t)(0x100 + 27534 + t)}).Send(conn);
   GameMsg(245)
       .U(kStandingTitle)
       .U(0).U(150).U(kStandingTier).U(100).U(kStandingTier + 1).U(300).U(0).U(kStandingTier)
-      .Units({0x100 + 27532, 1})
-      .Units({0x100 + 27533, 1})
+      .Units({0x100 + 27537})
+      .Units({0x100 + 27538})
       .Send(conn);
   GameMsg(245)
       .U(kStandingTitle + 1)
       .U(0).U(5000).U(kStandingTier + 2).U(1000).U(kStandingTier + 2).U(0xFFFFFFFF).U(0).U(kStandingTier)
-      .Units({0x100 + 27532, 1})
-      .Units({0x100 + 27533, 1})
+      .Units({0x100 + 27537})
+      .Units({0x100 + 27538})
       .Send(conn);
   LogMsg(1, "Realm: standing sent (statistics, faction caps, titles %u and %u)", kStandingTitle, kStandingTitle + 1);
 }

@@ -34,7 +34,7 @@ TEST_F(UiHostAttrib, PagesTitlesRaiseFeatsAndCredits) {
   }
   EXPECT_EQ("6", Field("attrib feats ")) << s_log;
   EXPECT_NE("0", Field("attrib credits ")) << s_log;
-  for (const char* name : {"attrib-account", "attrib-faction", "attrib-list", "feats-board", "credits"})
+  for (const char* name : {"attrib-account", "attrib-faction", "attrib-titles", "attrib-list", "feats-board", "credits"})
     ExpectPicture(name, 3.0, 0.02, s_log);
 }
 

@@ -62,8 +62,9 @@ TEXTS = {
     31262: '%num1% / %num2%',
     # Titles.
     27531: '%str1%: the top rank of %str2%.',
-    27532: 'Points: %str1%',
-    27533: 'Next: %str1% at %str2% points.',
+    # The realm's titles' coded texts (the server's choice).
+    27537: 'Points: %str1%',
+    27538: 'Next: %str1% at %str2% points.',
     # The realm's title tiers.
     27534: 'Cub',
     27535: 'Wolf',

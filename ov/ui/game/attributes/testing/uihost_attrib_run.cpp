@@ -179,8 +179,7 @@ UiHostCaseStep UiHostAttribCase(const char* name, unsigned tick) {
     case 16: SelectPage(2); break;
     case 18:
       LogMsg(1, "uihost: attrib title rows %u", Count(PageList(2)));
-      // The titles page: its tier names do not show under Wine yet (the
-      // picture is left out until they do).
+      PictureWhenReady("attrib-titles", Window());
       break;
     case 22: {
       int32_t title = 0;
