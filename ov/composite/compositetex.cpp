@@ -1,6 +1,6 @@
 // The composite texture caches. Entries live until the caches are cleared
-// (when the last composite goes and at the composite layer's shut-down); a
-// texture still held by a component outlives its entry.
+// (at each map change, when the last composite goes and at the composite
+// layer's shut-down); a texture still held by a component outlives its entry.
 #include "ov/composite/compositetex.h"
 
 #include <unordered_map>

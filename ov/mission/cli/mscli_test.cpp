@@ -459,7 +459,7 @@ TEST_F(MissionCli, CleanupOrder) {
   S().calls.clear();
   PostReason(1);
   EXPECT_EQ((std::vector<std::string>{"reset manifest", "reset more", "reset account", "reset cinematic", "reset comm",
-                                      "reset party", "reset char", "reset item", "reset guild map", "reset trade"}),
+                                      "reset party", "reset char", "reset item", "reset guild map", "reset trade", "reset composite textures"}),
             Calls("reset"));
   // A second end notice without a connection cleans nothing.
   S().calls.clear();
@@ -493,7 +493,7 @@ TEST_F(MissionCli, ConnectedAgainWhileConnectedCleansUpFirst) {
   EXPECT_EQ("connect 6 121 2.127 9 77 0", Calls("connect").back());
   S().calls.clear();
   Post(30, ConnectReply(0, other));  // before the old connection's end notice
-  EXPECT_EQ(10u, Calls("reset").size());
+  EXPECT_EQ(11u, Calls("reset").size());
   EXPECT_TRUE(MissionCliIsConnected());
   ExeAddr addr;
   MissionCliGetServerAddress(&addr);
@@ -501,7 +501,7 @@ TEST_F(MissionCli, ConnectedAgainWhileConnectedCleansUpFirst) {
   // Its end notice cleans up once more.
   S().calls.clear();
   PostReason(1);
-  EXPECT_EQ(10u, Calls("reset").size());
+  EXPECT_EQ(11u, Calls("reset").size());
 }
 
 TEST_F(MissionCli, ObservingKeepsTheLocalMission) {
@@ -680,7 +680,7 @@ TEST_F(MissionCli, DetachCleansUpAndDeletesTheRecord) {
   S().files[MISSION_RECONNECT_FILE] = {1};
   S().calls.clear();
   MissionCliDetach();
-  EXPECT_EQ(10u, Calls("reset").size());
+  EXPECT_EQ(11u, Calls("reset").size());
   EXPECT_EQ(0u, S().files.count(MISSION_RECONNECT_FILE));
   EXPECT_FALSE(MissionCliIsConnected());
 }

@@ -12,6 +12,7 @@
 #include "ov/char/charcli.h"
 #include "ov/cinematic/cinecli.h"
 #include "ov/comm/commcli.h"
+#include "ov/composite/composite.h"
 #include "ov/guild/guildcli.h"
 #include "ov/item/itemcli.h"
 #include "ov/mission/cli/mscliint.h"
@@ -110,6 +111,7 @@ void Cleanup(MissionCliContext* c) {
   ItemCliReset();
   GuildCliClearMapGuilds();
   TradeCliClear();
+  CompositeTextureCacheClear();
 }
 
 void StopRecordTimer(MissionCliContext* c);

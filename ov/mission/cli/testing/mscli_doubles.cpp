@@ -189,6 +189,7 @@ void     PartyCliReset() { Call("reset party"); }
 void     CharCliReset() { Call("reset char"); }
 void     ItemCliReset() { Call("reset item"); }
 void     GuildCliClearMapGuilds() { Call("reset guild map"); }
+void     CompositeTextureCacheClear() { Call("reset composite textures"); }
 void     TradeCliClear() { Call("reset trade"); }
 void     GuildCliClearOwnGuild() { Call("GuildCliClearOwnGuild"); }
 uint32_t GuildCliGetHighWater() { return 77; }
