@@ -160,7 +160,7 @@ uint32_t PtFrameDialogFlagsOf(uint32_t situation, bool canForm) {
 
 uint32_t PtFrameTitleOf(bool observerPanel, bool observedParty, bool formationPanel, bool canForm) {
   if (observerPanel)
-    return observedParty ? 0 : PT_TEXT_PARTY;
+    return observedParty ? 0u : (uint32_t)PT_TEXT_PARTY;
   return canForm && formationPanel ? PT_TEXT_PARTY_SIZE : PT_TEXT_PARTY;
 }
 
