@@ -189,5 +189,3 @@ float PtSwitchLayoutOf(uint32_t buttons, float width, PtSwitchPlace* out) {
   }
   return buttons ? y + kButton : 0;
 }
-
-uint32_t PtEmblemLevelsToDropOf(uint32_t levels) { return levels > 2 ? 2 : levels ? levels - 1 : 0; }

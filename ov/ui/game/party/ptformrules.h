@@ -3,8 +3,7 @@
 // frame or client: the party buttons' states and tips, the mode buttons'
 // pictures, the join panel's buttons, the formation panel's children, the
 // invitation test and throttle, the enter button, the window's situation,
-// flags, title and sizes, the observer switch's layout and the emblem's
-// levels. Library ov_gmpartyrules; the frames do what these decide.
+// flags, title and sizes, the observer switch's layout. Library ov_gmpartyrules; the frames do what these decide.
 
 #include <cstdint>
 
@@ -145,5 +144,3 @@ struct PtSwitchPlace {
 // Buttons (party buttons then the last) placed in rows of 24 x 24 for a
 // width; returns the height the rows take.
 float    PtSwitchLayoutOf(uint32_t buttons, float width, PtSwitchPlace* out);
-// The largest levels of an emblem texture to drop (two, keeping one).
-uint32_t PtEmblemLevelsToDropOf(uint32_t levels);

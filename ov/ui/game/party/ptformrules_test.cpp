@@ -17,7 +17,6 @@ struct ConfirmCase { uint32_t flags, size, minSize; bool asks; };
 struct ActionCase { bool hall; uint32_t flags; bool entering, waiting; uint32_t action, bit; };
 struct FrameCase { bool observer; uint32_t mapKind; bool canForm; uint32_t situation; int32_t child; uint32_t flags, title; };
 struct SwitchCase { uint32_t buttons, width, height; PtSwitchPlace places[9]; };
-struct EmblemCase { uint32_t levels, drop; };
 #include "party_formation_cases.inc"
 }  // namespace
 
@@ -113,7 +112,7 @@ TEST(PartyWindow, SituationFlagsTitlesAndSizes) {
   EXPECT_EQ(PtFrameTintOf(5, 0xFF112233), 0xBE112233u);
 }
 
-TEST(PartyObserve, SwitchRowsAndEmblemLevels) {
+TEST(PartyObserve, SwitchRows) {
   for (const SwitchCase& c : kSwitchCases) {
     PtSwitchPlace places[9] = {};
     EXPECT_EQ(PtSwitchLayoutOf(c.buttons, (float)c.width, places), (float)c.height) << c.buttons << " in " << c.width;
@@ -122,6 +121,4 @@ TEST(PartyObserve, SwitchRowsAndEmblemLevels) {
       EXPECT_EQ(places[i].y, c.places[i].y) << c.buttons << " in " << c.width << ": " << i;
     }
   }
-  for (const EmblemCase& c : kEmblemCases)
-    EXPECT_EQ(PtEmblemLevelsToDropOf(c.levels), c.drop) << c.levels;
 }

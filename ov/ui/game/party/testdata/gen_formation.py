@@ -8,8 +8,7 @@ observer switch: remove button enabling and tips, leave button, captions,
 mode pictures, join buttons, formation children by mission kind, flags and
 start-menu availability, the invitation test and throttle, the enter
 button's visibility, enabling, captions, confirmation and request, the
-window's situation, flags, titles and sizes, the switch rows and the
-emblem's levels.
+window's situation, flags, titles and sizes and the switch rows.
 """
 import itertools
 import sys
@@ -195,10 +194,6 @@ def switch_rows():
     return rows
 
 
-def emblem_rows():
-    return ["{%d, %d}" % (n, min(2, n - 1) if n else 0) for n in range(0, 12)]
-
-
 def table(out, decl, rows):
     out.append("const %s[] = {" % decl)
     out.extend("    %s," % r for r in rows)
@@ -219,7 +214,6 @@ def main():
     table(out, "ActionCase kActionCases", action_rows())
     table(out, "FrameCase kFrameCases", frame_rows())
     table(out, "SwitchCase kSwitchCases", switch_rows())
-    table(out, "EmblemCase kEmblemCases", emblem_rows())
     with open(sys.argv[1], "w") as f:
         f.write("\n".join(out) + "\n")
 
