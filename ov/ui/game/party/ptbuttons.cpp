@@ -203,6 +203,9 @@ int PtButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       auto* q      = static_cast<FrameBaseQuery*>(data);
       *q->baseProc = UiCtlBtnProc;
       *q->styles |= UI_BTN_STYLE_BACKGROUND;
+      // The game button takes its caption as its create parameter.
+      if (q->baseParam)
+        *q->baseParam = reinterpret_cast<uintptr_t>(TextEncode(PtButtonCaptionOf((uint32_t)q->createParam)));
       return 1;
     }
     case FRAME_MSG_CREATE: {
@@ -215,7 +218,6 @@ int PtButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const int rc = FrameCallNextProc(hdr, data, result);
       b            = new Button{hdr->frameId, type, {0, 0, 0}, PT_TEXT_NO_NAME};
       *hdr->param  = reinterpret_cast<uintptr_t>(b);
-      CtlBtnSetCodedText(hdr->frameId, TextEncode(PtButtonCaptionOf(type)));
       FrameRegisterMessage(hdr->frameId, kMsgRedraw1);
       FrameRegisterMessage(hdr->frameId, kMsgRedraw2);
       if (type == PARTY_BUTTON_REMOVE)

@@ -14,7 +14,7 @@ namespace ptform {
 inline void SetTipText(FrameId frame, const wchar_t* coded) {
   if (!coded)
     return;
-  FrameSetTip(frame, 0, UiTipTextProc, coded, (uint32_t)((TextCodedLength(coded) + 1) * sizeof(wchar_t)));
+  FrameSetTip(frame, 0, UiTipTextProc, coded, (uint32_t)(TextCodedLength(coded) * sizeof(wchar_t)));
 }
 
 // The frame a scrolling view holds (0: none).

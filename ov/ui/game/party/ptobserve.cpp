@@ -326,9 +326,13 @@ int PtObserveSwitchProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int PtObserveButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
   ObserveButton* b = ButtonOf(hdr);
   switch (hdr->msgId) {
-    case FRAME_MSG_QUERY_BASE:
-      *static_cast<FrameBaseQuery*>(data)->baseProc = CtlBtnProc;
+    case FRAME_MSG_QUERY_BASE: {
+      auto* q      = static_cast<FrameBaseQuery*>(data);
+      *q->baseProc = CtlBtnProc;
+      if (q->baseParam)
+        *q->baseParam = 0;  // no caption: the party id is this class's
       return 1;
+    }
     case FRAME_MSG_CREATE: {
       const int rc = FrameCallNextProc(hdr, data, result);
       if (s_buttonUsers++ == 0) {
