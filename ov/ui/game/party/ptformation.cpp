@@ -9,7 +9,6 @@
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
 #include "engine/controls/controls.h"
-#include "engine/controls/ctltextml.h"
 #include "engine/dialog/dlgmsg.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
@@ -40,7 +39,6 @@ enum : uint32_t {
   kTextConfirm     = 1223,  // {10: mission name, 1: limit, 2: size}
   kTextYes         = 25,
   kTextNo          = 26,
-  kTextHint        = 1213,
   kDialogStyles    = 0x94000,
   kEditStyles      = 0x92E100,
 };
@@ -278,11 +276,8 @@ class CFormation : public CUiCtlInstance {
     if (mask & (1u << PT_FORM_CHILD_SEARCH))
       FrameCreate(frame, 0x300, PT_FORM_CHILD_SEARCH, PtButtonProc, PARTY_BUTTON_SEARCH, L"BtnSearch");
     if (mask & (1u << PT_FORM_CHILD_HINT))
-      if (FrameId hint = FrameCreate(frame, 0x2300, PT_FORM_CHILD_HINT, UiCtlHintProc, 0, nullptr)) {
-        if (FrameId text = FrameCreate(hint, 0x2300, 0, CtlTextMlProc, 0, nullptr))
-          CtlTextMlSetCodedText(text, Text(kTextHint));
+      if (FrameId hint = FrameCreate(frame, 0x2300, PT_FORM_CHILD_HINT, UiCtlHintProc, 0, nullptr))
         FrameShow(hint, false);
-      }
     if (mask & (1u << PT_FORM_CHILD_INVITE))
       if (FrameId invite = FrameCreate(frame, 0x300, PT_FORM_CHILD_INVITE, PtInviteProc, 0, nullptr))
         FrameSubclass(invite, UiCtlPanelProc, 0);
