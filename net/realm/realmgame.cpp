@@ -410,6 +410,11 @@ void Redirect(RealmConn* conn, bool toGame) {
 }
 }  // namespace
 
+void RealmWorldEnterMission(RealmConn* conn) {
+  RunMission(conn);
+  LogMsg(1, "Realm: the party entered its mission");
+}
+
 void RealmWorldRegister() {
   std::vector<MsgSendRow> send;
   std::vector<MsgRecvRow> recv;

@@ -273,6 +273,38 @@ TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 162, 175}));
 }
 
+// The formation requests: Bram invited by name joins, another name is
+// refused, a kick, the mode, an accepted invitation, leaving and entering
+// the mission (a map change).
+TEST_F(RealmWorld, FormationRequestsAreAnswered) {
+  Connect();
+  Pump();
+  auto ids = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  EXPECT_EQ(ids({159, (uintptr_t)L"Bram"}), (std::vector<uint32_t>{87, 465, 458, 466, 451, 456, 458}));
+  EXPECT_EQ(At(s_got.back(), 4), 1u);  // the own party
+  EXPECT_EQ(At(s_got.back(), 8), 6u);  // Bram
+  EXPECT_EQ(ids({159, (uintptr_t)L"Nobody"}), (std::vector<uint32_t>{481}));
+  EXPECT_EQ(At(s_got[0], 4), 40u);
+  EXPECT_EQ(ids({153, 1}), (std::vector<uint32_t>{445}));
+  EXPECT_EQ(At(s_got[0], 4), 1u);
+  EXPECT_EQ(ids({167, 6}), (std::vector<uint32_t>{463}));
+  EXPECT_EQ(ids({154, 2}), (std::vector<uint32_t>{454, 458}));
+  EXPECT_EQ(ids({166, 110}), (std::vector<uint32_t>{447}));
+  EXPECT_EQ(ids({160}), (std::vector<uint32_t>{447, 450, 463}));
+  EXPECT_EQ(At(s_got[2], 8), 2u);  // party 2's player, who joined
+  EXPECT_EQ(ids({163, 1}), (std::vector<uint32_t>{408, 404}));
+  EXPECT_EQ(At(s_got[0], 8), 6u);  // mission 6
+}
+
 // A tournament bracket asked for (148) comes as twelve entries and a commit
 // of that instance; the first takes tournament 8 away (369); other
 // tournaments and instances have none.
