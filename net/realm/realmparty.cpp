@@ -164,6 +164,8 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   GameMsg(433).U(kOwnParty).U(1).Send(conn);
   GameMsg(446).U(kOwnParty).U(kHenchman).Text("Realm Henchman").U(1).U(2).Send(conn);
   GameMsg(449).U(kOwnParty).U(playerId).U(kHero).U(3).U(0).Send(conn);
+  // The character's mission mode flag: the party may choose its mode.
+  GameMsg(111).U(1).Send(conn);
   // An invitation from another party.
   GameMsg(465).U(kOtherParty).Send(conn);
   GameMsg(458).U(kOtherParty).U(2).U(0).Send(conn);
