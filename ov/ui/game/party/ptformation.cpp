@@ -284,7 +284,8 @@ class CFormation : public CUiCtlInstance {
     if (mask & (1u << PT_FORM_CHILD_JOIN))
       if (FrameId join = FrameCreate(frame, 0x300, PT_FORM_CHILD_JOIN, PtJoinProc, 0, nullptr)) {
         FrameSubclass(join, UiCtlPanelProc, 0);
-        FrameShow(join, false);
+        // Shown when its roster already told of an invitation while made.
+        FrameShow(join, m_joinShown);
       }
     if (!FrameIsValid(frame))
       return;
@@ -384,6 +385,7 @@ class CFormation : public CUiCtlInstance {
   }
 
   void ShowJoin(bool shown) {
+    m_joinShown        = shown;
     const FrameId join = Child(PT_FORM_CHILD_JOIN), hint = Child(PT_FORM_CHILD_HINT);
     if (join)
       FrameShow(join, shown);
@@ -583,6 +585,7 @@ class CFormation : public CUiCtlInstance {
 
   uint32_t m_pendingKey = 0;
   uint32_t m_state      = 0;
+  bool     m_joinShown  = false;
 };
 
 CFormation* FormationOf(const FrameMsgHdr* hdr) {
