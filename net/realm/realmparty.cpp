@@ -64,19 +64,6 @@ bool s_tournSoonSent;
 std::vector<uint32_t> s_joined;
 uint32_t              s_leaderId;
 
-// The name of an invitation by name: UTF-16 units as narrow text.
-std::string InviteName(const void* msg, uint32_t offset, uint32_t units) {
-  std::string    out;
-  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
-  for (uint32_t i = 0; i < units; ++i) {
-    const uint32_t c = p[2 * i] | (uint32_t)p[2 * i + 1] << 8;
-    if (!c)
-      break;
-    out += c < 0x80 ? (char)c : '?';
-  }
-  return out;
-}
-
 // A party of one player, named, linked to the own party by `link` (451 an
 // invitation of the own party, 452 one to it).
 void PartyOfOne(RealmConn* conn, uint32_t party, uint32_t player, const char* name, uint32_t link) {
@@ -305,7 +292,7 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 159: {
       // Bram, the realm's second player, takes the invitation; no one else
       // is known (refused as a join notice).
-      const std::string name = InviteName(msg, 4, 20);
+      const std::string name = RealmNameAt(msg, 4, 20);
       LogMsg(1, "Realm: invitation of \"%s\"", name.c_str());
       if (name != "Bram") {
         GameMsg(481).U(kUnknownName).Send(conn);

@@ -38,19 +38,6 @@ enum : uint32_t {
   kLayerHighlight = 5,
 };
 
-HFrameImageList LoadArt(uint32_t fileId, unsigned format, unsigned op, uint32_t flags, GrDims image, GrDims sheet,
-                        uint32_t count) {
-  wchar_t name[3];
-  FileIdToName(fileId, name);
-  return FrameImageListCreateFromArt(format, op, flags, image, sheet, name, count);
-}
-void Release(HFrameImageList* list) {
-  if (*list) {
-    HandleRelease(*list);
-    *list = nullptr;
-  }
-}
-
 // Image lists shared by the frames of one class: loaded with the first,
 // released with the last.
 struct ArtSet {
@@ -62,8 +49,8 @@ ArtSet s_modeArt, s_inviteArt;
 void ArtTake(ArtSet* set, uint32_t fileId, GrDims sheet, uint32_t count) {
   if (set->users++)
     return;
-  set->buttons   = LoadArt(fileId, 2, 7, 18, GrDims{22, 22}, sheet, count);
-  set->highlight = LoadArt(kArtHighlight, 21, 14, 0x100000, GrDims{32, 32}, GrDims{32, 32}, 1);
+  set->buttons   = PtLoadArt(fileId, 2, 7, 18, GrDims{22, 22}, sheet, count);
+  set->highlight = PtLoadArt(kArtHighlight, 21, 14, 0x100000, GrDims{32, 32}, GrDims{32, 32}, 1);
 }
 void ArtDrop(ArtSet* set) {
   if (!set->users) {
@@ -72,8 +59,8 @@ void ArtDrop(ArtSet* set) {
   }
   if (--set->users)
     return;
-  Release(&set->buttons);
-  Release(&set->highlight);
+  PtReleaseArt(&set->buttons);
+  PtReleaseArt(&set->highlight);
 }
 
 void SetTip(FrameId frame, uint32_t text) { ptform::SetTipText(frame, TextEncode(text)); }

@@ -53,13 +53,6 @@ ObserveButton* ButtonOf(const FrameMsgHdr* hdr) {
   return hdr->param ? reinterpret_cast<ObserveButton*>(*hdr->param) : nullptr;
 }
 
-HFrameImageList LoadArt(uint32_t fileId, unsigned format, unsigned op, uint32_t flags, GrDims image, GrDims sheet,
-                        uint32_t count) {
-  wchar_t name[3];
-  FileIdToName(fileId, name);
-  return FrameImageListCreateFromArt(format, op, flags, image, sheet, name, count);
-}
-
 void Shift(HGrTexture texture, const ConstColorShift& s, float brightness) {
   GrTextureAdjustColor(texture, s.brightness + brightness, s.contrast, s.hue, s.saturation, s.lightness);
 }
@@ -336,8 +329,8 @@ int PtObserveButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE: {
       const int rc = FrameCallNextProc(hdr, data, result);
       if (s_buttonUsers++ == 0) {
-        s_btnImageList       = LoadArt(kArtButtons, 2, 7, 18, GrDims{32, 32}, GrDims{128, 64}, 6);
-        s_highlightImageList = LoadArt(kArtHighlight, 21, 14, 0x100000, GrDims{32, 32}, GrDims{32, 32}, 1);
+        s_btnImageList       = PtLoadArt(kArtButtons, 2, 7, 18, GrDims{32, 32}, GrDims{128, 64}, 6);
+        s_highlightImageList = PtLoadArt(kArtHighlight, 21, 14, 0x100000, GrDims{32, 32}, GrDims{32, 32}, 1);
       }
       *hdr->param = reinterpret_cast<uintptr_t>(new ObserveButton{0, nullptr});
       FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
@@ -350,12 +343,10 @@ int PtObserveButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
         delete b;
         *hdr->param = 0;
       }
-      if (s_buttonUsers && --s_buttonUsers == 0)
-        for (HFrameImageList* list : {&s_btnImageList, &s_highlightImageList})
-          if (*list) {
-            HandleRelease(*list);
-            *list = nullptr;
-          }
+      if (s_buttonUsers && --s_buttonUsers == 0) {
+        PtReleaseArt(&s_btnImageList);
+        PtReleaseArt(&s_highlightImageList);
+      }
       break;
     case PT_OBSERVE_BUTTON_MSG_PARTY:
       if (b)
