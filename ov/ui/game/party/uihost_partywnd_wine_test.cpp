@@ -34,4 +34,27 @@ TEST_F(UiHostPartyWindow, FormationWithMouseAndKeyboard) {
   ExpectPicture("party-window", 3.0, 0.02, s_log);
 }
 
+// Observing the realm's game of two teams: the window's switch holds the
+// first party of each team (1 and the guild party 3) and the last button;
+// party 3's button clicked with the system's mouse shows its roster and
+// recolours and retitles the window (pictures before and after).
+class UiHostPartyWindowObserve : public UiHostPartyWindow {
+ protected:
+  const char* World() const override { return "observe"; }
+};
+
+TEST_F(UiHostPartyWindowObserve, SwitchRecoloursAndRetitles) {
+  ASSERT_EQ(0, Run("party-window-observe", L"-windowed", 200000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: partywnd nothing to click")) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: partywnd observe done")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"2 chosen 1"}), Lines(s_log, "uihost: partywnd observe buttons ")) << s_log;
+  const std::vector<std::string> after = Lines(s_log, "uihost: partywnd observe chosen ");
+  ASSERT_EQ(1u, after.size()) << s_log;
+  EXPECT_EQ(0u, after[0].find("3 title ")) << after[0];
+  EXPECT_NE(std::string::npos, after[0].find("Rival")) << after[0];
+  ExpectPicture("party-window-observe-1", 3.0, 0.02, s_log);
+  ExpectPicture("party-window-observe-3", 3.0, 0.02, s_log);
+}
+
 }  // namespace

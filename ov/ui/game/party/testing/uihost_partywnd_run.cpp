@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
@@ -34,6 +35,7 @@
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
 #include "ov/ui/game/gmview.h"
+#include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/party/ptformrules.h"
 #include "ov/ui/game/party/ptformwnd.h"
 #include "ov/ui/game/party/ptrules.h"
@@ -197,7 +199,99 @@ void OnArtIn() {
 
 }  // namespace
 
+namespace {
+
+// ---- the observer's window ("party-window-observe") ----
+// The realm's observe world: the outpost's place as a game map, watched,
+// with team 0x7E (parties 1 and 2) and team 0x7F (the guild party 3). The
+// game view makes the observer's window for the observed party, which no
+// client names yet: the case makes it as the view would for a torn-off
+// party (child 134). Its switch holds a button for each team's first party
+// and the last button; party 3's button clicked with the system's mouse
+// recolours and retitles the window.
+// The log gets:
+//   partywnd observe buttons N chosen P   the switch's party buttons and choice
+//   partywnd observe chosen P title T     after the click (T: the title decoded)
+//   partywnd observe done
+// Pictures: "party-window-observe-1" before, "party-window-observe-3" after.
+bool    s_obsAsked, s_obsDone;
+FrameId s_obsWindow;
+constexpr int32_t kTornOff = 134;
+
+FrameId Switch() {
+  const FrameId panel = s_obsWindow ? FrameGetChild(s_obsWindow, PT_FRAME_CHILD_OBSERVE) : 0;
+  return panel ? FrameGetChild(panel, PT_OBSERVE_CHILD_SWITCH) : 0;
+}
+uint32_t Chosen() {
+  uint32_t party = 0;
+  if (FrameId sw = Switch())
+    FrameSendMessage(sw, PT_SWITCH_MSG_CHOSEN, nullptr, &party);
+  return party;
+}
+void ObservePicture(const char* name) {
+  MathRect rect;
+  FrameGetRect(&rect, s_obsWindow);
+  UiHostPicture(name, &rect, 1);
+}
+void ObserveDone() {
+  std::string title;
+  for (const wchar_t* t = FrameGetTitle(s_obsWindow); t && *t; ++t)
+    title += *t < 0x80 ? (char)*t : '?';
+  LogMsg(1, "uihost: partywnd observe chosen %u title %s", Chosen(), title.c_str());
+  ObservePicture("party-window-observe-3");
+  UiHostAfter(0.5f, [] {
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: partywnd observe done");
+    s_obsDone = true;
+  });
+}
+void ObserveClick() {
+  Click(Switch() ? FrameGetChild(Switch(), 3 + 1) : 0);
+  UiHostAfter(1.0f, [] { UiHostWhenArtReady(ObserveDone); });
+}
+void ObserveMade() {
+  uint32_t buttons = 0;
+  for (FrameId c = FrameGetRelative(Switch(), FRAME_REL_CHILD_FIRST, 0); c;
+       c = FrameGetRelative(Switch(), FRAME_REL_CHILD_NEXT, c))
+    buttons += FrameGetChildCode(c) > 0;
+  LogMsg(1, "uihost: partywnd observe buttons %u chosen %u", buttons, Chosen());
+  ObservePicture("party-window-observe-1");
+  UiHostAfter(0.5f, ObserveClick);
+}
+void ObserveOpen() {
+  UiHostPointerKeep();
+  for (FrameId child = FrameGetRelative(View(), FRAME_REL_CHILD_FIRST, 0); child;
+       child = FrameGetRelative(View(), FRAME_REL_CHILD_NEXT, child))
+    FrameShow(child, false);
+  s_obsWindow = FrameCreate(View(), 32, kTornOff, PtFrameProc, 1, L"Party");
+  FrameSetRectOrigin(s_obsWindow, FramePoint{kWindowX, kWindowY}, FramePoint{kWindowW, 300});
+  FrameLayoutPass();
+  UiHostAfter(0.5f, [] { UiHostWhenArtReady(ObserveMade); });
+}
+
+}  // namespace
+
 UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick) {
+  if (!strcmp(name, "party-window-observe")) {
+    if (s_obsDone)
+      return UIHOST_CASE_DONE;
+    bool                 inPlay = false;
+    const UiHostCaseStep step   = UiHostPlayCaseStart(name, "party-window-observe", tick, TICKS_MAX,
+                                                      L"UiHostPartyWndObserve", L"Aria", &inPlay);
+    if (!inPlay) {
+      if (step == UIHOST_CASE_DONE)
+        LogMsg(1, "uihost: partywnd observe waiting: view %d observer %d window %d", View() ? 1 : 0,
+               MissionCliIsObserver() ? 1 : 0, s_obsWindow ? 1 : 0);
+      return step;
+    }
+    CArray<uint32_t> tokens;
+    MissionCliTeamListTokens(&tokens);
+    if (!s_obsAsked && View() && MissionCliIsObserver() && tokens.Count() >= 3) {
+      s_obsAsked = true;
+      UiHostWhenArtReady(ObserveOpen);
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
   if (strcmp(name, "party-window"))
     return UIHOST_CASE_NOT_MINE;
   if (s_done)
