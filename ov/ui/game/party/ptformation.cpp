@@ -512,7 +512,8 @@ class CFormation : public CUiCtlInstance {
         if (key) {
           PartyCliJoinBattleByTournament(key);
         } else if (data && *static_cast<const uint32_t*>(data)) {
-          FrameBroadcastMessage(kMsgBattleGuide, ptform::Word(1), nullptr);
+          uint32_t leader = 1;
+          FrameBroadcastMessage(kMsgBattleGuide, &leader, nullptr);
         }
         break;
       }
@@ -551,7 +552,8 @@ class CFormation : public CUiCtlInstance {
         const uint32_t key = data ? *static_cast<const uint32_t*>(data) : 0;
         if (PartyCliIsEnteringMission()) {
           PartyCliJoinBattleByTournament(key);
-          FrameBroadcastMessage(kMsgBattleGuide, ptform::Word(0), nullptr);
+          uint32_t none = 0;
+          FrameBroadcastMessage(kMsgBattleGuide, &none, nullptr);
         } else {
           m_pendingKey = key;
           if (FrameId enter = Child(PT_FORM_CHILD_ENTER))

@@ -45,15 +45,15 @@ enum : uint32_t {
 
   // The observer panel and its switch.
   PT_OBSERVE_MSG_ROSTER_PART = 70,  // result: float
-  PT_OBSERVE_MSG_CHOOSE      = 71,  // data: party id
+  PT_OBSERVE_MSG_CHOOSE      = 71,  // data: const uint32_t* {party id}
   PT_OBSERVE_CHILD_SWITCH    = 0,
   PT_OBSERVE_CHILD_VIEW      = 1,
   PT_OBSERVE_NOTIFY_PARTY    = 6,   // value: party id
   PT_OBSERVE_NOTIFY_ALL      = 7,   // data: const PtObserveAll*
   PT_OBSERVE_NOTIFY_CHANGED  = 8,
   PT_SWITCH_MSG_CHOSEN       = 70,  // result: uint32_t party id
-  PT_SWITCH_MSG_CHOOSE       = 71,  // data: party id
-  PT_OBSERVE_BUTTON_MSG_PARTY = 81, // data: party id
+  PT_SWITCH_MSG_CHOOSE       = 71,  // data: const uint32_t* {party id}
+  PT_OBSERVE_BUTTON_MSG_PARTY = 81, // data: const uint32_t* {party id}
 };
 
 // The last switch button's rectangle (root coordinates) and the chosen party.

@@ -541,7 +541,11 @@ TEST_F(PartyFormation, WindowContentTitleAndTintBySituation) {
   EXPECT_EQ(Title(w), Expected(m_root, TextEncode(8032)));
   EXPECT_FALSE(W().colorAsked.empty());
   EXPECT_EQ(W().colorAsked.back(), 32u);
-  // The switch places its buttons by the rows rule.
+  // The game view's choice (window message 72) reaches the switch.
+  uint32_t pick = 31;
+  FrameSendMessage(w, 72, &pick, nullptr);
+  EXPECT_EQ(FrameGetUserData(observe), 31u);
+  EXPECT_EQ(Title(w), Expected(m_root, TextEncode(8031)));
   FrameDestroy(w);
   // No team has a party yet: no roster.
   W().teams = {0, 0};

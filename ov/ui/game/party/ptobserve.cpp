@@ -130,7 +130,8 @@ class CSwitch : public CUiCtlInstance {
         return;
       if (!b)
         continue;
-      FrameSendMessage(b, PT_OBSERVE_BUTTON_MSG_PARTY, ptform::Word(party), nullptr);
+      uint32_t id = party;
+      FrameSendMessage(b, PT_OBSERVE_BUTTON_MSG_PARTY, &id, nullptr);
       ptform::SetTipText(b, PtGetTeamPartyName(party));
       FrameSetTipParams(b, 8, 1, FramePoint{0, 0});
       if (!m_party)
@@ -309,7 +310,8 @@ int PtObserveSwitchProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     if (hdr->msgId == PT_SWITCH_MSG_CHOOSE) {
-      s->Choose((uint32_t)reinterpret_cast<uintptr_t>(data));
+      if (data)
+        s->Choose(*static_cast<const uint32_t*>(data));
       return 1;
     }
   }
@@ -349,8 +351,8 @@ int PtObserveButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       break;
     case PT_OBSERVE_BUTTON_MSG_PARTY:
-      if (b)
-        SetUp(b, hdr->frameId, (uint32_t)reinterpret_cast<uintptr_t>(data));
+      if (b && data)
+        SetUp(b, hdr->frameId, *static_cast<const uint32_t*>(data));
       return 1;
     case FRAME_MSG_MEASURE: {
       auto* m = static_cast<FrameMeasureRecord*>(data);
