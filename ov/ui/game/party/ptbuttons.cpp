@@ -124,7 +124,7 @@ void RemoveSelected(const PartySelection& sel) {
       uint32_t owner = 0, agent = 0;
       PtSplitHeroKey(sel.id, &owner, &agent);
       const CharCliActiveHero* hero = owner == MissionCliGetPlayerId() ? CharCliGetActiveHero(agent) : nullptr;
-      if (!hero) {
+      if (!hero || !hero->hero || hero->hero >= HEROES) {
         LogMsg(1, "Party: hero agent %u of player %u is not an active hero of the player: not removed", agent, owner);
         return;
       }
