@@ -58,6 +58,9 @@ bool RealmWorldSelect(const char* name);
 // the "mission" script's redirect goes before the login's answer.
 void RealmWorldBeforeLoginAnswer(RealmConn* conn);
 void RealmWorldOnLogin(RealmConn* conn);
+// The party's entry into its mission: the map changes to game mission 6
+// (408) on the outpost's map (404), as the "mission" world's second login.
+void RealmWorldEnterMission(RealmConn* conn);
 // The ids of the game modules' messages the client sent, in order.
 std::vector<uint32_t> RealmWorldSeenList();
 // The movement requests the world answered, in order (since the last reset):

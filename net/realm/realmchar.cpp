@@ -196,6 +196,7 @@ void OnHero(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
       GameMsg(113).U(v).U(kHeroAgent + v).U(0).U(0).Send(conn);
       return;
     case 29: {
+      LogMsg(1, "Realm: hero %u dismissed%s", v, v == kHeroes ? " (all)" : "");
       std::vector<uint32_t> gone;
       for (uint32_t h : s.active)
         if (v == kHeroes || h == v)

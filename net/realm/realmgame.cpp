@@ -410,6 +410,11 @@ void Redirect(RealmConn* conn, bool toGame) {
 }
 }  // namespace
 
+void RealmWorldEnterMission(RealmConn* conn) {
+  RunMission(conn);
+  LogMsg(1, "Realm: the party entered its mission");
+}
+
 void RealmWorldRegister() {
   std::vector<MsgSendRow> send;
   std::vector<MsgRecvRow> recv;
@@ -481,6 +486,9 @@ void RealmWorldOnLogin(RealmConn* conn) {
     // The outpost's place as a game map, watched: the player's agent and the
     // walking NPC, no character of the client's own.
     RunOutpost(conn, 1, true);
+    // A second team of one guild party (colour 2), for the party window's switch.
+    GameMsg(428).U(3).U(0x7F).U(2).U(1).U(0).Text("Rival Guild Party").Send(conn);
+    GameMsg(429).U(3).U(1).U(2).U(3).U(4).U(5).U(0x107).U(7).U(22).U(23).Text("Rival Guild").Text("RV").Send(conn);
     const WorldgenStart& start = kWorldgenStarts[0];
     if (RealmAgentEnabled())
       RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);

@@ -190,3 +190,15 @@ GameMsg& GameMsg::Put(const void* data, uint32_t bytes) {
   m_at += bytes;
   return *this;
 }
+
+std::string RealmNameAt(const void* msg, uint32_t offset, uint32_t units) {
+  std::string out;
+  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
+  for (uint32_t i = 0; i < units; ++i) {
+    const uint32_t c = p[2 * i] | (uint32_t)p[2 * i + 1] << 8;
+    if (!c)
+      break;
+    out += c < 0x80 ? (char)c : '?';
+  }
+  return out;
+}

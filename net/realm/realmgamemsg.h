@@ -17,6 +17,9 @@ struct RealmConn;
 const MsgSendRow* FindClientIn(uint32_t id);
 // A coded text of one text id: base-0x7F00 digits, most significant first.
 std::vector<uint16_t> RealmCodedTextId(uint32_t id);
+// A name field of a request (at most `units` UTF-16 units, up to the first
+// 0) as narrow text, '?' for units beyond ASCII.
+std::string RealmNameAt(const void* msg, uint32_t offset, uint32_t units);
 
 class GameMsg {
  public:

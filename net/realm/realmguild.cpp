@@ -95,18 +95,6 @@ uint32_t ScriptedResult(uint32_t id) {
   }
 }
 
-// A name field of a request (UTF-16 units) as narrow text.
-std::string NameAt(const void* msg, uint32_t offset, uint32_t units) {
-  std::string out;
-  const uint8_t* p = static_cast<const uint8_t*>(msg) + offset;
-  for (uint32_t i = 0; i < units; ++i) {
-    const uint32_t c = p[2 * i] | (uint32_t)p[2 * i + 1] << 8;
-    if (!c)
-      break;
-    out += c < 0x80 ? (char)c : '?';
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -182,11 +170,11 @@ void RealmGuildOnRequest(RealmConn* conn, uint32_t id, const void* msg) {
   // and 189: 32 units; 189 after its kind).
   std::string name;
   if (id == 189)
-    name = NameAt(msg, 12, 32);
+    name = RealmNameAt(msg, 12, 32);
   else if (id == 179)
-    name = NameAt(msg, 8, 32);
+    name = RealmNameAt(msg, 8, 32);
   else if (id == 177 || id == 178 || id == 182 || id == 184 || id == 187)
-    name = NameAt(msg, 8, 20);
+    name = RealmNameAt(msg, 8, 20);
   const uint32_t    result = ScriptedResult(id);
   LogMsg(1, "Realm: guild request %u (request id %u)%s%s answered %u", id, requestId, name.empty() ? "" : " ",
          name.c_str(), result);

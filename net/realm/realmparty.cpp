@@ -9,14 +9,23 @@
 // two instances, the player's party in the second). Answers: 148 with the
 // bracket of twelve parties of an instance of tournament 9; 150 (enter) with
 // 440 then 441, 151 with 439; 161 with 469; 162 with 481 (refused, code
-// 10), 163 with 482, 164 with 483, 165 with 481 {80}; 173 (ready) with a
-// wait (472) that the next 173 ends; 174 to 176 with a redirect (420) to
-// the mission asked for (or mission 2), an outpost.
+// 10), 163 with the map change into game mission 6 (408, 404), 164 with
+// 483, 165 with 481 {80}; 173 (ready) with a wait (472) that the next 173
+// ends; 174 to 176 with a redirect (420) to the mission asked for (or
+// mission 2), an outpost. Formation: 153 (mode) with 445; 154 (accept)
+// removes the invitation (454) and party 2's player joins (458); 155 and
+// 156 remove the invitation (453, 454); 157 adds the agent as a henchman
+// (446); 158 invites a party of that player (451); 159 invites Bram (player
+// 6, party 6), who accepts (456, then 458), any other name is refused (481
+// {40}); 160 (leave) takes the henchman, the hero and the joined players
+// away (447, 450, 463); 166 and 167 kick a henchman or player (447, 463).
 #include "net/realm/realmparty.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
@@ -43,9 +52,34 @@ constexpr uint32_t kHero       = 111;
 constexpr uint32_t kTournament = 7;
 constexpr uint32_t kTournSoon  = 8;
 constexpr uint32_t kTournOn    = 9;
+constexpr uint32_t kPlayerParty = 5;   // a party made for an invited player
+constexpr uint32_t kBramParty   = 6;
+constexpr uint32_t kBramPlayer  = 6;
+constexpr uint32_t kUnknownName = 40;  // the notice of a name the realm does not know
 
 bool s_waiting;
 bool s_tournSoonSent;
+// The players who joined the own party since the world was sent, and the
+// player that leads it.
+std::vector<uint32_t> s_joined;
+uint32_t              s_leaderId;
+
+// A party of one player, named, linked to the own party by `link` (451 an
+// invitation of the own party, 452 one to it).
+void PartyOfOne(RealmConn* conn, uint32_t party, uint32_t player, const char* name, uint32_t link) {
+  GameMsg(87).U(player).Text(name).Send(conn);
+  GameMsg(465).U(party).Send(conn);
+  GameMsg(458).U(party).U(player).U(0).Send(conn);
+  GameMsg(466).U(party).Send(conn);
+  GameMsg(link).U(party).Send(conn);
+}
+
+// A player joins the own party.
+void Join(RealmConn* conn, uint32_t player) {
+  GameMsg(458).U(kOwnParty).U(player).U(0).Send(conn);
+  s_joined.push_back(player);
+  LogMsg(1, "Realm: player %u joined the party", player);
+}
 
 void SearchEntry(RealmConn* conn, uint32_t id, const char* description, const char* leader) {
   GameMsg(476).U(id).U(1).U(0).U(1).U(2).U(3).U(4).Text(description).Text(leader).U(1).U(2).U(3).U(0).Send(conn);
@@ -106,6 +140,8 @@ void Redirect(RealmConn* conn, uint32_t mission) {
 
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   s_waiting = false;
+  s_joined.clear();
+  s_leaderId = playerId;
   // Server seconds count from 2001-01-01.
   const uint32_t serverSeconds = (uint32_t)(time(nullptr) - 978307200);
   // The own party, built, then named with the player leading.
@@ -115,6 +151,8 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   GameMsg(433).U(kOwnParty).U(1).Send(conn);
   GameMsg(446).U(kOwnParty).U(kHenchman).Text("Realm Henchman").U(1).U(2).Send(conn);
   GameMsg(449).U(kOwnParty).U(playerId).U(kHero).U(3).U(0).Send(conn);
+  // The character's mission mode flag: the party may choose its mode.
+  GameMsg(111).U(1).Send(conn);
   // An invitation from another party.
   GameMsg(465).U(kOtherParty).Send(conn);
   GameMsg(458).U(kOtherParty).U(2).U(0).Send(conn);
@@ -225,7 +263,7 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 151: GameMsg(439).U(5).Send(conn); return;
     case 161: GameMsg(469).U(0).Send(conn); return;
     case 162: GameMsg(481).U(10).Send(conn); return;
-    case 163: GameMsg(482).Text("The mission is full").Send(conn); return;
+    case 163: RealmWorldEnterMission(conn); return;
     case 164: GameMsg(483).U(1).Send(conn); return;
     case 165: GameMsg(481).U(80).Send(conn); return;
     case 173:
@@ -238,6 +276,48 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 174:
     case 176: Redirect(conn, 0); return;
     case 175: Redirect(conn, Field(msg, 4)); return;
+    case 153: GameMsg(445).U(Field(msg, 4) ? 1 : 0).Send(conn); return;
+    case 154: {
+      // The invitation of another party accepted: its player joins.
+      const uint32_t party = Field(msg, 4);
+      GameMsg(454).U(party).Send(conn);
+      if (party == kOtherParty)
+        Join(conn, 2);
+      return;
+    }
+    case 155: GameMsg(453).U(Field(msg, 4)).Send(conn); return;
+    case 156: GameMsg(454).U(Field(msg, 4)).Send(conn); return;
+    case 157: GameMsg(446).U(kOwnParty).U(Field(msg, 4)).Text("Realm Recruit").U(1).U(2).Send(conn); return;
+    case 158: PartyOfOne(conn, kPlayerParty, Field(msg, 4), "Invited Player", 451); return;
+    case 159: {
+      // Bram, the realm's second player, takes the invitation; no one else
+      // is known (refused as a join notice).
+      const std::string name = RealmNameAt(msg, 4, 20);
+      LogMsg(1, "Realm: invitation of \"%s\"", name.c_str());
+      if (name != "Bram") {
+        GameMsg(481).U(kUnknownName).Send(conn);
+        return;
+      }
+      PartyOfOne(conn, kBramParty, kBramPlayer, "Bram", 451);
+      GameMsg(456).U(kBramParty).Send(conn);
+      Join(conn, kBramPlayer);
+      return;
+    }
+    case 160:
+      // The player leaves: the own party keeps only the player.
+      GameMsg(447).U(kOwnParty).U(kHenchman).Send(conn);
+      GameMsg(450).U(kOwnParty).U(s_leaderId).U(kHero).Send(conn);
+      for (uint32_t player : s_joined)
+        GameMsg(463).U(kOwnParty).U(player).Send(conn);
+      s_joined.clear();
+      return;
+    case 166: GameMsg(447).U(kOwnParty).U(Field(msg, 4)).Send(conn); return;
+    case 167: {
+      const uint32_t player = Field(msg, 4);
+      GameMsg(463).U(kOwnParty).U(player).Send(conn);
+      s_joined.erase(std::remove(s_joined.begin(), s_joined.end(), player), s_joined.end());
+      return;
+    }
     default: return;
   }
 }

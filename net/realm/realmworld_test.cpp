@@ -109,11 +109,11 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          352, 352, 352, 352, 352, 352, 352, 318, 318, 318, 318, 317, 317, 317, 317,
                                          317, 320,
                                          // the parties
-                                         465, 458, 466, 433, 446, 449, 465, 458, 466, 452, 465, 458, 458, 466, 451,
+                                         465, 458, 466, 433, 446, 449, 111, 465, 458, 466, 452, 465, 458, 458, 466, 451,
                                          476, 476, 476, 477, 474,
                                          479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 368, 368, 372,
                                          372, 375, 375, 376, 367}));
-  ASSERT_EQ(s_got.size(), 138u);
+  ASSERT_EQ(s_got.size(), 139u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -271,6 +271,38 @@ TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   EXPECT_EQ(s_got[3].id, 420u);
   EXPECT_EQ(At(s_got[3], 36), 549u);
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 162, 175}));
+}
+
+// The formation requests: Bram invited by name joins, another name is
+// refused, a kick, the mode, an accepted invitation, leaving and entering
+// the mission (a map change).
+TEST_F(RealmWorld, FormationRequestsAreAnswered) {
+  Connect();
+  Pump();
+  auto ids = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  EXPECT_EQ(ids({159, (uintptr_t)L"Bram"}), (std::vector<uint32_t>{87, 465, 458, 466, 451, 456, 458}));
+  EXPECT_EQ(At(s_got.back(), 4), 1u);  // the own party
+  EXPECT_EQ(At(s_got.back(), 8), 6u);  // Bram
+  EXPECT_EQ(ids({159, (uintptr_t)L"Nobody"}), (std::vector<uint32_t>{481}));
+  EXPECT_EQ(At(s_got[0], 4), 40u);
+  EXPECT_EQ(ids({153, 1}), (std::vector<uint32_t>{445}));
+  EXPECT_EQ(At(s_got[0], 4), 1u);
+  EXPECT_EQ(ids({167, 6}), (std::vector<uint32_t>{463}));
+  EXPECT_EQ(ids({154, 2}), (std::vector<uint32_t>{454, 458}));
+  EXPECT_EQ(ids({166, 110}), (std::vector<uint32_t>{447}));
+  EXPECT_EQ(ids({160}), (std::vector<uint32_t>{447, 450, 463}));
+  EXPECT_EQ(At(s_got[2], 8), 2u);  // party 2's player, who joined
+  EXPECT_EQ(ids({163, 1}), (std::vector<uint32_t>{408, 404}));
+  EXPECT_EQ(At(s_got[0], 8), 6u);  // mission 6
 }
 
 // A tournament bracket asked for (148) comes as twelve entries and a commit

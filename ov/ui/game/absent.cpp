@@ -54,7 +54,6 @@ GM_ABSENT_PROC(GmTempltLoadProc)
 GM_ABSENT_PROC(GmTempltManageProc)
 GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmMapWorldProc)
-GM_ABSENT_PROC(PtFrameProc)
 
 // Every team colour is 7.
 // No agent has a model (the character views are absent): no portraits.
@@ -128,7 +127,6 @@ GM_ABSENT_PROC(AtModelNumberFloaterProc)
 GM_ABSENT_PROC(AtModelTextFloaterProc)
 GM_ABSENT_PROC(AtMonologueProc)
 GM_ABSENT_PROC(AtFollowerProc)
-GM_ABSENT_PROC(PtRedirectProc)
 GM_ABSENT_PROC(GmPopupTextProc)
 void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }
 void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }

@@ -107,6 +107,10 @@ UiHostCaseStep UiHostAutoTournCase(const char* name, unsigned tick);
 // ov/ui/game/party/testing/uihost_party_run.cpp): the realm's own party and
 // its invitation in rosters, the ready menu chosen with the mouse.
 UiHostCaseStep UiHostPartyCase(const char* name, unsigned tick);
+// The party window's case ("party-window",
+// ov/ui/game/party/testing/uihost_partywnd_run.cpp): the formation panel in
+// the outpost, an invitation typed, a removal, an acceptance, leaving, entering.
+UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick);
 // The guild window's case ("guildwnd-pages", ov/ui/game/guild/testing/uihost_guild_window_run.cpp):
 // the roster, a promotion, an invitation and the pages against the realm's guild.
 UiHostCaseStep UiHostGuildWindowCase(const char* name, unsigned tick);

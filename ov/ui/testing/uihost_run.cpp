@@ -272,6 +272,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostAutoTournCase, UiHostGmAgentCase,
                                                              UiHostLooksCase,
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
+                                                             UiHostPartyWindowCase,
                                                              UiHostMapWndObserveCase,
                                                              UiHostPopupCase,
                                                              UiHostMissionHudCase,

@@ -37,20 +37,6 @@ enum : uint32_t {
   kTextName       = 1222,  // {10: profession, 8 or 11: name}
 };
 
-HFrameImageList LoadArt(uint32_t fileId, unsigned format, unsigned op, uint32_t flags, GrDims image, GrDims sheet,
-                        uint32_t count) {
-  wchar_t name[3];
-  FileIdToName(fileId, name);
-  return FrameImageListCreateFromArt(format, op, flags, image, sheet, name, count);
-}
-
-void Release(HFrameImageList* list) {
-  if (*list) {
-    HandleRelease(*list);
-    *list = nullptr;
-  }
-}
-
 // ---- the assist button ----
 HFrameImageList s_iconImageList;
 enum : uint32_t { kAssistHighlighted = 1, kAssistRight = 2 };
@@ -138,10 +124,10 @@ int PtAssistButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (s_iconImageList)
         LogMsg(1, "Party: the assist button's art is loaded already");
       else
-        s_iconImageList = LoadArt(kArtAssist, 2, 7, 18, GrDims{32, 16}, GrDims{64, 32}, 4);
+        s_iconImageList = PtLoadArt(kArtAssist, 2, 7, 18, GrDims{32, 16}, GrDims{64, 32}, 4);
       break;
     case FRAME_MSG_CLASS_SHUTDOWN:
-      Release(&s_iconImageList);
+      PtReleaseArt(&s_iconImageList);
       break;
     case FRAME_MSG_CREATE: {
       const int rc = FrameCallNextProc(hdr, data, result);
@@ -296,9 +282,9 @@ int PtReadyIconProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_CREATE: {
       const auto* c = static_cast<const FrameCreateRecord*>(data);
       if (s_readyUsers++ == 0) {
-        s_readyImageList     = LoadArt(kArtReady, 2, 7, 18, GrDims{22, 22}, GrDims{256, 64}, 21);
-        s_readyBackImageList = LoadArt(kArtReadyBack, 19, 7, 18, GrDims{24, 24}, GrDims{64, 64}, 3);
-        s_highlightImageList = LoadArt(kArtHighlight, 21, 14, 0x100000, GrDims{32, 32}, GrDims{32, 32}, 1);
+        s_readyImageList     = PtLoadArt(kArtReady, 2, 7, 18, GrDims{22, 22}, GrDims{256, 64}, 21);
+        s_readyBackImageList = PtLoadArt(kArtReadyBack, 19, 7, 18, GrDims{24, 24}, GrDims{64, 64}, 3);
+        s_highlightImageList = PtLoadArt(kArtHighlight, 21, 14, 0x100000, GrDims{32, 32}, GrDims{32, 32}, 1);
       }
       const int rc = FrameCallNextProc(hdr, data, result);
       *hdr->param  = c ? c->createParam : 0;
@@ -307,9 +293,9 @@ int PtReadyIconProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     case FRAME_MSG_DESTROY:
       if (s_readyUsers && --s_readyUsers == 0) {
-        Release(&s_readyImageList);
-        Release(&s_readyBackImageList);
-        Release(&s_highlightImageList);
+        PtReleaseArt(&s_readyImageList);
+        PtReleaseArt(&s_readyBackImageList);
+        PtReleaseArt(&s_highlightImageList);
       }
       break;
     case FRAME_MSG_ADD_RECT: {

@@ -1,4 +1,6 @@
 // The party windows' shared functions in the clients' terms (ptutil.h).
+#include "base/rtl/exe/file.h"
+#include "base/rtl/handle.h"
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
@@ -72,6 +74,20 @@ void PtRegisterPartyUiMsgs(FrameId frame) {
   const uint32_t* msgs = PtPartyUiMsgs(&n);
   for (uint32_t i = 0; i < n; ++i)
     FrameRegisterMessage(frame, msgs[i]);
+}
+
+HFrameImageList PtLoadArt(uint32_t fileId, unsigned format, unsigned op, uint32_t flags, GrDims image, GrDims sheet,
+                          uint32_t count) {
+  wchar_t name[3];
+  FileIdToName(fileId, name);
+  return FrameImageListCreateFromArt(format, op, flags, image, sheet, name, count);
+}
+
+void PtReleaseArt(HFrameImageList* list) {
+  if (*list) {
+    HandleRelease(*list);
+    *list = nullptr;
+  }
 }
 
 uint32_t PtTeamAgentGetBarStyle(FrameId frame) { return PtTeamAgentBarStyleOf(FrameTestStyles(frame, 0x7000)); }

@@ -81,3 +81,8 @@ bool           PtInGuildHallOutpost();
 bool           PtIsTerritory2();
 void           PtRegisterPartyUiMsgs(FrameId frame);
 uint32_t       PtTeamAgentGetBarStyle(FrameId frame);
+// An image list from an art file by numeric file id; and its release (the
+// handle cleared; none held is no error).
+HFrameImageList PtLoadArt(uint32_t fileId, unsigned format, unsigned op, uint32_t flags, GrDims image, GrDims sheet,
+                          uint32_t count);
+void            PtReleaseArt(HFrameImageList* list);
