@@ -169,11 +169,12 @@ void Parse(CodeWnd* w) {
   UpdateSummary(w);
 }
 
-void OnEquipmentRecord(CodeWnd* w, uint32_t inventory) {
-  if (w->haveData || !w->source || w->type != ACCOUNT_TEMPLATE_TYPE_EQUIP || inventory != GmItemGetAgentBag(w->source))
+// The item client names the agent whose equipment record arrived.
+void OnEquipmentRecord(CodeWnd* w, uint32_t agent) {
+  if (w->haveData || !w->source || w->type != ACCOUNT_TEMPLATE_TYPE_EQUIP || agent != w->source)
     return;
   AccountTemplateDataEquip equip;
-  if (!templateswnd::EquipFromInventory(inventory, &equip))
+  if (!templateswnd::EquipFromInventory(GmItemGetAgentBag(w->source), &equip))
     return;
   w->equip = equip;
   w->haveData = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "base/rtl/str.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/account/cli/accttemplate.h"
@@ -206,10 +207,11 @@ class CTempltSave : public CUiCtlInstance {
     UpdateButtons();
     FrameInvalidateLayout(m_frame);
   }
-  void EquipmentArrived(uint32_t inventory) {
-    if (m_haveData || !m_source || m_type != ACCOUNT_TEMPLATE_TYPE_EQUIP || inventory != GmItemGetAgentBag(m_source))
+  // The item client names the agent whose equipment record arrived.
+  void EquipmentArrived(uint32_t agent) {
+    if (m_haveData || !m_source || m_type != ACCOUNT_TEMPLATE_TYPE_EQUIP || agent != m_source)
       return;
-    if (!EquipFromInventory(inventory, &m_equip))
+    if (!EquipFromInventory(GmItemGetAgentBag(m_source), &m_equip))
       return;
     m_haveData = true;
     UpdateButtons();
@@ -305,7 +307,13 @@ class CTempltSave : public CUiCtlInstance {
     UpdateSummary();
   }
   void Save() {
-    const std::wstring name = Name(), path = Path();
+    std::wstring name = Name();
+    const std::wstring path = Path();
+    // The template found by typing is overwritten under its own name (the
+    // store tells names apart by case, the disk does not).
+    const TemplatesListSelection sel = Selection();
+    if (sel.isTemplate && sel.id && !StrCmpI(AccountCliTemplateGetName(sel.id), name.c_str()))
+      name = AccountCliTemplateGetName(sel.id);
     if (name.empty() || !m_haveData) {
       LogMsg(2, "Templates: nothing to save");
       return;

@@ -22,7 +22,7 @@
 
 namespace {
 
-enum : int32_t { CHILD_DROP = 0 };
+enum : int32_t { CHILD_DROP = 0, DROP_LIST = 1 };
 enum : uint32_t {
   ART_BACKGROUND = 265577,  // 64 x 32: two 24 x 24
   ART_ICONS = 265579,       // 128 x 64: two per icon
@@ -174,11 +174,17 @@ class CTemplatesStorageMenu : public CUiCtlInstance {
  private:
   static constexpr uint32_t kMessages[] = {UI_MSG_TEMPLATE_CLOSE, UI_MSG_TEMPLATE_LOAD_OPEN, UI_MSG_TEMPLATE_MANAGE_OPEN,
                                            UI_MSG_TEMPLATE_SAVE_OPEN, UI_MSG_TEMPLATE_CODE_OPEN};
+  // Closes the open entry list (the drop menu's child 1); the next opening
+  // builds the entries again.
   void Close() {
     if (const FrameId drop = FrameGetChild(m_frame, CHILD_DROP))
-      FrameSendMessage(drop, UI_DROPMENU_MSG_CLEAR, nullptr, nullptr);
+      if (const FrameId list = FrameGetChild(drop, DROP_LIST))
+        FrameDestroy(list);
   }
   void Fill(FrameId drop) {
+    // Entries go only into an open list.
+    if (!FrameGetChild(drop, DROP_LIST))
+      return;
     if (m_type < ACCOUNT_TEMPLATE_TYPES)
       AccountCliTemplateLoad(m_type);
     if (!FrameIsValid(drop))
