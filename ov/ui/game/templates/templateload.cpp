@@ -37,7 +37,6 @@ enum : uint32_t {
   TEXT_UNREADABLE = 54097,
   TEXT_FAILED = 54098,
   TEXT_HERO_LEFT = 54099,
-  NOTE_COLOR = 0xFFFC423B,
   NOTIFY_CLICK = 6,
 };
 constexpr float kListMin = 120;
@@ -130,16 +129,7 @@ class CTempltLoad : public CUiCtlInstance {
     if (!hero || !m_target || hero->agent != m_target)
       return;
     m_target = 0;
-    if (!FrameGetChild(m_frame, CHILD_NOTE)) {
-      const std::wstring name = m_targetName.empty() ? Literal(L"") : m_targetName;
-      if (const FrameId note = FrameCreate(m_frame, 0x24080, CHILD_NOTE, CtlTextProc, 0, nullptr)) {
-        CtlTextSetCodedText(note, TextEncodeF(TEXT_HERO_LEFT, TEXT_PARAM_SEG1, name.c_str(), 0));
-        const uint32_t color = NOTE_COLOR;
-        CtlTextSetColor(note, &color);
-        FrameSubclass(note, UiCtlTipProc, 0);
-        FrameBringToFront(note);
-      }
-    }
+    Note(m_frame, CHILD_NOTE, TEXT_HERO_LEFT, m_targetName);
     if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST))
       FrameSendMessage(list, TEMPLATES_LIST_MSG_TARGET, nullptr, nullptr);
     if (const FrameId summary = FrameGetChild(m_frame, CHILD_SUMMARY))
@@ -147,9 +137,7 @@ class CTempltLoad : public CUiCtlInstance {
     Update();
   }
   void Update() {
-    TemplatesListSelection sel = {0, 1};
-    if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST))
-      FrameSendMessage(list, TEMPLATES_LIST_MSG_GET_SELECT, &sel, nullptr);
+    const TemplatesListSelection sel = ListSelection(FrameGetChild(m_frame, CHILD_LIST));
     if (!sel.isTemplate) {
       SetCaption(m_frame, CHILD_OPEN, sel.id ? TEXT_FOLDER : TEXT_UP);
       Show(m_frame, CHILD_OPEN, true);
@@ -228,9 +216,7 @@ class CTempltLoad : public CUiCtlInstance {
       FrameSendMessage(summary, TEMPLATES_SUMMARY_MSG_ID, Ptr(templateId), nullptr);
   }
   void Load() {
-    TemplatesListSelection sel = {0, 1};
-    if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST))
-      FrameSendMessage(list, TEMPLATES_LIST_MSG_GET_SELECT, &sel, nullptr);
+    const TemplatesListSelection sel = ListSelection(FrameGetChild(m_frame, CHILD_LIST));
     if (!sel.isTemplate || !sel.id || !m_target) {
       LogMsg(2, "Templates: nothing to load");
       return;

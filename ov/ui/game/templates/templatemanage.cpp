@@ -246,9 +246,7 @@ class CTemplatesManagePage : public CUiCtlInstance {
 
  private:
   TemplatesListSelection Selection() const {
-    TemplatesListSelection sel = {0, 1};
-    if (const FrameId list = FrameGetChild(m_frame, PAGE_LIST))
-      FrameSendMessage(list, TEMPLATES_LIST_MSG_GET_SELECT, &sel, nullptr);
+    const TemplatesListSelection sel = ListSelection(FrameGetChild(m_frame, PAGE_LIST));
     return sel;
   }
   void Update() {

@@ -55,7 +55,6 @@ enum : uint32_t {
   TEXT_TITLE_SKILLS = 58904,
   TEXT_TITLE_EQUIP = 58903,
   TEXT_NO_TITLE = 3,
-  NOTE_COLOR = 0xFFFC423B,
   LABEL_COLOR = 0xFFFFEAB8,
   NOTIFY_CLICK = 6,
 };
@@ -192,16 +191,7 @@ class CTempltSave : public CUiCtlInstance {
     m_source = 0;
     if (m_haveData)
       return;
-    if (!FrameGetChild(m_frame, CHILD_NOTE)) {
-      const std::wstring name = m_sourceName.empty() ? Literal(L"") : m_sourceName;
-      if (const FrameId note = FrameCreate(m_frame, 0x24080, CHILD_NOTE, CtlTextProc, 0, nullptr)) {
-        CtlTextSetCodedText(note, TextEncodeF(TEXT_HERO_LEFT, TEXT_PARAM_SEG1, name.c_str(), 0));
-        const uint32_t color = NOTE_COLOR;
-        CtlTextSetColor(note, &color);
-        FrameSubclass(note, UiCtlTipProc, 0);
-        FrameBringToFront(note);
-      }
-    }
+    Note(m_frame, CHILD_NOTE, TEXT_HERO_LEFT, m_sourceName);
     if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST))
       FrameSendMessage(list, TEMPLATES_LIST_MSG_TARGET, nullptr, nullptr);
     UpdateButtons();
@@ -224,9 +214,7 @@ class CTempltSave : public CUiCtlInstance {
 
  private:
   TemplatesListSelection Selection() const {
-    TemplatesListSelection sel = {0, 1};
-    if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST))
-      FrameSendMessage(list, TEMPLATES_LIST_MSG_GET_SELECT, &sel, nullptr);
+    const TemplatesListSelection sel = ListSelection(FrameGetChild(m_frame, CHILD_LIST));
     return sel;
   }
   std::wstring Path() const {

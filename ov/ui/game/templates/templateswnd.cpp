@@ -9,12 +9,13 @@
 #include "ov/comm/commcli.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
+#include "ov/ui/controls/uictl.h"
 
 namespace templateswnd {
 
 namespace {
 constexpr float kButtonWidth = 100;
-enum : uint32_t { TEXT_LITERAL = 8, ITEM_DYE_CODES = 14 };
+enum : uint32_t { TEXT_LITERAL = 8, ITEM_DYE_CODES = 14, NOTE_COLOR = 0xFFFC423B };
 }  // namespace
 
 void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
@@ -79,6 +80,26 @@ float ButtonRow(FrameId frame, std::initializer_list<int32_t> left, std::initial
   for (int32_t code : right)
     one(code, true);
   return height;
+}
+
+void Note(FrameId frame, int32_t code, uint32_t textId, const std::wstring& codedName) {
+  if (FrameGetChild(frame, code))
+    return;
+  const std::wstring name = codedName.empty() ? Literal(L"") : codedName;
+  if (const FrameId note = FrameCreate(frame, 0x24080, code, CtlTextProc, 0, nullptr)) {
+    CtlTextSetCodedText(note, TextEncodeF(textId, TEXT_PARAM_SEG1, name.c_str(), 0));
+    const uint32_t color = NOTE_COLOR;
+    CtlTextSetColor(note, &color);
+    FrameSubclass(note, UiCtlTipProc, 0);
+    FrameBringToFront(note);
+  }
+}
+
+TemplatesListSelection ListSelection(FrameId list) {
+  TemplatesListSelection sel = {0, 1};
+  if (list)
+    FrameSendMessage(list, TEMPLATES_LIST_MSG_GET_SELECT, &sel, nullptr);
+  return sel;
 }
 
 void Post(const wchar_t* coded) {

@@ -8,6 +8,7 @@
 
 #include "engine/frame/frame.h"
 #include "ov/account/acctemplate.h"
+#include "ov/ui/game/templates/templates.h"
 
 namespace templateswnd {
 
@@ -24,6 +25,11 @@ void Press(FrameId frame, int32_t code);
 // the right at the bottom, each at least 100 units wide; the row's height.
 float ButtonRow(FrameId frame, std::initializer_list<int32_t> left, std::initializer_list<int32_t> right, float width,
                 bool place);
+// The red note in front of a window whose hero left: text id with coded
+// parameter 10 the hero's coded name (empty: a blank); made once.
+void Note(FrameId frame, int32_t code, uint32_t textId, const std::wstring& codedName);
+// The list pane's selection ({0, 1}: nothing, or no list).
+TemplatesListSelection ListSelection(FrameId list);
 // Posts a coded text to the chat log.
 void Post(const wchar_t* coded);
 // A literal for text parameters.
