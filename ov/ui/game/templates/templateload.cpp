@@ -39,7 +39,7 @@ enum : uint32_t {
   TEXT_HERO_LEFT = 54099,
   NOTIFY_CLICK = 6,
 };
-constexpr float kListMin = 120;
+constexpr float kListMin = 120, kWidth = 420, kListExtra = 120;
 
 class CTempltLoad : public CUiCtlInstance {
  public:
@@ -58,9 +58,9 @@ class CTempltLoad : public CUiCtlInstance {
     }
     const FrameId f = m_frame;
     FrameCreate(f, 0x20100, CHILD_CLOSE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CLOSE), nullptr);
-    FrameCreate(f, 0, CHILD_LOAD, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_LOAD), nullptr);
-    FrameCreate(f, 0, CHILD_OPEN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_FOLDER), nullptr);
-    FrameCreate(f, 0, CHILD_RESCAN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RESCAN), nullptr);
+    FrameCreate(f, 0x20100, CHILD_LOAD, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_LOAD), nullptr);
+    FrameCreate(f, 0x20100, CHILD_OPEN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_FOLDER), nullptr);
+    FrameCreate(f, 0x20100, CHILD_RESCAN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RESCAN), nullptr);
     const uint32_t summaryStyle = 0x100 | TEMPLATES_SUMMARY_STYLE_CODE_BUTTON;
     if (const FrameId summary = FrameCreate(f, summaryStyle, CHILD_SUMMARY, TemplatesSummaryProc, 0, nullptr))
       FrameSendMessage(summary, TEMPLATES_SUMMARY_MSG_TARGET, Ptr(m_target), nullptr);
@@ -198,6 +198,12 @@ class CTempltLoad : public CUiCtlInstance {
       FrameSetRectOrigin(note, FramePoint{0, y}, FramePoint{a->clientWidth, s.y});
     }
     FrameSetMinSize(m_frame, 0, (int32_t)(MinHeight(a->clientWidth) + 0.5f));
+  }
+  void OnMeasure(FrameMeasureRecord* m) override {
+    if (!m)
+      return;
+    m->size[0] = kWidth;
+    m->size[1] = MinHeight(kWidth) + kListExtra;
   }
 
  private:

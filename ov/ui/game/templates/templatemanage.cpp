@@ -59,7 +59,7 @@ enum : uint32_t {
   MIN_WIDTH = 370,
   MIN_HEIGHT = 200,
 };
-constexpr float kGap = 4;
+constexpr float kGap = 4, kWidth = 420, kHeight = 360;
 
 // ---- the rename dialog
 
@@ -69,7 +69,7 @@ class CTemplatesRename : public CUiCtlInstance {
     m_templateId = create ? (uint32_t)create->createParam : 0;
     const FrameId f = m_frame;
     FrameCreate(f, 0x20300, DLG_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), nullptr);
-    if (const FrameId rename = FrameCreate(f, 0, DLG_RENAME, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RENAME), nullptr))
+    if (const FrameId rename = FrameCreate(f, 0x20300, DLG_RENAME, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RENAME), nullptr))
       FrameEnable(rename, false);
     if (const FrameId edit = FrameCreate(f, 0x20300, DLG_EDIT, UiCtlEditProc, 0, nullptr)) {
       FrameSendMessage(edit, CTL_EDIT_MSG_SET_MAX_CHARS, Ptr(TEMPLATES_PATH_CHARS), nullptr);
@@ -163,12 +163,12 @@ class CTemplatesManagePage : public CUiCtlInstance {
     m_type = create ? (uint32_t)create->createParam : 0;
     const FrameId f = m_frame;
     FrameCreate(f, 0x20100, PAGE_CLOSE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CLOSE), nullptr);
-    if (const FrameId del = FrameCreate(f, 0, PAGE_DELETE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_DELETE), nullptr))
+    if (const FrameId del = FrameCreate(f, 0x20100, PAGE_DELETE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_DELETE), nullptr))
       FrameEnable(del, false);
-    if (const FrameId open = FrameCreate(f, 0, PAGE_OPEN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_FOLDER), nullptr))
+    if (const FrameId open = FrameCreate(f, 0x20100, PAGE_OPEN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_FOLDER), nullptr))
       FrameShow(open, false);
-    FrameCreate(f, 0, PAGE_RESCAN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RESCAN), nullptr);
-    if (const FrameId rename = FrameCreate(f, 0, PAGE_RENAME, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RENAME), nullptr))
+    FrameCreate(f, 0x20100, PAGE_RESCAN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RESCAN), nullptr);
+    if (const FrameId rename = FrameCreate(f, 0x20100, PAGE_RENAME, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RENAME), nullptr))
       FrameEnable(rename, false);
     if (const FrameId list = FrameCreate(f, 0, PAGE_LIST, TemplatesListProc, 0, nullptr))
       FrameSendMessage(list, TEMPLATES_LIST_MSG_TYPE, Ptr(m_type), nullptr);
@@ -309,6 +309,12 @@ class CTempltManage : public CUiCtlInstance {
       return;
     if (static_cast<const CtlPageNotify*>(n->data)->notifyId == NOTIFY_CLOSE)
       FrameDestroy(m_frame);
+  }
+  void OnMeasure(FrameMeasureRecord* m) override {
+    if (m) {
+      m->size[0] = kWidth;
+      m->size[1] = kHeight;
+    }
   }
   void OnArrange(FrameArrangeRecord* a) override {
     if (const FrameId pages = FrameGetChild(m_frame, WND_PAGES); pages && a)

@@ -58,7 +58,7 @@ enum : uint32_t {
   LABEL_COLOR = 0xFFFFEAB8,
   NOTIFY_CLICK = 6,
 };
-constexpr float kListMin = 120, kLabelGap = 5;
+constexpr float kListMin = 120, kLabelGap = 5, kWidth = 420, kListExtra = 120;
 
 class CTempltSave : public CUiCtlInstance {
  public:
@@ -95,9 +95,9 @@ class CTempltSave : public CUiCtlInstance {
     }
     const FrameId f = m_frame;
     FrameCreate(f, 0x20100, CHILD_CLOSE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CLOSE), nullptr);
-    FrameCreate(f, 0, CHILD_OPEN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_FOLDER), nullptr);
-    FrameCreate(f, 0, CHILD_SAVE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_SAVE), nullptr);
-    FrameCreate(f, 0, CHILD_RESCAN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RESCAN), nullptr);
+    FrameCreate(f, 0x20100, CHILD_OPEN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_FOLDER), nullptr);
+    FrameCreate(f, 0x20100, CHILD_SAVE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_SAVE), nullptr);
+    FrameCreate(f, 0x20100, CHILD_RESCAN, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RESCAN), nullptr);
     if (const FrameId edit = FrameCreate(f, 0x20100, CHILD_NAME, UiCtlEditProc, 0, nullptr))
       FrameSendMessage(edit, CTL_EDIT_MSG_SET_MAX_CHARS, Ptr(TEMPLATES_PATH_CHARS), nullptr);
     if (const FrameId list = FrameCreate(f, 0, CHILD_LIST, TemplatesListProc, 0, nullptr))
@@ -210,6 +210,12 @@ class CTempltSave : public CUiCtlInstance {
   void OnArrange(FrameArrangeRecord* a) override {
     if (a)
       Layout(a->clientWidth, a->clientHeight, true);
+  }
+  void OnMeasure(FrameMeasureRecord* m) override {
+    if (!m)
+      return;
+    m->size[0] = kWidth;
+    m->size[1] = Layout(kWidth, 0, false) + kListExtra;
   }
 
  private:

@@ -87,7 +87,7 @@ TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 91u)) << s_log;
   {
     const std::string realm = RealmLog();
-    EXPECT_EQ(1u, Count(realm, "Realm: character message 14:")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 3 attributes for agent 100")) << realm;
     EXPECT_EQ(1u, Count(realm, "Realm: character message 91: a skill bar of 8 for agent 100")) << realm;
   }
   for (const char* name : {"templates-save", "templates-load"})

@@ -226,14 +226,15 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
 // player; with the system's keyboard the name "Tests\Build one" is pasted
 // into its name edit and Enter saves the build (picture "templates-save"
 // before). A file that cannot be read and a code Bram cannot take are put
-// into the same folder; the load window opens, the folder is opened by a
-// double click and the saved template loaded with the mouse (picture
-// "templates-load": the two others greyed). The manage window renames the
+// into the same folder with one that fits him (the realm's Bram has no
+// professions for the template of his build); the load window opens, the
+// folder is opened by a double click and the fitting template loaded with
+// the mouse (picture "templates-load": the others greyed). The manage window renames the
 // template to "Build two" (Rename, the name pasted, the dialog's button)
 // and deletes it (Delete). The log gets:
 //   templates save button S            Save's state with the name typed
 //   templates file NAME exists E CODE  a file of the folder and its code
-//   templates load button L            Load's state for the saved template
+//   templates load button L            Load's state for the template that fits
 //   templates browse done
 namespace {
 
@@ -278,6 +279,10 @@ void LogFile(const wchar_t* name) {
 }
 
 void Press(FrameId frame, unsigned phase) {
+  if (!frame) {
+    LogMsg(1, "uihost: templates nothing to press");
+    return;
+  }
   Click(frame, phase == 0 ? 0 : phase == 1 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
 }
 
@@ -339,6 +344,12 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
   }
   const unsigned t = tick - s_browseAt - s_browseHeld;
   const FrameId save = Window(KIND_SAVE_SKILL), load = Window(KIND_LOAD_SKILL);
+  // Each step's window must be there (a missing one ends the case, logged).
+  const FrameId needed = t < 10 ? save : t >= 13 && t <= 26 ? load : t >= 30 && t <= 50 ? ManagePage() : 1;
+  if (!needed) {
+    LogMsg(1, "uihost: templates browse window missing at %u (manage %u)", t, (unsigned)Window(KIND_MANAGE));
+    return UIHOST_CASE_DONE;
+  }
   switch (t) {
     // The save window: the name pasted, Enter saves.
     case 2: Press(FrameGetChild(save, SAVE_NAME), 0); break;
@@ -357,9 +368,11 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
     case 11:
       LogMsg(1, "uihost: templates save window %d", save ? 1 : 0);
       LogFile(L"Build one");
-      // Two more files: one that cannot be read, a code Bram cannot take.
+      // More files: one that cannot be read, a code Bram cannot take and
+      // one that fits him.
       WriteTemplateFile(TemplateFolder() + L"\\Broken.txt", "!!!");
       WriteTemplateFile(TemplateFolder() + L"\\Duelist.txt", Narrow(kUiHostSkillWarned).c_str());
+      WriteTemplateFile(TemplateFolder() + L"\\Fits.txt", Narrow(kUiHostSkill).c_str());
       {
         uint32_t open[2] = {0, PLAYER};
         FrameBroadcastMessage(0x100001B6, open, nullptr);
@@ -367,13 +380,24 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
       break;
     // The load window: the folder opened by a double click.
     case 13: Press(Entry(FrameGetChild(load, LOAD_LIST), FolderCode()), 0); break;
-    case 14: Press(Entry(FrameGetChild(load, LOAD_LIST), FolderCode()), 1); break;
-    case 15: Press(Entry(FrameGetChild(load, LOAD_LIST), FolderCode()), 2); break;
-    case 16: Press(Entry(FrameGetChild(load, LOAD_LIST), FolderCode()), 1); break;
-    case 17: Press(Entry(FrameGetChild(load, LOAD_LIST), FolderCode()), 2); break;
-    case 19: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 0); break;
-    case 20: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 1); break;
-    case 21: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 2); break;
+    case 14: {
+      // A double click: both clicks within the system's double-click time.
+      const FrameId folder = Entry(FrameGetChild(load, LOAD_LIST), FolderCode());
+      for (unsigned i = 0; i < 2; ++i) {
+        Press(folder, 1);
+        Press(folder, 2);
+      }
+      break;
+    }
+    case 16: {
+      wchar_t path[260] = {};
+      FrameSendMessage(FrameGetChild(load, LOAD_LIST), TEMPLATES_LIST_MSG_GET_PATH, path, nullptr);
+      LogMsg(1, "uihost: templates load path %s", Narrow(path).c_str());
+      break;
+    }
+    case 19: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Fits")), 0); break;
+    case 20: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Fits")), 1); break;
+    case 21: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Fits")), 2); break;
     case 23:
       LogMsg(1, "uihost: templates load button %d", load && FrameIsEnabled(FrameGetChild(load, LOAD_BUTTON)) ? 1 : 0);
       Press(FrameGetChild(load, LOAD_BUTTON), 0);  // the pointer away from the list: no tooltip
@@ -386,6 +410,7 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
     case 25: Press(FrameGetChild(load, LOAD_BUTTON), 1); break;
     case 26: Press(FrameGetChild(load, LOAD_BUTTON), 2); break;
     // The manage window: into the folder, rename, delete.
+    case 12: LogMsg(1, "uihost: templates load window open %d", load ? 1 : 0); break;
     case 28: {
       LogMsg(1, "uihost: templates load window %d", load ? 1 : 0);
       uint32_t manage = 0;
@@ -401,7 +426,10 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
       }
       break;
     }
-    case 31: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 0); break;
+    case 31:
+      LogMsg(1, "uihost: templates manage entry %d", TemplateCode(L"Build one"));
+      Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 0);
+      break;
     case 32: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 1); break;
     case 33: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 2); break;
     case 34: Press(FrameGetChild(ManagePage(), PAGE_RENAME), 0); break;
