@@ -62,9 +62,11 @@ using namespace uihost;
 class UiHostTemplatesBrowse : public UiHostInWorldRealmLog {};
 
 // The browser (uihost_run's "templates-browse" case): the player's skill
-// build saved as "Tests\Build one" with the system's keyboard, loaded back
-// with the mouse (the realm gets the attributes and the skill bar), renamed
-// in the manage window to "Build two" and deleted; the files follow.
+// build saved as "Tests\Build one" with the system's keyboard (the file
+// holds the script's code of the realm's build), a fitting template of the
+// folder loaded with the mouse (the realm gets the attributes and the skill
+// bar), the saved one renamed in the manage window to "Build two" and
+// deleted; the files follow.
 TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   ASSERT_EQ(0, Run("templates-browse", L"-windowed", 150000)) << s_log;
   ASSERT_EQ(1u, Count(s_log, "uihost: templates browse done")) << s_log;
@@ -75,8 +77,9 @@ TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   // Saved, then renamed (the same code under the new name), then deleted.
   const std::string saved = "Build one exists 1 ";
   ASSERT_EQ(saved, files[0].substr(0, saved.size())) << s_log;
+  // The code of the realm's build as the script computes it.
   const std::string code = files[0].substr(saved.size());
-  EXPECT_GT(code.size(), 4u) << s_log;
+  EXPECT_EQ(Narrow(kUiHostRealmBuild), code) << s_log;
   EXPECT_EQ("Build one exists 0 (none)", files[1]) << s_log;
   EXPECT_EQ("Build two exists 1 " + code, files[2]) << s_log;
   EXPECT_EQ("Build two exists 0 (none)", files[3]) << s_log;
