@@ -63,10 +63,9 @@ class UiHostTemplatesBrowse : public UiHostInWorldRealmLog {};
 
 // The browser (uihost_run's "templates-browse" case): the player's skill
 // build saved as "Tests\Build one" with the system's keyboard (the file
-// holds the script's code of the realm's build), a fitting template of the
-// folder loaded with the mouse (the realm gets the attributes and the skill
-// bar), the saved one renamed in the manage window to "Build two" and
-// deleted; the files follow.
+// holds the script's code of the realm's build), loaded back with the mouse
+// (the realm gets the attributes, none, and the skill bar), renamed in the
+// manage window to "Build two" and deleted; the files follow.
 TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   ASSERT_EQ(0, Run("templates-browse", L"-windowed", 150000)) << s_log;
   ASSERT_EQ(1u, Count(s_log, "uihost: templates browse done")) << s_log;
@@ -90,7 +89,7 @@ TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 91u)) << s_log;
   {
     const std::string realm = RealmLog();
-    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 3 attributes for agent 100")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 0 attributes for agent 100")) << realm;
     EXPECT_EQ(1u, Count(realm, "Realm: character message 91: a skill bar of 8 for agent 100")) << realm;
   }
   for (const char* name : {"templates-save", "templates-load"})

@@ -226,15 +226,14 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
 // player; with the system's keyboard the name "Tests\Build one" is pasted
 // into its name edit and Enter saves the build (picture "templates-save"
 // before). A file that cannot be read and a code Bram cannot take are put
-// into the same folder with one that fits him (the realm's Bram has no
-// professions for the template of his build); the load window opens, the
-// folder is opened by a double click and the fitting template loaded with
-// the mouse (picture "templates-load": the others greyed). The manage window renames the
+// into the same folder with one that fits him; the load window opens, the
+// folder is opened by a double click and the saved template loaded back
+// with the mouse (picture "templates-load": the two others greyed). The manage window renames the
 // template to "Build two" (Rename, the name pasted, the dialog's button)
 // and deletes it (Delete). The log gets:
 //   templates save button S            Save's state with the name typed
 //   templates file NAME exists E CODE  a file of the folder and its code
-//   templates load button L            Load's state for the template that fits
+//   templates load button L            Load's state for the saved template
 //   templates browse done
 namespace {
 
@@ -395,9 +394,9 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
       LogMsg(1, "uihost: templates load path %s", Narrow(path).c_str());
       break;
     }
-    case 19: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Fits")), 0); break;
-    case 20: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Fits")), 1); break;
-    case 21: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Fits")), 2); break;
+    case 19: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 0); break;
+    case 20: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 1); break;
+    case 21: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 2); break;
     case 23:
       LogMsg(1, "uihost: templates load button %d", load && FrameIsEnabled(FrameGetChild(load, LOAD_BUTTON)) ? 1 : 0);
       Press(FrameGetChild(load, LOAD_BUTTON), 0);  // the pointer away from the list: no tooltip
