@@ -110,16 +110,11 @@ class CTempltLoad : public CUiCtlInstance {
         Load();
         return;
       case CHILD_OPEN:
-        if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST)) {
-          const FrameId frame = m_frame;
-          FrameSendMessage(list, TEMPLATES_LIST_MSG_OPEN, nullptr, nullptr);
-          if (FrameIsValid(frame))
-            Update();
-        }
+        if (ListOpen(m_frame, FrameGetChild(m_frame, CHILD_LIST)))
+          Update();
         return;
       case CHILD_RESCAN:
-        if (const FrameId list = FrameGetChild(m_frame, CHILD_LIST))
-          FrameSendMessage(list, TEMPLATES_LIST_MSG_REFRESH, nullptr, nullptr);
+        ListRefresh(FrameGetChild(m_frame, CHILD_LIST));
         return;
       default:
         return;

@@ -204,15 +204,11 @@ class CTemplatesManagePage : public CUiCtlInstance {
           Update();
         return;
       case PAGE_OPEN:
-        if (const FrameId list = FrameGetChild(frame, PAGE_LIST)) {
-          FrameSendMessage(list, TEMPLATES_LIST_MSG_OPEN, nullptr, nullptr);
-          if (FrameIsValid(frame))
-            Update();
-        }
+        if (ListOpen(frame, FrameGetChild(frame, PAGE_LIST)))
+          Update();
         return;
       case PAGE_RESCAN:
-        if (const FrameId list = FrameGetChild(frame, PAGE_LIST))
-          FrameSendMessage(list, TEMPLATES_LIST_MSG_REFRESH, nullptr, nullptr);
+        ListRefresh(FrameGetChild(frame, PAGE_LIST));
         return;
       case PAGE_RENAME: {
         const TemplatesListSelection sel = Selection();

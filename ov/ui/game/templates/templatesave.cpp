@@ -166,11 +166,8 @@ class CTempltSave : public CUiCtlInstance {
         FrameDestroy(frame);
         return;
       case CHILD_OPEN:
-        if (const FrameId list = FrameGetChild(frame, CHILD_LIST)) {
-          FrameSendMessage(list, TEMPLATES_LIST_MSG_OPEN, nullptr, nullptr);
-          if (FrameIsValid(frame))
-            UpdateButtons();
-        }
+        if (ListOpen(frame, FrameGetChild(frame, CHILD_LIST)))
+          UpdateButtons();
         return;
       case CHILD_SAVE:
         Save();
@@ -178,8 +175,7 @@ class CTempltSave : public CUiCtlInstance {
           FrameDestroy(frame);
         return;
       case CHILD_RESCAN:
-        if (const FrameId list = FrameGetChild(frame, CHILD_LIST))
-          FrameSendMessage(list, TEMPLATES_LIST_MSG_REFRESH, nullptr, nullptr);
+        ListRefresh(FrameGetChild(frame, CHILD_LIST));
         return;
       default:
         return;

@@ -102,6 +102,17 @@ TemplatesListSelection ListSelection(FrameId list) {
   return sel;
 }
 
+bool ListOpen(FrameId frame, FrameId list) {
+  if (list)
+    FrameSendMessage(list, TEMPLATES_LIST_MSG_OPEN, nullptr, nullptr);
+  return FrameIsValid(frame);
+}
+
+void ListRefresh(FrameId list) {
+  if (list)
+    FrameSendMessage(list, TEMPLATES_LIST_MSG_REFRESH, nullptr, nullptr);
+}
+
 void Post(const wchar_t* coded) {
   if (coded)
     CommCliPostCoded(COMM_TYPE_SYSTEM, coded);

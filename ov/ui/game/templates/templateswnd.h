@@ -30,6 +30,10 @@ float ButtonRow(FrameId frame, std::initializer_list<int32_t> left, std::initial
 void Note(FrameId frame, int32_t code, uint32_t textId, const std::wstring& codedName);
 // The list pane's selection ({0, 1}: nothing, or no list).
 TemplatesListSelection ListSelection(FrameId list);
+// The windows' Open button: the list opens its selected folder; false when
+// the window went meanwhile. Their Refresh button: the list scans again.
+bool ListOpen(FrameId frame, FrameId list);
+void ListRefresh(FrameId list);
 // Posts a coded text to the chat log.
 void Post(const wchar_t* coded);
 // A literal for text parameters.
