@@ -4,6 +4,7 @@
 // load, save and manage windows' buttons, chat-log lines and store calls,
 // and the storage menu's requests; each refused fault of the browser.
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ class TemplatesBrowse : public UiCtlEventFixture {
   }
 
   FrameId catcher = 0;
-  std::vector<std::wstring> names;
+  std::list<std::wstring> names;  // stable: the agents keep pointers to them
 };
 
 // ---- the list pane

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,7 @@ class TemplatesStore : public UiCtlEventFixture {
   }
   static void Click(FrameId window, int32_t child) { FrameNotify(FrameGetChild(window, child), 6, 0, nullptr); }
 
-  std::vector<std::wstring> names;
+  std::list<std::wstring> names;  // stable: the agents keep pointers to them
 };
 
 TEST_F(TemplatesStore, FilesOfTheDiskListedAndWalked) {
