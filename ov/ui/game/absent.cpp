@@ -50,9 +50,6 @@ GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
-GM_ABSENT_PROC(GmTempltLoadProc)
-GM_ABSENT_PROC(GmTempltManageProc)
-GM_ABSENT_PROC(GmTempltSaveProc)
 GM_ABSENT_PROC(GmMapWorldProc)
 
 // Every team colour is 7.

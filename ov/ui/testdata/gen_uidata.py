@@ -1235,7 +1235,8 @@ def art_pixels(base_id, width, height):
              or mission_files()[3].get(base_id
              or book_files()[1].get(base_id))
              or deck_files()[3].get(base_id)
-             or guild_files()[3].get(base_id))
+             or guild_files()[3].get(base_id)
+             or templates_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1389,7 +1390,8 @@ def all_art():
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
-            mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0])
+            mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0]
+            + templates_files()[2])
 
 
 def map_window_art():

@@ -149,6 +149,9 @@ UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick);
 // ov/ui/game/templates/testing/uihost_templates_run.cpp): codes pasted,
 // applied and linked, the player's build, an equipment code.
 UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick);
+// The template browser's case ("templates-browse", same file): a build
+// saved, loaded back, renamed and deleted with the system's mouse and keyboard.
+UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

@@ -20,6 +20,7 @@
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/templates/templatesapply.h"
 #include "ov/ui/game/templates/templatessummary.h"
+#include "ov/ui/game/templates/templateswnd.h"
 
 namespace {
 
@@ -54,8 +55,6 @@ enum : uint32_t {
   NOTIFY_CLICK = 6,
   // A code is far shorter; more is cut (and so invalid).
   CODE_CHARS = 1024,
-  // Dye codes a template holds (1 is none of them).
-  ITEM_DYE_CODES = 14,
 };
 constexpr float kEditWidth = 300, kLabelGap = 4, kRowGap = 16, kButtonWidth = 100, kButtonGap = 8;
 
@@ -170,38 +169,13 @@ void Parse(CodeWnd* w) {
   UpdateSummary(w);
 }
 
-void OnEquipmentRecord(CodeWnd* w, uint32_t inventory) {
-  if (w->haveData || !w->source || w->type != ACCOUNT_TEMPLATE_TYPE_EQUIP || inventory != GmItemGetAgentBag(w->source))
+// The item client names the agent whose equipment record arrived.
+void OnEquipmentRecord(CodeWnd* w, uint32_t agent) {
+  if (w->haveData || !w->source || w->type != ACCOUNT_TEMPLATE_TYPE_EQUIP || agent != w->source)
     return;
-  ItemCliEquipSpec slots;
-  if (!ItemCliGetEquipSpec(inventory, &slots)) {
-    LogMsg(1, "Templates: the equipment record of inventory %u cannot be read yet; waiting", inventory);
+  AccountTemplateDataEquip equip;
+  if (!templateswnd::EquipFromInventory(GmItemGetAgentBag(w->source), &equip))
     return;
-  }
-  AccountTemplateDataEquip equip = {};
-  const uint32_t count = slots.count < ITEM_EQUIP_SPEC_ENTRIES ? slots.count : ITEM_EQUIP_SPEC_ENTRIES;
-  for (uint32_t i = 0; i < count; ++i) {
-    const ItemCliEquipSpecEntry& e = slots.entries[i];
-    // Slots 7 and 8 are never part of a code.
-    if (e.equipSlot == 7 || e.equipSlot == 8)
-      continue;
-    // The server's record is checked as a pasted code would be.
-    bool fits = e.equipSlot < 7 && e.pvpItem < ITEM_PVP_ITEM_COUNT && e.last < ITEM_DYE_CODES && e.last != 1;
-    for (uint32_t u = 0; u < e.unlockCount && u < ITEM_UPGRADE_SLOTS; ++u)
-      fits = fits && e.unlocks[u] < ITEM_PVP_UNLOCK_COUNT;
-    if (!fits) {
-      LogMsg(2, "Templates: equipment entry %u of inventory %u (slot %u, item %u) is no template's; left out", i,
-             inventory, e.equipSlot, e.pvpItem);
-      continue;
-    }
-    AccountTemplateEquipItem& out = equip.item[equip.itemCount++];
-    out.slot = e.equipSlot;
-    out.pvpItemIndex = e.pvpItem;
-    out.unlockCount = e.unlockCount < ITEM_UPGRADE_SLOTS ? e.unlockCount : ITEM_UPGRADE_SLOTS;
-    for (uint32_t u = 0; u < out.unlockCount; ++u)
-      out.unlockId[u] = e.unlocks[u];
-    out.dyeColor = e.last;
-  }
   w->equip = equip;
   w->haveData = true;
   ShowCode(w);

@@ -133,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < slots.count; ++i)
       slots.entries[i] = {(mode >> i) % 9, (mode >> (i + 3)) % 400, (mode >> i) % 5, {mode % 390, 7, 8}, mode % 15};
     g_equipSpecs[source == kPlayer ? 100 : 200] = slots;
-    uint32_t inventory = source == kPlayer ? 100 : 200;
-    FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
+    uint32_t agent = source;  // the item client names the agent
+    FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &agent, nullptr);
   }
   const FrameId edit = FrameGetChild(window, 4);
   if (edit && code.size() > 2) {

@@ -191,10 +191,10 @@ TEST_F(TemplatesFrames, TemplateIdMessagesAndChangesOnDisk) {
   EXPECT_EQ(sub, FrameGetChild(s, TEMPLATES_SUMMARY_CHILD_SKILLS));
   // Changed on disk: another id does nothing, the shown one refreshes.
   g_stored[7].skill.skill[3] = 5;
-  uint32_t other = 8, shown = 7;
-  FrameBroadcastMessage(UI_MSG_ACCOUNT_TEMPLATE_OVERWRITTEN, &other, nullptr);
+  // The store sends the id as the payload's value.
+  FrameBroadcastMessage(UI_MSG_ACCOUNT_TEMPLATE_OVERWRITTEN, (void*)(uintptr_t)8, nullptr);
   EXPECT_EQ(reads, g_storeReads);
-  FrameBroadcastMessage(UI_MSG_ACCOUNT_TEMPLATE_OVERWRITTEN, &shown, nullptr);
+  FrameBroadcastMessage(UI_MSG_ACCOUNT_TEMPLATE_OVERWRITTEN, (void*)(uintptr_t)7, nullptr);
   EXPECT_EQ(reads + 1, g_storeReads);
   EXPECT_EQ(5u, g_skillShown[FrameGetChild(sub, 3)]);
   // An equipment template in its place switches the sub-pane.
@@ -455,13 +455,14 @@ TEST_F(TemplatesFrames, AHerosEquipmentShowsWhenTheServerAnswers) {
   const FrameId summary = FrameGetChild(w, 6);
   EXPECT_FALSE(FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_EQUIP));
   EXPECT_TRUE(Enabled(w, 2));  // as created until the record comes
-  // Another inventory's record, or one that cannot be read yet: still waiting.
-  uint32_t inventory = 100;
-  FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
-  inventory = 200;
+  // Another agent's record, or one that cannot be read yet: still waiting.
+  // The item client names the agent.
+  uint32_t agent = kPlayer;
+  FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &agent, nullptr);
+  agent = kHero;
   {
     LogCapture log;
-    FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
+    FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &agent, nullptr);
     EXPECT_TRUE(log.Has("waiting"));
   }
   EXPECT_TRUE(EditText(w, 4).empty());
@@ -478,7 +479,7 @@ TEST_F(TemplatesFrames, AHerosEquipmentShowsWhenTheServerAnswers) {
   slots.entries[5] = {4, 34, 1, {390, 0, 0}, 0};
   slots.entries[6] = {5, 35, 0, {}, 1};
   g_equipSpecs[200] = slots;
-  FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
+  FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &agent, nullptr);
   AccountTemplateDataEquip expected = {};
   expected.itemCount = 2;
   expected.item[0] = {2, 30, 1, {5, 0, 0}, 3};
@@ -487,7 +488,7 @@ TEST_F(TemplatesFrames, AHerosEquipmentShowsWhenTheServerAnswers) {
   EXPECT_TRUE(FrameGetChild(summary, TEMPLATES_SUMMARY_CHILD_EQUIP));
   // Later records change nothing.
   g_equipSpecs[200].count = 0;
-  FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &inventory, nullptr);
+  FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &agent, nullptr);
   EXPECT_EQ(Code(expected), EditText(w, 4));
   FrameDestroy(w);
 }

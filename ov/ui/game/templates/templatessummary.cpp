@@ -658,7 +658,8 @@ int TemplatesSummaryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case UI_MSG_ACCOUNT_TEMPLATE_OVERWRITTEN: {
-      const uint32_t id = data ? *static_cast<const uint32_t*>(data) : 0;
+      // The store sends the id as the payload's value.
+      const uint32_t id = (uint32_t)reinterpret_cast<uintptr_t>(data);
       if (id && id == s->templateId)
         Refresh(s);
       return 1;

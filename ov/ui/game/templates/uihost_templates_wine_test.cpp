@@ -54,3 +54,46 @@ TEST_F(UiHostTemplates, PasteApplyLinkAndTheSummaries) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace uihost;
+
+class UiHostTemplatesBrowse : public UiHostInWorldRealmLog {};
+
+// The browser (uihost_run's "templates-browse" case): the player's skill
+// build saved as "Tests\Build one" with the system's keyboard (the file
+// holds the script's code of the realm's build), loaded back with the mouse
+// (the realm gets the attributes, none, and the skill bar), renamed in the
+// manage window to "Build two" and deleted; the files follow.
+TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
+  ASSERT_EQ(0, Run("templates-browse", L"-windowed", 150000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: templates browse done")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: templates save button 1")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: templates save window 0")) << s_log;
+  const std::vector<std::string> files = Lines(s_log, "uihost: templates file ");
+  ASSERT_EQ(4u, files.size()) << s_log;
+  // Saved, then renamed (the same code under the new name), then deleted.
+  const std::string saved = "Build one exists 1 ";
+  ASSERT_EQ(saved, files[0].substr(0, saved.size())) << s_log;
+  // The code of the realm's build as the script computes it.
+  const std::string code = files[0].substr(saved.size());
+  EXPECT_EQ(Narrow(kUiHostRealmBuild), code) << s_log;
+  EXPECT_EQ("Build one exists 0 (none)", files[1]) << s_log;
+  EXPECT_EQ("Build two exists 1 " + code, files[2]) << s_log;
+  EXPECT_EQ("Build two exists 0 (none)", files[3]) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: templates load button 1")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: templates load window 0")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 14u)) << s_log;
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 91u)) << s_log;
+  {
+    const std::string realm = RealmLog();
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 0 attributes for agent 100")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 91: a skill bar of 8 for agent 100")) << realm;
+  }
+  for (const char* name : {"templates-save", "templates-load"})
+    ExpectPicture(name, 3.0, 0.02, s_log);
+}
+
+}  // namespace

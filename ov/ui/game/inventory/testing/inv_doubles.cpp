@@ -221,6 +221,8 @@ void ItemCliGetNameText(uint32_t item, uint32_t, uint32_t, const wchar_t** name,
   *desc = TextEncode(30000 + item);
 }
 int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+// The template storage menu ("SaveLoad"): a plain frame.
+int TemplatesStorageMenuProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int CtlTextMlProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_DESTROY)
     g_texts.erase(hdr->frameId);

@@ -1,7 +1,10 @@
 """The template windows' UI data for gen_uidata.py: stand-in wording of the
-summary pane's and the code window's own texts (their forms are the game
-view's floating dialogs'; they use no art of their own). Texts other windows
-show too (24, 3, 9, 767, 54245) keep their wording of elsewhere, or none.
+summary pane's, the code window's and the browser's own texts (their forms
+are the game view's floating dialogs'), and the browser's art: the list's
+icons (folder, "..", template) and the storage menu's button backgrounds and
+icons (its highlight, 152636, is the skill list menu's). Texts other windows
+show too (24, 3, 9, 27, 40, 767, 54245) keep their wording of elsewhere, or
+none. Placeholders: %str1% takes parameter 7 or 10, %str2% 8 or 11, %str3% 9.
 
 templates_files() returns (forms, texts, art, cells) as uidata_chat.py does.
 """
@@ -31,8 +34,50 @@ TEXTS = {
     47354: 'Your account lacks %str2% for roleplaying characters (%str1%).',
     47355: 'Your account lacks %str2% for PvP characters (%str1%).',
     47356: 'This build is for a %str1%; %str3% is a %str2%.',
+    # The browser: list, load, save and manage windows, chat-log lines.
+    50530: 'Save Equipment Template',
+    50531: 'Save Skill Template',
+    54203: 'Manage Templates',
+    59775: 'Open',
+    59046: 'Refresh',
+    50524: '%str2% "%str3%" loaded for %str1%.',
+    54096: '%str2% "%str3%" holds no valid template for %str1%.',
+    54097: '%str2% "%str3%" could not be read for %str1%.',
+    54098: '%str2% "%str3%" could not be loaded for %str1%.',
+    54099: '%str1% has left the party.',
+    55528: '%str1% left before the equipment arrived.',
+    50529: '%str1% saved as "%str2%".',
+    54103: '%str1% "%str2%" could not be written.',
+    54104: '%str1% "%str2%" could not be saved.',
+    54206: 'Skills',
+    54205: 'Equipment',
+    54202: 'Delete',
+    54102: '%str1% "%str2%" deleted.',
+    54100: '%str1% "%str2%" could not be deleted.',
+    54101: '%str1% "%str2%" was not deleted.',
+    63266: 'Rename',
+    63267: 'New name:',
+    63268: 'Rename %str1%',
+    63269: '%str1% "%str2%" renamed to "%str3%".',
+    63270: '%str1% "%str2%" could not be renamed.',
+    # The storage menu's entries.
+    54455: 'Load',
+    54456: 'Manage',
+    54457: 'Save',
+}
+
+ART = [
+    (265578, 64, 16),   # list icons: three 16 x 16 (folder, "..", template)
+    (265577, 64, 32),   # storage menu button backgrounds: two 24 x 24
+    (265579, 128, 64),  # storage menu icons: ten 24 x 24, two per icon
+]
+
+CELLS = {
+    265578: (16, 16, 3),
+    265577: (24, 24, 2),
+    265579: (24, 24, 10),
 }
 
 
 def templates_files():
-    return [], TEXTS, [], {}
+    return [], TEXTS, ART, CELLS

@@ -1,9 +1,11 @@
 // The template windows' frame neighbours for their frame tests: the skill
 // and item images and the skill tip as plain frames that keep what they
-// were told (templates_frame_doubles.h), and the account's template store.
+// were told (templates_frame_doubles.h), the chat log; the state of the
+// store's double (templates_store_doubles.cpp).
 #include "ov/ui/game/templates/testing/templates_frame_doubles.h"
 
 #include "ov/account/cli/accttemplate.h"
+#include "ov/comm/commcli.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmwindows.h"
@@ -14,6 +16,18 @@ std::map<FrameId, std::array<uint32_t, 3>> g_itemShown;
 std::map<uint32_t, StoredTemplate> g_stored;
 uint32_t g_storeReads;
 std::map<FrameId, std::wstring> g_mlText;
+std::map<uint32_t, StoredDir> g_dirs;
+std::map<uint32_t, std::wstring> g_storedDir;
+bool g_ready[2];
+bool g_scanPending;
+uint32_t g_saveError = ACCOUNT_TEMPLATE_ERROR_NONE, g_deleteError = ACCOUNT_TEMPLATE_ERROR_NONE;
+std::vector<std::string> g_storeCalls;
+std::vector<std::wstring> g_posts;
+
+void FinishScan(uint32_t type) {
+  g_ready[type] = true;
+  FrameBroadcastMessage(UI_MSG_ACCOUNT_TEMPLATE_LOADED, (void*)(uintptr_t)type, nullptr);
+}
 
 void ResetFrames() {
   g_skillShown.clear();
@@ -21,6 +35,13 @@ void ResetFrames() {
   g_stored.clear();
   g_storeReads = 0;
   g_mlText.clear();
+  g_dirs.clear();
+  g_storedDir.clear();
+  g_ready[0] = g_ready[1] = false;
+  g_scanPending = false;
+  g_saveError = g_deleteError = ACCOUNT_TEMPLATE_ERROR_NONE;
+  g_storeCalls.clear();
+  g_posts.clear();
 }
 }  // namespace tpldouble
 
@@ -47,39 +68,11 @@ int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 
-const wchar_t* AccountCliTemplateGetName(uint32_t templateId) {
-  auto it = g_stored.find(templateId);
-  return it == g_stored.end() ? nullptr : it->second.name.c_str();
-}
-uint32_t AccountCliTemplateGetType(uint32_t templateId) {
-  auto it = g_stored.find(templateId);
-  return it == g_stored.end() ? ACCOUNT_TEMPLATE_TYPES : it->second.type;
-}
-bool AccountCliTemplateGetSkills(uint32_t templateId, AccountTemplateDataSkill* skillData, uint32_t* error) {
-  ++g_storeReads;
-  auto it = g_stored.find(templateId);
-  if (it == g_stored.end() || it->second.error != ACCOUNT_TEMPLATE_ERROR_NONE || it->second.type != 0) {
-    *error = it == g_stored.end() ? (uint32_t)ACCOUNT_TEMPLATE_ERROR_INVALID_NAME : it->second.error;
-    *skillData = {};
-    return false;
-  }
-  *skillData = it->second.skill;
-  return true;
-}
-bool AccountCliTemplateGetEquip(uint32_t templateId, AccountTemplateDataEquip* equipData, uint32_t* error) {
-  ++g_storeReads;
-  auto it = g_stored.find(templateId);
-  if (it == g_stored.end() || it->second.error != ACCOUNT_TEMPLATE_ERROR_NONE || it->second.type != 1) {
-    *error = it == g_stored.end() ? (uint32_t)ACCOUNT_TEMPLATE_ERROR_INVALID_NAME : it->second.error;
-    *equipData = {};
-    return false;
-  }
-  *equipData = it->second.equip;
-  return true;
-}
-
 // The marked-up text lines keep their coded text here (the engine's control
 // has no reader of it).
 void CtlTextMlSetCodedText(FrameId frameId, const wchar_t* codedText) {
   g_mlText[frameId] = codedText ? codedText : L"";
 }
+
+void CommCliPostCoded(uint32_t, const wchar_t* codedText) { g_posts.push_back(codedText ? codedText : L""); }
+

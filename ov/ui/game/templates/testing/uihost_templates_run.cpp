@@ -22,6 +22,7 @@
 //   templates case done
 #include <windows.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -29,8 +30,10 @@
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frame.h"
+#include "ov/account/cli/accttemplate.h"
 #include "ov/char/charcli.h"
 #include "ov/ui/game/gmviewint.h"
+#include "ov/ui/game/templates/templates.h"
 #include "ov/ui/game/templates/templatessummary.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
@@ -212,6 +215,243 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
       }); break;
     case 38:
       LogMsg(1, "uihost: templates case done");
+      return UIHOST_CASE_DONE;
+    default: break;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
+// uihost_run's template browser case ("templates-browse"), against the
+// realm's outpost world with Bram: the skills save window opens for the
+// player; with the system's keyboard the name "Tests\Build one" is pasted
+// into its name edit and Enter saves the build (picture "templates-save"
+// before). A file that cannot be read and a code Bram cannot take are put
+// into the same folder with one that fits him; the load window opens, the
+// folder is opened by a double click and the saved template loaded back
+// with the mouse (picture "templates-load": the two others greyed). The manage window renames the
+// template to "Build two" (Rename, the name pasted, the dialog's button)
+// and deletes it (Delete). The log gets:
+//   templates save button S            Save's state with the name typed
+//   templates file NAME exists E CODE  a file of the folder and its code
+//   templates load button L            Load's state for the saved template
+//   templates browse done
+namespace {
+
+enum : uint32_t { BROWSE_TICKS_MAX = 200, KIND_LOAD_SKILL = 3, KIND_MANAGE = 4, KIND_SAVE_SKILL = 6 };
+enum : int32_t { SAVE_BUTTON = 2, SAVE_NAME = 4, LOAD_BUTTON = 1, LOAD_LIST = 4, PAGE_DELETE = 1, PAGE_RENAME = 4,
+                 PAGE_LIST = 5, PAGE_DIALOG = 6, DLG_RENAME = 1, DLG_EDIT = 2 };
+
+unsigned s_browseAt, s_browseHeld;
+bool s_browseHeldOn;
+
+std::wstring TemplateFolder() {
+  wchar_t base[260] = {};
+  AccountCliTemplateGetDirPath(0, base);
+  return std::wstring(base) + L"\\Tests";
+}
+
+void WriteTemplateFile(const std::wstring& path, const char* text) {
+  CreateDirectoryW(TemplateFolder().c_str(), nullptr);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    LogMsg(2, "uihost: templates cannot write %S", path.c_str());
+    return;
+  }
+  DWORD written = 0;
+  WriteFile(f, text, (DWORD)strlen(text), &written, nullptr);
+  CloseHandle(f);
+}
+
+void LogFile(const wchar_t* name) {
+  const std::wstring path = TemplateFolder() + L"\\" + name + L".txt";
+  std::string code = "(none)";
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool exists = f != INVALID_HANDLE_VALUE;
+  if (exists) {
+    char text[512] = {};
+    DWORD read = 0;
+    ReadFile(f, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(f);
+    code = std::string(text, read);
+  }
+  LogMsg(1, "uihost: templates file %s exists %d %s", Narrow(name).c_str(), exists ? 1 : 0, code.c_str());
+}
+
+void Press(FrameId frame, unsigned phase) {
+  if (!frame) {
+    LogMsg(1, "uihost: templates nothing to press");
+    return;
+  }
+  Click(frame, phase == 0 ? 0 : phase == 1 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+}
+
+// The list pane's entry of a child code (folder d: 2d, template t: 2t+1).
+FrameId Entry(FrameId pane, int32_t code) {
+  FrameId page = 0, item = 0;
+  if (const FrameId view = pane ? FrameGetChild(pane, 0) : 0)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  if (page)
+    FrameSendMessage(page, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)code, &item);
+  return item;
+}
+int32_t TemplateCode(const wchar_t* name) {
+  for (uint32_t id = 0; AccountCliTemplateFindInDir(0, L"Tests\\", &id);)
+    if (!wcscmp(AccountCliTemplateGetName(id), name))
+      return (int32_t)(id * 2 + 1);
+  return -1;
+}
+int32_t FolderCode() {
+  for (uint32_t id = 0; AccountCliTemplateFindDir(0, L"", &id);)
+    if (!wcscmp(AccountCliTemplateGetDirName(id), L"Tests"))
+      return (int32_t)(id * 2);
+  return -1;
+}
+FrameId ManagePage() {
+  const FrameId w = Window(KIND_MANAGE);
+  FrameId page = 0;
+  if (const FrameId pages = w ? FrameGetChild(w, 0) : 0)
+    FrameSendMessage(pages, CTL_PAGE_MSG_GET_PAGE_FRAME, (void*)(uintptr_t)0, &page);
+  return page;
+}
+void Paste(const wchar_t* text) {
+  if (!Clipboard(text))
+    LogMsg(2, "uihost: templates clipboard refused");
+  Keys({{VK_CONTROL, true}, {'A', true}, {'A', false}, {VK_CONTROL, false}});
+  Keys({{VK_CONTROL, true}, {'V', true}, {'V', false}, {VK_CONTROL, false}});
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
+  bool inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "templates-browse", tick, BROWSE_TICKS_MAX, L"UiHostTemplates", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
+  if (!s_browseAt) {
+    if (!View() || CharCliAgentGetControlled() != PLAYER)
+      return UIHOST_CASE_GOES_ON;
+    uint32_t save[2] = {0, PLAYER};
+    FrameBroadcastMessage(UI_MSG_TEMPLATE_SAVE_OPEN, save, nullptr);
+    UiHostPointerKeep();
+    s_browseAt = tick;
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_browseHeldOn) {
+    ++s_browseHeld;
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_browseAt - s_browseHeld;
+  const FrameId save = Window(KIND_SAVE_SKILL), load = Window(KIND_LOAD_SKILL);
+  // Each step's window must be there (a missing one ends the case, logged).
+  const FrameId needed = t < 10 ? save : t >= 13 && t <= 26 ? load : t >= 30 && t <= 50 ? ManagePage() : 1;
+  if (!needed) {
+    LogMsg(1, "uihost: templates browse window missing at %u (manage %u)", t, (unsigned)Window(KIND_MANAGE));
+    return UIHOST_CASE_DONE;
+  }
+  switch (t) {
+    // The save window: the name pasted, Enter saves.
+    case 2: Press(FrameGetChild(save, SAVE_NAME), 0); break;
+    case 3: Press(FrameGetChild(save, SAVE_NAME), 1); break;
+    case 4: Press(FrameGetChild(save, SAVE_NAME), 2); break;
+    case 5: Paste(L"Tests\\Build one"); break;
+    case 7:
+      LogMsg(1, "uihost: templates save button %d", save && FrameIsEnabled(FrameGetChild(save, SAVE_BUTTON)) ? 1 : 0);
+      s_browseHeldOn = true;
+      UiHostWhenArtReady([] {
+        Picture("templates-save", Window(KIND_SAVE_SKILL));
+        s_browseHeldOn = false;
+      });
+      break;
+    case 9: Keys({{VK_RETURN, true}, {VK_RETURN, false}}); break;
+    case 11:
+      LogMsg(1, "uihost: templates save window %d", save ? 1 : 0);
+      LogFile(L"Build one");
+      // More files: one that cannot be read, a code Bram cannot take and
+      // one that fits him.
+      WriteTemplateFile(TemplateFolder() + L"\\Broken.txt", "!!!");
+      WriteTemplateFile(TemplateFolder() + L"\\Duelist.txt", Narrow(kUiHostSkillWarned).c_str());
+      WriteTemplateFile(TemplateFolder() + L"\\Fits.txt", Narrow(kUiHostSkill).c_str());
+      {
+        uint32_t open[2] = {0, PLAYER};
+        FrameBroadcastMessage(0x100001B6, open, nullptr);
+      }
+      break;
+    // The load window: the folder opened by a double click.
+    case 13: Press(Entry(FrameGetChild(load, LOAD_LIST), FolderCode()), 0); break;
+    case 14: {
+      // A double click: both clicks within the system's double-click time.
+      const FrameId folder = Entry(FrameGetChild(load, LOAD_LIST), FolderCode());
+      for (unsigned i = 0; i < 2; ++i) {
+        Press(folder, 1);
+        Press(folder, 2);
+      }
+      break;
+    }
+    case 16: {
+      wchar_t path[260] = {};
+      FrameSendMessage(FrameGetChild(load, LOAD_LIST), TEMPLATES_LIST_MSG_GET_PATH, path, nullptr);
+      LogMsg(1, "uihost: templates load path %s", Narrow(path).c_str());
+      break;
+    }
+    case 19: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 0); break;
+    case 20: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 1); break;
+    case 21: Press(Entry(FrameGetChild(load, LOAD_LIST), TemplateCode(L"Build one")), 2); break;
+    case 23:
+      LogMsg(1, "uihost: templates load button %d", load && FrameIsEnabled(FrameGetChild(load, LOAD_BUTTON)) ? 1 : 0);
+      Press(FrameGetChild(load, LOAD_BUTTON), 0);  // the pointer away from the list: no tooltip
+      s_browseHeldOn = true;
+      UiHostWhenArtReady([] {
+        Picture("templates-load", Window(KIND_LOAD_SKILL));
+        s_browseHeldOn = false;
+      });
+      break;
+    case 25: Press(FrameGetChild(load, LOAD_BUTTON), 1); break;
+    case 26: Press(FrameGetChild(load, LOAD_BUTTON), 2); break;
+    // The manage window: into the folder, rename, delete.
+    case 12: LogMsg(1, "uihost: templates load window open %d", load ? 1 : 0); break;
+    case 28: {
+      LogMsg(1, "uihost: templates load window %d", load ? 1 : 0);
+      uint32_t manage = 0;
+      FrameBroadcastMessage(0x100001B7, &manage, nullptr);
+      break;
+    }
+    case 30: {
+      const FrameId list = ManagePage() ? FrameGetChild(ManagePage(), PAGE_LIST) : 0;
+      const TemplatesListSelection folder = {(uint32_t)FolderCode() / 2, 0};
+      if (list) {
+        FrameSendMessage(list, TEMPLATES_LIST_MSG_SELECT, (void*)&folder, nullptr);
+        FrameSendMessage(list, TEMPLATES_LIST_MSG_OPEN, nullptr, nullptr);
+      }
+      break;
+    }
+    case 31:
+      LogMsg(1, "uihost: templates manage entry %d", TemplateCode(L"Build one"));
+      Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 0);
+      break;
+    case 32: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 1); break;
+    case 33: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build one")), 2); break;
+    case 34: Press(FrameGetChild(ManagePage(), PAGE_RENAME), 0); break;
+    case 35: Press(FrameGetChild(ManagePage(), PAGE_RENAME), 1); break;
+    case 36: Press(FrameGetChild(ManagePage(), PAGE_RENAME), 2); break;
+    case 38: Paste(L"Build two"); break;  // the dialog's edit has the focus
+    case 40: Press(FrameGetChild(FrameGetChild(ManagePage(), PAGE_DIALOG), DLG_RENAME), 0); break;
+    case 41: Press(FrameGetChild(FrameGetChild(ManagePage(), PAGE_DIALOG), DLG_RENAME), 1); break;
+    case 42: Press(FrameGetChild(FrameGetChild(ManagePage(), PAGE_DIALOG), DLG_RENAME), 2); break;
+    case 44:
+      LogFile(L"Build one");
+      LogFile(L"Build two");
+      break;
+    case 45: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build two")), 0); break;
+    case 46: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build two")), 1); break;
+    case 47: Press(Entry(FrameGetChild(ManagePage(), PAGE_LIST), TemplateCode(L"Build two")), 2); break;
+    case 48: Press(FrameGetChild(ManagePage(), PAGE_DELETE), 0); break;
+    case 49: Press(FrameGetChild(ManagePage(), PAGE_DELETE), 1); break;
+    case 50: Press(FrameGetChild(ManagePage(), PAGE_DELETE), 2); break;
+    case 52:
+      LogFile(L"Build two");
+      UiHostPointerRestore();
+      LogMsg(1, "uihost: templates browse done");
       return UIHOST_CASE_DONE;
     default: break;
   }
