@@ -53,6 +53,11 @@ int ReceiverProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId >= 0x100001b4 && hdr->msgId <= 0x100001b8) {
     const uint32_t* words = static_cast<const uint32_t*>(data);
     s_received.push_back({hdr->msgId, words[0], hdr->msgId == 0x100001b6 || hdr->msgId == 0x100001b8 ? words[1] : 0});
+    // The save window reads a record of up to 50 words after the two (the
+    // address sanitizer checks that the payload holds them); it is empty.
+    if (hdr->msgId == 0x100001b8)
+      for (uint32_t i = 2; i < 52; ++i)
+        EXPECT_EQ(words[i], 0u) << i;
     return 1;
   }
   return FrameCallNextProc(hdr, data, result);

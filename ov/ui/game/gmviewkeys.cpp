@@ -171,7 +171,9 @@ void OnTemplateKey(uint32_t key) {
     uint32_t manage = 2;
     FrameBroadcastMessage(kUiMsgTemplateManage, &manage, nullptr);
   } else {
-    uint32_t save[2] = {kind == 5 ? 1u : 0u, controlled};
+    // The save window's payload holds a record after the two words, read
+    // when no agent is given (no controlled agent yet): an empty one.
+    uint32_t save[2 + 50] = {kind == 5 ? 1u : 0u, controlled};
     FrameBroadcastMessage(kUiMsgTemplateSave, save, nullptr);
   }
 }

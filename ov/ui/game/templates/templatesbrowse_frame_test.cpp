@@ -444,12 +444,12 @@ TEST_F(TemplatesBrowse, SaveAHerosEquipment) {
   EXPECT_EQ(g_calls.back(), "RequestEquipSpec 200");
   Type(w, 4, L"Gear");
   EXPECT_FALSE(Usable(w, 2));
-  ItemCliEquipSpec spec = {};
-  spec.count = 3;
-  spec.entries[0].equipSlot = 2, spec.entries[0].pvpItem = 1, spec.entries[0].last = 0;
-  spec.entries[1].equipSlot = 7, spec.entries[1].pvpItem = 1;
-  spec.entries[2].equipSlot = 8, spec.entries[2].pvpItem = 1;
-  g_equipSpecs[200] = spec;
+  ItemCliEquipSpec slots = {};
+  slots.count = 3;
+  slots.entries[0].equipSlot = 2, slots.entries[0].pvpItem = 1, slots.entries[0].last = 0;
+  slots.entries[1].equipSlot = 7, slots.entries[1].pvpItem = 1;
+  slots.entries[2].equipSlot = 8, slots.entries[2].pvpItem = 1;
+  g_equipSpecs[200] = slots;
   uint32_t agent = kPlayer;  // the item client names the agent
   FrameBroadcastMessage(UI_MSG_ITEM_EQUIP_SPEC, &agent, nullptr);
   EXPECT_FALSE(Usable(w, 2));
