@@ -392,6 +392,34 @@ TEST_F(MissionCliMoreTest, ObserveRequestsAndGames) {
   EXPECT_EQ(Logged(L"not listed"), 1u);
 }
 
+// 0x1000010B ends a request: once on the server's answer to 140, at once on
+// a refusal of an unlisted game; an answer without a request is not one.
+TEST_F(MissionCliMoreTest, ObserveRequestEndedOnceAnswered) {
+  Observe(0x1234, 1);
+  Msg(413).Send();
+  s_events.clear();
+  MissionCliObserveAnswered();
+  EXPECT_TRUE(Take("ui").empty());
+  MissionCliObserveGame(0x1234);
+  EXPECT_TRUE(Take("ui").empty());
+  MissionCliObserveAnswered();
+  MissionCliObserveAnswered();
+  auto ui = Take("ui");
+  ASSERT_EQ(ui.size(), 1u);
+  EXPECT_EQ(ui[0].id, UI_MSG_OBSERVE_REQUEST_ENDED);
+  MissionCliObserveGame(0x9999);
+  ui = Take("ui");
+  ASSERT_EQ(ui.size(), 1u);
+  EXPECT_EQ(ui[0].id, UI_MSG_OBSERVE_REQUEST_ENDED);
+  EXPECT_TRUE(Take("send").empty());
+  // A reset forgets the pending request.
+  MissionCliObserveGame(0x1234);
+  MissionCliResetMore();
+  s_events.clear();
+  MissionCliObserveAnswered();
+  EXPECT_TRUE(Take("ui").empty());
+}
+
 TEST_F(MissionCliMoreTest, ProgressBars) {
   EXPECT_EQ(Progress(3, L"Capture", L"", 0xFF, 0.25f, 0.5f), 1u);
   MissionCliProgress p;

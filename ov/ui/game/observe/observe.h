@@ -154,15 +154,9 @@ void ObRosterSpan(uint32_t index, uint32_t n, float width, float* x0, float* x1)
 #include "engine/frame/frame.h"
 struct MissionCliObserveRecord;
 
-enum : uint32_t {
-  UI_MSG_OBSERVE_REQUEST_ENDED   = 0x1000010B,
-  UI_MSG_OBSERVED_TEAMS          = 0x1000010C,
-  UI_MSG_OBSERVE_LIST_UPDATED    = 0x1000010D,
-  UI_MSG_OBSERVE_PARTIES_READY   = 0x10000129,
-  OB_PREF_AUTO_OBSERVE           = 26,
-  OB_PREF_AUTO_CAMERA            = 24,
-  OB_PREF_HIDE_UI                = 25,
-};
+// Flag preferences: automatic observing, the automatic observer camera, the
+// timed hiding of the interface.
+enum : uint32_t { OB_PREF_AUTO_OBSERVE = 26, OB_PREF_AUTO_CAMERA = 24, OB_PREF_HIDE_UI = 25 };
 // The game list's messages (the browser's).
 enum : uint32_t {
   OB_LIST_ADD = 70, OB_LIST_CLEAR = 71, OB_LIST_KEYS = 72, OB_LIST_REMOVE = 73, OB_LIST_SELECT_DEFAULT = 74,
