@@ -94,7 +94,7 @@ int32_t ObGameIcon(uint32_t eventIndex, uint32_t missionId, const ObMissionRow& 
 }
 
 uint32_t ObEntryTitleText(uint32_t teamCount) {
-  return teamCount == 2 ? 835 : teamCount == 1 ? 834 : OB_TEXT_NONE;
+  return teamCount == 2 ? 835u : teamCount == 1 ? 834u : (uint32_t)OB_TEXT_NONE;
 }
 
 // ---- ordering
@@ -235,7 +235,7 @@ void ObHudPlace(const ObCorner& corner, float width, float height, float panelWi
 uint32_t ObPartiesShown(float width, uint32_t parties) {
   if (!(width > 0))
     return 0;
-  const float slots = std::ceil(width / OB_ROSTER_SLOT);
+  const float slots = std::ceil(width / (float)OB_ROSTER_SLOT);
   return slots < (float)parties ? (uint32_t)slots : parties;
 }
 
