@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/rtl/err.h"
 #include "engine/frame/frame.h"
 #include "engine/text/text.h"
 #include "ov/char/cli/charrequest.h"
@@ -66,7 +67,10 @@ const MissionCliObserveRecord* MissionCliObserveGetByKey(uint32_t key) {
       return Fix(g);
   return nullptr;
 }
-void MissionCliObserveGame(uint32_t key) { W().observeSent.push_back(key); }
+void MissionCliObserveGame(uint32_t key) {
+  ASSERTMSG(!W().strict || MissionCliObserveGetByKey(key), "context->observeTable.Find(gameKey)");
+  W().observeSent.push_back(key);
+}
 void MissionCliRequestObserveList() { ++W().listRequests; }
 uint32_t MissionCliTeamGetParty(uint32_t token, uint32_t n) {
   auto it = W().teamParty.find(token);

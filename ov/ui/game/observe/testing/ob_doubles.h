@@ -26,6 +26,9 @@ struct World {
   bool                               cameraMode8 = false;
   uint32_t                           recomputes  = 0;
   uint32_t                           nowMs       = 1000;
+  // Asking for a game the table lacks stops the program, as the mission
+  // client's request asserts.
+  bool                               strict = false;
 };
 World& W();
 void   ClearWorld();
