@@ -38,6 +38,7 @@
 #include "net/realm/realmparty.h"
 #include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmobserve.h"
 #include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
@@ -222,6 +223,8 @@ uint32_t OnMessage(const void* msg, void* param) {
   }
   if (id >= 134 && id <= 148)
     OnMission(static_cast<RealmConn*>(param), id, msg);
+  if (id == 30 || id == 140 || id == 141)
+    RealmObserveOnRequest(static_cast<RealmConn*>(param), id, msg);
   if (id >= 177 && id <= 189)
     RealmGuildOnRequest(static_cast<RealmConn*>(param), id, msg);
   if (id >= 99 && id <= 133)
@@ -484,6 +487,7 @@ void RealmWorldOnLogin(RealmConn* conn) {
     const WorldgenStart& start = kWorldgenStarts[0];
     if (RealmAgentEnabled())
       RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
+    RealmObserveRunWorld(conn);
   }
   if (world == "fight") {
     RunOutpost(conn, 1);
