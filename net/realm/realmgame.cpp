@@ -225,6 +225,18 @@ uint32_t OnMessage(const void* msg, void* param) {
     OnMission(static_cast<RealmConn*>(param), id, msg);
   if (id == 30 || id == 140 || id == 141)
     RealmObserveOnRequest(static_cast<RealmConn*>(param), id, msg);
+  // The observer asks for the games once its view is there: the watched
+  // game's rivals and the party server's word that the player observes come
+  // with the answer.
+  if (id == 141) {
+    bool observe = false;
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      observe = s_world == "observe";
+    }
+    if (observe)
+      RealmObserveRunWorld(static_cast<RealmConn*>(param));
+  }
   if (id >= 177 && id <= 189)
     RealmGuildOnRequest(static_cast<RealmConn*>(param), id, msg);
   if (id >= 99 && id <= 133)
@@ -487,7 +499,6 @@ void RealmWorldOnLogin(RealmConn* conn) {
     const WorldgenStart& start = kWorldgenStarts[0];
     if (RealmAgentEnabled())
       RealmAgentRunWorld(conn, "outpost", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
-    RealmObserveRunWorld(conn);
   }
   if (world == "fight") {
     RunOutpost(conn, 1);

@@ -135,7 +135,9 @@ void RealmObserveOnRequest(RealmConn* conn, uint32_t id, const void* msg) {
 }
 
 void RealmObserveRunWorld(RealmConn* conn) {
-  LogMsg(1, "Realm: the player observes (468)");
-  if (conn)
-    GameMsg(468).Send(conn);
+  LogMsg(1, "Realm: the player observes (468), a rival team's party 3 (team 7f)");
+  if (!conn)
+    return;
+  GameMsg(428).U(3).U(0x7F).U(1).U(2).U(0).Text("Rival Party").Send(conn);
+  GameMsg(468).Send(conn);
 }

@@ -4,8 +4,9 @@
 // the games changing between requests (the oldest goes, a new one comes);
 // 140 answered with a message line (430, 377): accepted for a listed game,
 // refused for one that has gone; the character channel's 30 (the automatic
-// observer camera) logged. In the "observe" world the party server also
-// says the player observes (468).
+// observer camera) logged. In the "observe" world each answer to 141 also
+// brings a rival team's party into the game (428: party 3 of team 0x7F) and
+// the party server's word that the player observes (468).
 #include <cstdint>
 #include <vector>
 
