@@ -119,6 +119,9 @@ FORMS = [
         # the top.
         ('Blurb', 700, 184, 316, 200, 'RT'), ('NotifyText', 262, 200, 500, 80, 'T'),
         ('Hint', 700, 400, 316, 200, 'RT'), ('Perf', 320, 56, 384, 18, 'T'),
+        # The observer's panels: the toggles under the mission status, the
+        # watched parties over the skill bar.
+        ('ObserveAuto', 8, 116, 140, 56, 'LT'), ('ObservedPartiesHud', 212, 460, 600, 200, 'B'),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
       # The unlock blurbs' queue, made on demand, places itself by the popup form.

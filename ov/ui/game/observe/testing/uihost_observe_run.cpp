@@ -211,6 +211,10 @@ void HudPicture() {
   for (FrameId r : Children(panel))
     shown += FrameIsShown(r);
   LogMsg(1, "uihost: observe rosters %u", shown);
+  UiHostLogRect("observe hud", hud);
+  UiHostLogRect("observe panel", panel);
+  for (FrameId r : Children(panel))
+    UiHostLogRect("observe roster", r);
   if (panel) {
     MathRect rect;
     FrameGetRect(&rect, panel);
