@@ -1,11 +1,14 @@
 // The auto observe control of the observer browser: a check box (kept in
 // flag preference 26) that starts a 15-second countdown; at its end the
 // browser picks a game. Message 70 restarts the countdown.
+#include <vector>
+
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/game/observe/obint.h"
 #include "ov/ui/game/observe/observe.h"
 #include "ov/ui/uicountdown.h"
 
@@ -53,27 +56,12 @@ class CObAutoObserve : public CUiCtlInstance {
     Start();
     ShowText();
   }
-  void Arrange(float width, float height) {
-    MathRect m = {0, 0, width, height};
+  std::vector<FrameId> Stack() const {
+    std::vector<FrameId> out;
     for (int32_t code : {AUTO_CHECK, AUTO_TEXT})
-      if (FrameId c = FrameGetChild(m_frame, code)) {
-        FramePoint size = {0, 0};
-        FrameMeasure(&size, c, FramePoint{width, height});
-        FrameMarginsParams p = {};
-        p.inputMask          = FrameMarginsParams::INPUT_HEIGHT;
-        p.height             = size.y;
-        FrameMarginsPlace(c, TOP | FILL_H | MARGINS_CONSUME_V, &m, &p);
-      }
-  }
-  float Measure(float width) {
-    float h = 0;
-    for (int32_t code : {AUTO_CHECK, AUTO_TEXT})
-      if (FrameId c = FrameGetChild(m_frame, code)) {
-        FramePoint size = {0, 0};
-        FrameMeasure(&size, c, FramePoint{width, 1000.0f});
-        h += size.y;
-      }
-    return h;
+      if (FrameId c = FrameGetChild(m_frame, code))
+        out.push_back(c);
+    return out;
   }
 
  private:
@@ -131,13 +119,13 @@ int ObAutoObserveProc(const FrameMsgHdr* hdr, void* data, void* result) {
         return 1;
       case FRAME_MSG_ARRANGE: {
         const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
-        ctl->Arrange(a->clientWidth, a->clientHeight);
+        ObStackPlace(ctl->Stack(), a->clientWidth, a->clientHeight);
         return 1;
       }
       case FRAME_MSG_MEASURE: {
         FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
         m->size[0]            = m->availWidth;
-        m->size[1]            = ctl->Measure(m->availWidth);
+        m->size[1]            = ObStackMeasure(ctl->Stack(), m->availWidth);
         return 1;
       }
       default:

@@ -23,15 +23,6 @@ enum : int32_t { CAT_HEADER = 0, CAT_LIST = 1 };
 
 void* Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
 
-std::vector<FrameId> Items(FrameId list) {
-  std::vector<FrameId> out;
-  for (FrameId f = list ? FrameGetRelative(list, FRAME_REL_CHILD_FIRST, 0) : 0; f;
-       f = FrameGetRelative(list, FRAME_REL_CHILD_NEXT, f))
-    if (!FrameIsDestroying(f))
-      out.push_back(f);
-  return out;
-}
-
 // The most recently started game first; a game the table no longer holds
 // goes last (the table changes between the list's refreshes).
 bool GameAfter(FrameId a, FrameId b) {
@@ -101,13 +92,13 @@ class CObGameCategory : public CUiCtlInstance {
         const bool shown = List() && FrameIsShown(List());
         if (keys->kind == OB_KEYS_ALL || (keys->kind == OB_KEYS_COLLAPSED && !shown) ||
             (keys->kind == OB_KEYS_EXPANDED && shown))
-          for (FrameId entry : Items(List()))
+          for (FrameId entry : ObChildren(List()))
             keys->keys->push_back((uint32_t)FrameGetChildCode(entry));
         return true;
       }
       case OB_CAT_IS_EMPTY:
         ASSERTMSG(result, "isEmpty");
-        *static_cast<uint32_t*>(result) = Items(List()).empty();
+        *static_cast<uint32_t*>(result) = ObChildren(List()).empty();
         return true;
       case OB_CAT_NAME: {
         ASSERTMSG(result, "name");
@@ -133,7 +124,7 @@ class CObGameCategory : public CUiCtlInstance {
         return true;
       }
       case OB_CAT_SELECT_FIRST: {
-        const std::vector<FrameId> entries = Items(List());
+        const std::vector<FrameId> entries = ObChildren(List());
         uint32_t                   key     = 0;
         if (!entries.empty()) {
           key = (uint32_t)FrameGetChildCode(entries[0]);
@@ -147,26 +138,8 @@ class CObGameCategory : public CUiCtlInstance {
         return false;
     }
   }
-  float Measure(float width) {
-    float h = 0;
-    for (FrameId c : Stack()) {
-      FramePoint size = {0, 0};
-      FrameMeasure(&size, c, FramePoint{width, 100000.0f});
-      h += size.y;
-    }
-    return h;
-  }
-  void Arrange(float width, float height) {
-    MathRect m = {0, 0, width, height};
-    for (FrameId c : Stack()) {
-      FramePoint size = {0, 0};
-      FrameMeasure(&size, c, FramePoint{width, 100000.0f});
-      FrameMarginsParams p = {};
-      p.inputMask          = FrameMarginsParams::INPUT_HEIGHT;
-      p.height             = size.y;
-      FrameMarginsPlace(c, TOP | FILL_H | MARGINS_CONSUME_V, &m, &p);
-    }
-  }
+  float Measure(float width) { return ObStackMeasure(Stack(), width); }
+  void  Arrange(float width, float height) { ObStackPlace(Stack(), width, height); }
 
  private:
   FrameId              List() const { return FrameGetChild(m_frame, CAT_LIST); }

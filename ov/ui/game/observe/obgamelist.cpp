@@ -29,15 +29,6 @@ FrameId Page(FrameId view) {
   return page;
 }
 
-std::vector<FrameId> Items(FrameId list) {
-  std::vector<FrameId> out;
-  for (FrameId f = list ? FrameGetRelative(list, FRAME_REL_CHILD_FIRST, 0) : 0; f;
-       f = FrameGetRelative(list, FRAME_REL_CHILD_NEXT, f))
-    if (!FrameIsDestroying(f))
-      out.push_back(f);
-  return out;
-}
-
 bool CategoryAfter(FrameId a, FrameId b) {
   CArray<wchar_t> x, y;
   FrameSendMessage(a, OB_CAT_NAME, nullptr, &x);
@@ -90,7 +81,7 @@ class CObGameList : public CUiCtlInstance {
       case OB_LIST_KEYS: {
         ObKeysMsg* keys = static_cast<ObKeysMsg*>(data);
         ASSERTMSG(keys && keys->keys, "gameKeys");
-        for (FrameId cat : Items(Categories()))
+        for (FrameId cat : ObChildren(Categories()))
           FrameSendMessage(cat, OB_CAT_KEYS, keys, nullptr);
         return true;
       }
@@ -147,7 +138,7 @@ class CObGameList : public CUiCtlInstance {
   }
   void Remove(uint32_t key) {
     FrameId list = Categories();
-    for (FrameId cat : Items(list)) {
+    for (FrameId cat : ObChildren(list)) {
       FrameSendMessage(cat, OB_CAT_REMOVE, Ptr(key), nullptr);
       uint32_t empty = 0;
       FrameSendMessage(cat, OB_CAT_IS_EMPTY, nullptr, &empty);
@@ -162,7 +153,7 @@ class CObGameList : public CUiCtlInstance {
   }
   uint32_t SelectDefault() {
     uint32_t key = 0;
-    for (FrameId cat : Items(Categories())) {
+    for (FrameId cat : ObChildren(Categories())) {
       if (!FrameIsShown(cat))
         continue;
       m_quiet = true;

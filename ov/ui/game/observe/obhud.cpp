@@ -18,6 +18,7 @@
 #include "ov/ui/controls/uictlinstance.h"
 #include "ov/ui/game/gmcam.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/observe/obint.h"
 #include "ov/ui/game/observe/observe.h"
 #include "ov/ui/game/party/ptwnd.h"
 
@@ -96,8 +97,7 @@ class CPartiesPanel : public CUiCtlInstance {
   }
   void Measure(FrameMeasureRecord* m) {
     float h = 0;
-    for (FrameId r = FrameGetRelative(m_frame, FRAME_REL_CHILD_FIRST, 0); r;
-         r = FrameGetRelative(m_frame, FRAME_REL_CHILD_NEXT, r))
+    for (FrameId r : ObChildren(m_frame))
       if (FrameIsShown(r)) {
         FramePoint size = {0, 0};
         FrameMeasure(&size, r, FramePoint{(float)OB_ROSTER_WIDTH, m->availHeight});
@@ -109,10 +109,9 @@ class CPartiesPanel : public CUiCtlInstance {
   void Arrange(float width, float height) {
     const uint32_t n = ObPartiesShown(width, (uint32_t)m_parties.size());
     std::vector<ObRosterChild> children;
-    for (FrameId r = FrameGetRelative(m_frame, FRAME_REL_CHILD_FIRST, 0); r;
-         r = FrameGetRelative(m_frame, FRAME_REL_CHILD_NEXT, r)) {
+    for (FrameId r : ObChildren(m_frame)) {
       const int32_t code = FrameGetChildCode(r);
-      if (code < (int32_t)OB_ROSTER_CODE_BASE || FrameIsDestroying(r))
+      if (code < (int32_t)OB_ROSTER_CODE_BASE)
         continue;
       children.push_back({(uint32_t)code - OB_ROSTER_CODE_BASE, FrameIsShown(r), false});
     }

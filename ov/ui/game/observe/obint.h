@@ -2,6 +2,7 @@
 // The observer windows' private messages between the game list, its
 // categories, entries and card.
 #include <cstdint>
+#include <vector>
 
 #include "engine/frame/frame.h"
 
@@ -32,3 +33,8 @@ const wchar_t* ObCategoryCodedName(uint32_t category, const MissionCliObserveRec
 // A team's coded name from the server; text 3 when it is not a sound coded
 // text.
 const wchar_t* ObTeamName(const wchar_t* coded);
+// The live children of a frame in order; frames stacked from the top over
+// the full width, each as tall as it measures.
+std::vector<FrameId> ObChildren(FrameId parent);
+float                ObStackMeasure(const std::vector<FrameId>& frames, float width);
+void                 ObStackPlace(const std::vector<FrameId>& frames, float width, float height);
