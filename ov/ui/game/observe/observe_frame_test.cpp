@@ -225,6 +225,11 @@ TEST_F(ObserveTest, CardShowsTheGameAndHidesAGoneOne) {
   EXPECT_EQ(Coded(time), std::wstring(TextEncodeF(829, TEXT_PARAM_SEG1, TextEncodeF(9001, TEXT_PARAM_NUM1, 4, 0), 0)));
   FrameSendMessage(card, OB_CARD_SHOW, (void*)(uintptr_t)8, nullptr);
   EXPECT_EQ(Coded(FrameGetChild(card, 0)), std::wstring(TextEncode(3)));
+  // A mission the tables do not have (ids of 877 and more from the server):
+  // text 3, no row asked for.
+  AddGame(9, 2, 0, 1, 2, 900);
+  FrameSendMessage(card, OB_CARD_SHOW, (void*)(uintptr_t)9, nullptr);
+  EXPECT_EQ(Coded(FrameGetChild(card, 3)), std::wstring(TextEncode(3)));
   // The table lost the game before the list did: the card hides.
   RemoveGame(7);
   FrameSendMessage(card, OB_CARD_SHOW, (void*)(uintptr_t)7, nullptr);

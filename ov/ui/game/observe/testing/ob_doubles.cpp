@@ -79,6 +79,8 @@ uint32_t MissionCliTeamGetParty(uint32_t token, uint32_t n) {
 
 const ConstMission* ConstMissionFind(uint32_t mission) {
   static ConstMission s_rows[4];
+  // The windows check a server's mission id before asking for its row.
+  ASSERTMSG(mission < 877, "mission < MISSIONS");
   if (mission >= 4 && mission != 10 && mission != 75)
     return nullptr;
   ConstMission& row = s_rows[mission % 4];
