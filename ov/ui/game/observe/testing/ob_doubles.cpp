@@ -89,7 +89,11 @@ const ConstMission* ConstMissionFind(uint32_t mission) {
   row.unread21 = mission == 10 ? 3 : 0;
   return &row;
 }
-uint32_t ConstObserveGetCategoryName(uint32_t type) { return 40000 + type; }
+// As the real table, the category names of types 0 to 9 only.
+uint32_t ConstObserveGetCategoryName(uint32_t type) {
+  ASSERTMSG(type < 10, "category < arrsize(s_categoryName)");
+  return 40000 + type;
+}
 uint32_t ConstObserveGetEventName(uint32_t index) { return 30000 + index; }
 uint32_t ConstColorGetArgb(uint32_t colorId) { return 0xFF000000 | colorId; }
 bool     ConstTabardIsValid(const ConstTabard&) { return true; }
