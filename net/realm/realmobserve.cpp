@@ -24,7 +24,7 @@ struct Game {
 // (none, special 3 and 12, unnamed 25, named 100), one, two and no teams.
 const Game kGames[] = {
     {0x0B000001, 1, 12, 0, 0, 2, {"Red Oaks", "Blue Rivers"}, {1, 2}, {true, false}},
-    {0x0B000002, 1, 3, 0, 3, 2, {"Dawn", "Dusk"}, {3, 4}, {false, false}},
+    {0x0B000002, 1, 3, 0, 3, 2, {"Dawn", "Dusk"}, {3, 4}, {true, true}},
     {0x0B000003, 2, 45, 0, 12, 1, {"Lone Wolves", ""}, {5, 0}, {true, false}},
     {0x0B000004, 1, 7, 0, 25, 2, {"North", "South"}, {1, 2}, {false, false}},
     {0x0B000005, 3, 90, 0, 100, 2, {"Eagles", "Hawks"}, {6, 7}, {false, true}},

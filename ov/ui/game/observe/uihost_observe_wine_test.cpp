@@ -30,6 +30,8 @@ TEST_F(UiHostObserve, BrowserObservesAndRotates) {
   // Inside a category the most recently started game first.
   EXPECT_EQ((std::vector<std::string>{"2,3"}), Lines(s_log, "uihost: observe category 0 ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"4,5"}), Lines(s_log, "uihost: observe category 12 ")) << s_log;
+  // The default game's card: both teams' capes.
+  EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: observe capes ")) << s_log;
   // Enabled with the default game, again after the answer, and after each
   // automatic pick's answer.
   const std::vector<std::string> buttons = Lines(s_log, "uihost: observe button ");

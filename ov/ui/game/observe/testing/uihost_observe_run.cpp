@@ -20,6 +20,7 @@
 //   observe categories C,C,...         the categories in order
 //   observe category C K,K,...         each category's games in order
 //   observe button B                   1 when Observe is enabled
+//   observe capes A B                  whether the card's capes hold a cape
 //   observe picked K                   the automatic pick (the selection)
 //   observe camera P                   the camera preference after the click
 //   observe rosters N                  the rosters shown
@@ -44,6 +45,7 @@
 #include "ov/ui/game/observe/observe.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
+#include "ov/ui/uitabard.h"
 
 namespace {
 
@@ -162,6 +164,10 @@ void Observe() {
 }
 
 void Picture() {
+  // The default game's teams both play under capes.
+  if (FrameId card = List() ? FrameGetChild(List(), 1) : 0)
+    LogMsg(1, "uihost: observe capes %d %d", UiTabardGetId(FrameGetChild(card, 5)) ? 1 : 0,
+           UiTabardGetId(FrameGetChild(card, 6)) ? 1 : 0);
   MathRect panel;
   FrameGetRect(&panel, s_panel);
   UiHostPicture("observe-list", &panel, 1);
