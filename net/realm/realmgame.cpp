@@ -38,6 +38,7 @@
 #include "net/realm/realmparty.h"
 #include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmobserve.h"
 #include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
@@ -222,6 +223,20 @@ uint32_t OnMessage(const void* msg, void* param) {
   }
   if (id >= 134 && id <= 148)
     OnMission(static_cast<RealmConn*>(param), id, msg);
+  if (id == 30 || id == 140 || id == 141)
+    RealmObserveOnRequest(static_cast<RealmConn*>(param), id, msg);
+  // The observer asks for the games once its view is there: the watched
+  // game's rivals and the party server's word that the player observes come
+  // with the answer.
+  if (id == 141) {
+    bool observe = false;
+    {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      observe = s_world == "observe";
+    }
+    if (observe)
+      RealmObserveRunWorld(static_cast<RealmConn*>(param));
+  }
   if (id >= 177 && id <= 189)
     RealmGuildOnRequest(static_cast<RealmConn*>(param), id, msg);
   if (id >= 99 && id <= 133)

@@ -244,6 +244,9 @@ void MissionCliFeatRequest(uint32_t board, uint32_t group);
 // Games that may be observed.
 enum : uint32_t {
   UI_MSG_OBSERVE_LIST        = 0x1000010D,  // no data
+  // An observe request (140) was answered (a redirect, a location, a
+  // message line) or refused; no data.
+  UI_MSG_OBSERVE_REQUEST_ENDED = 0x1000010B,
   MISSION_OBSERVE_TEAMS      = 2,
   MISSION_OBSERVE_NAME_UNITS = 48,
 };
@@ -265,8 +268,11 @@ struct MissionCliObserveRecord {
 uint32_t                       MissionCliObserveGetCount();
 const MissionCliObserveRecord* MissionCliObserveGetByIndex(uint32_t index);
 const MissionCliObserveRecord* MissionCliObserveGetByKey(uint32_t gameKey);
-// Asks to observe a listed game (140); an unlisted one is refused, logged.
+// Asks to observe a listed game (140); an unlisted one is refused, logged,
+// and ends the request at once.
 void                           MissionCliObserveGame(uint32_t gameKey);
+// The server's answer to a pending observe request: ends it (once).
+void                           MissionCliObserveAnswered();
 // Asks for the list (141) at most once in 15 s; sooner the last list is
 // announced again.
 void                           MissionCliRequestObserveList();

@@ -572,6 +572,23 @@ TEST_F(MissionCli, NotifyTextCollectsAndShowsOnce) {
   EXPECT_EQ(0xFFFF0000u, S().broadcasts.back().words[2]);
 }
 
+// The answers that end an observe request: a message line (the refusal's
+// text), a location and a redirect; other messages do not.
+TEST_F(MissionCli, ObserveRequestEndsWithTheServersAnswer) {
+  const uint8_t time[8] = {};
+  Msg(378).Handle();
+  Msg(430).Text(L"x").Handle();
+  EXPECT_EQ(0u, Calls("observe answered").size());
+  Msg(377).U(0).Handle();
+  EXPECT_EQ(1u, Calls("observe answered").size());
+  Msg(408).U(9).U(120).U(1).U(3).U(2).U(1).Handle();
+  EXPECT_EQ(2u, Calls("observe answered").size());
+  Msg(419).U(9).U(120).U(1).U(1).U(0).U(1).U(600001).F2(0, 0).U(0).U(0).U(0).Text(L"A").Raw(time, 8).Handle();
+  EXPECT_EQ(3u, Calls("observe answered").size());
+  Msg(420).Raw(vectors::kAddress, 24).U(4).U(0).U(120).U(1).U(0).Handle();
+  EXPECT_EQ(4u, Calls("observe answered").size());
+}
+
 TEST_F(MissionCli, NotifyTextIsCapped) {
   const std::wstring fragment(121, L'x');
   for (int i = 0; i < 40; ++i)

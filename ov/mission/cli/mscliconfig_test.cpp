@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "net/msg/testdata/msg_test_channel.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmobserve.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 #include "mission_vectors.inc"
@@ -395,6 +397,34 @@ TEST_F(MissionCliMoreTest, ObserveRequestsAndGames) {
   EXPECT_EQ(sent[0].id, 140u);
   EXPECT_EQ(sent[0].words, std::vector<uint32_t>{0x1234});
   EXPECT_EQ(Logged(L"not listed"), 1u);
+}
+
+// 0x1000010B ends a request: once on the server's answer to 140, at once on
+// a refusal of an unlisted game; an answer without a request is not one.
+TEST_F(MissionCliMoreTest, ObserveRequestEndedOnceAnswered) {
+  Observe(0x1234, 1);
+  Msg(413).Send();
+  s_events.clear();
+  MissionCliObserveAnswered();
+  EXPECT_TRUE(Take("ui").empty());
+  MissionCliObserveGame(0x1234);
+  EXPECT_TRUE(Take("ui").empty());
+  MissionCliObserveAnswered();
+  MissionCliObserveAnswered();
+  auto ui = Take("ui");
+  ASSERT_EQ(ui.size(), 1u);
+  EXPECT_EQ(ui[0].id, UI_MSG_OBSERVE_REQUEST_ENDED);
+  MissionCliObserveGame(0x9999);
+  ui = Take("ui");
+  ASSERT_EQ(ui.size(), 1u);
+  EXPECT_EQ(ui[0].id, UI_MSG_OBSERVE_REQUEST_ENDED);
+  EXPECT_TRUE(Take("send").empty());
+  // A reset forgets the pending request.
+  MissionCliObserveGame(0x1234);
+  MissionCliResetMore();
+  s_events.clear();
+  MissionCliObserveAnswered();
+  EXPECT_TRUE(Take("ui").empty());
 }
 
 TEST_F(MissionCliMoreTest, ProgressBars) {
@@ -778,10 +808,12 @@ namespace realmmore {
 using namespace gamemsgdesc;
 
 std::vector<uint32_t> s_handled;
+std::vector<uint32_t> s_received;
 
 uint32_t Dispatch(const void* msg, void*) {
   uint32_t id;
   memcpy(&id, msg, 4);
+  s_received.push_back(id);
   if (MissionCliHandleMore(msg))
     s_handled.push_back(id);
   return 1;
@@ -815,6 +847,50 @@ class MissionCliRealmTest : public MissionCliMoreTest {
   RealmConn* realm = nullptr;
   MsgConn*   client = nullptr;
 };
+
+// The realm's observable games: 141 answered with games of every type, the
+// events' kinds and team counts, then the commit; the list changes between
+// requests; 140 answered with a message line, accepted for a listed game and
+// refused for one that has gone.
+TEST_F(MissionCliRealmTest, ObserveListsAndRequests) {
+  RealmObserveReset();
+  Connect();
+  Pump();
+  auto ask = [&](std::vector<uint32_t> record) {
+    MsgSend(client, (uint32_t)record.size() * 4, record.data());
+    ASSERT_TRUE(realmtesting::Pump(pipe, realm, client, true));
+  };
+  s_received.clear();
+  ask({141});
+  ASSERT_FALSE(s_received.empty());
+  EXPECT_EQ(s_received.back(), 413u);
+  ASSERT_EQ(MissionCliObserveGetCount(), 15u);
+  std::set<uint32_t> types, events, teams;
+  for (uint32_t i = 0; i < MissionCliObserveGetCount(); ++i) {
+    const MissionCliObserveRecord* r = MissionCliObserveGetByIndex(i);
+    types.insert(r->values[0]);
+    events.insert(r->values[1]);
+    teams.insert(r->teamCount);
+  }
+  EXPECT_EQ(types, (std::set<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+  EXPECT_EQ(events, (std::set<uint32_t>{0, 3, 12, 25, 100}));
+  EXPECT_EQ(teams, (std::set<uint32_t>{0, 1, 2}));
+  const uint32_t first = MissionCliObserveGetByIndex(0)->gameKey;
+  ask({141});
+  EXPECT_EQ(MissionCliObserveGetCount(), 15u);
+  EXPECT_FALSE(MissionCliObserveGetByKey(first));
+  EXPECT_TRUE(MissionCliObserveGetByKey(0x0B000100));
+  EXPECT_EQ(RealmObserveGames().size(), 15u);
+  s_received.clear();
+  ask({140, 0x0B000002});
+  EXPECT_EQ(s_received, (std::vector<uint32_t>{430, 377}));
+  ask({140, first});
+  EXPECT_EQ(RealmObserveRequests(), (std::vector<uint32_t>{0x0B000002, first}));
+  EXPECT_EQ(Logged(L"accepted"), 1u);
+  EXPECT_EQ(Logged(L"refused"), 1u);
+  ask({30, 1});
+  EXPECT_EQ(Logged(L"automatic observer camera 1"), 1u);
+}
 
 TEST_F(MissionCliRealmTest, OutpostWorldMissionParts) {
   Connect();

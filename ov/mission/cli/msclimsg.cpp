@@ -234,7 +234,10 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
       FrameBroadcastMessage(UI_MSG_PLAYER_FLAGS, nullptr, nullptr);
       return 1;
     }
-    case 377: ShowText(true, MsgReadU32(msg, 4) & 0xFF); return 1;
+    case 377:
+      ShowText(true, MsgReadU32(msg, 4) & 0xFF);
+      MissionCliObserveAnswered();
+      return 1;
     case 378: ShowText(false, 0); return 1;
     case 379:
       MissionCliSetChapterMasks(MsgReadU32(msg, 4) & 0xFF, MsgReadU32(msg, 8) & 0xFF, MsgReadU32(msg, 12) & 0xFF, MsgReadU32(msg, 16) & 0xFF);
@@ -287,7 +290,10 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
       return 1;
     }
     case 404: MissionCliOnEnterMap404(msg); return 1;
-    case 408: MissionCliOnLocation(msg, false); return 1;
+    case 408:
+      MissionCliOnLocation(msg, false);
+      MissionCliObserveAnswered();
+      return 1;
     case 409: {
       float fraction;
       memcpy(&fraction, static_cast<const uint8_t*>(msg) + 4, 4);
@@ -296,8 +302,14 @@ uint32_t MissionCliHandleMessage(const void* msg, void*) {
     }
     case 410: LogOnce(&s_loggedMusic, "the battle music mode"); return 1;
     case 411: FrameBroadcastMessage(UI_MSG_DIALOG, (void*)Text(msg, 4, 122, text), nullptr); return 1;
-    case 419: MissionCliOnLocation(msg, true); return 1;
-    case 420: MissionCliOnRedirect(msg); return 1;
+    case 419:
+      MissionCliOnLocation(msg, true);
+      MissionCliObserveAnswered();
+      return 1;
+    case 420:
+      MissionCliOnRedirect(msg);
+      MissionCliObserveAnswered();
+      return 1;
     case 425: LogOnce(&s_loggedFireworks, "the fireworks"); return 1;
     case 426:
       ItemCliTrackDownloads();

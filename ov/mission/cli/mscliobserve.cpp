@@ -1,5 +1,7 @@
 // Observable games: 412 stages a game, 413 replaces the list with the staged
-// games in arrival order. At most 256 games are staged; later ones are
+// games in arrival order. An observe request (140) ends with the server's
+// answer: a redirect (420), a location (408, 419) or a message line (377,
+// the refusal's text), each broadcasting 0x1000010B once. At most 256 games are staged; later ones are
 // refused, logged.
 #include <cstring>
 
@@ -25,6 +27,7 @@ struct Game {
 CArray<Game*> s_list;
 CArray<Game*> s_pending;
 uint32_t      s_lastRequest;  // 0: never
+bool          s_observePending;  // 140 sent, not answered yet
 
 void FreeAll(CArray<Game*>* games) {
   for (Game* g : *games)
@@ -65,7 +68,8 @@ void MissionCliObserveCommit() {
 void MissionCliObserveReset() {
   FreeAll(&s_list);
   FreeAll(&s_pending);
-  s_lastRequest = 0;
+  s_lastRequest    = 0;
+  s_observePending = false;
 }
 
 uint32_t MissionCliObserveGetCount() { return s_list.Count(); }
@@ -84,10 +88,19 @@ const MissionCliObserveRecord* MissionCliObserveGetByKey(uint32_t gameKey) {
 void MissionCliObserveGame(uint32_t gameKey) {
   if (!MissionCliObserveGetByKey(gameKey)) {
     LogMsg(2, "MissionCli: game %08x to observe is not listed", gameKey);
+    FrameBroadcastMessage(UI_MSG_OBSERVE_REQUEST_ENDED, nullptr, nullptr);
     return;
   }
   uint32_t record[2] = {140, gameKey};
   MissionCliSend(sizeof(record), record);
+  s_observePending = true;
+}
+
+void MissionCliObserveAnswered() {
+  if (!s_observePending)
+    return;
+  s_observePending = false;
+  FrameBroadcastMessage(UI_MSG_OBSERVE_REQUEST_ENDED, nullptr, nullptr);
 }
 
 void MissionCliRequestObserveList() {

@@ -22,10 +22,6 @@ void Absent(bool* logged, const char* name) {
   static bool s_logged;      \
   Absent(&s_logged, name)
 
-void ObContextCreate() { GM_ABSENT("ObContextCreate"); }
-void ObContextDestroy() { GM_ABSENT("ObContextDestroy"); }
-void ObContextReset() { GM_ABSENT("ObContextReset"); }
-
 // The HUD's panes and windows: plain frames that pass every message on.
 #define GM_ABSENT_PROC(proc)                                         \
   int proc(const FrameMsgHdr* hdr, void* data, void* result) {       \
@@ -34,8 +30,6 @@ void ObContextReset() { GM_ABSENT("ObContextReset"); }
     }                                                                \
     return FrameCallNextProc(hdr, data, result);                     \
   }
-GM_ABSENT_PROC(ObAutoProc)
-GM_ABSENT_PROC(ObPartiesHudProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
@@ -45,7 +39,6 @@ void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmObserveSelectProc)
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)

@@ -55,6 +55,8 @@ The pack holds, by base id:
   (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py);
 - the guild window's forms and stand-in wording
   (ov/ui/game/guild/testdata/uidata_guild.py);
+- the observer browser's forms, icon sheet and stand-in wording
+  (ov/ui/game/observe/testdata/uidata_observe.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -117,6 +119,9 @@ FORMS = [
         # the top.
         ('Blurb', 700, 184, 316, 200, 'RT'), ('NotifyText', 262, 200, 500, 80, 'T'),
         ('Hint', 700, 400, 316, 200, 'RT'), ('Perf', 320, 56, 384, 18, 'T'),
+        # The observer's panels: the toggles under the mission status, the
+        # watched parties over the skill bar.
+        ('ObserveAuto', 8, 116, 140, 56, 'LT'), ('ObservedPartiesHud', 212, 460, 600, 200, 'B'),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
       # The unlock blurbs' queue, made on demand, places itself by the popup form.
@@ -1023,6 +1028,13 @@ def guild_files():
     return uidata_guild.guild_files()
 
 
+def observe_files():
+    """The observer browser's forms, texts and art (ov/ui/game/observe/testdata/uidata_observe.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'observe', 'testdata'))
+    import uidata_observe  # noqa: E402
+    return uidata_observe.observe_files()
+
+
 def templates_files():
     """The template windows' texts (ov/ui/game/templates/testdata/uidata_templates.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'templates', 'testdata'))
@@ -1066,7 +1078,8 @@ def form_file():
                                             char_create_pages_files()[0] + store_files()[0] +
                                             skill_files()[4] + chat_files()[0] + vendor_files()[0] +
                                             inventory_files()[0] + looks_files()[0] + party_files()[0] +
-                                            skilldlg_files()[0] + guild_files()[0]):
+                                            skilldlg_files()[0] + guild_files()[0] +
+                                            observe_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1236,7 +1249,7 @@ def art_pixels(base_id, width, height):
              or book_files()[1].get(base_id))
              or deck_files()[3].get(base_id)
              or guild_files()[3].get(base_id)
-             or templates_files()[3].get(base_id))
+             or templates_files()[3].get(base_id) or observe_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
                  'lit' if base_id in LIT_ART else 'plain')
@@ -1318,7 +1331,8 @@ def string_files():
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
-                          **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1]}.items():
+                          **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1],
+                          **observe_files()[1]}.items():
         texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
@@ -1391,7 +1405,7 @@ def all_art():
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
             mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0]
-            + templates_files()[2])
+            + templates_files()[2] + observe_files()[2])
 
 
 def map_window_art():

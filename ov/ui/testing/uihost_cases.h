@@ -114,6 +114,11 @@ UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick);
 // The guild window's case ("guildwnd-pages", ov/ui/game/guild/testing/uihost_guild_window_run.cpp):
 // the roster, a promotion, an invitation and the pages against the realm's guild.
 UiHostCaseStep UiHostGuildWindowCase(const char* name, unsigned tick);
+// The observer's cases ("observe-browser", "observe-hud",
+// ov/ui/game/observe/testing/uihost_observe_run.cpp): the browser with the
+// realm's games, observing by hand and automatically, the camera toggle;
+// the watched parties' rosters in the observer HUD.
+UiHostCaseStep UiHostObserveCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);

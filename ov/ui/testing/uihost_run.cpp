@@ -280,7 +280,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostSkillDlgCase,
                                                              UiHostGuildWindowCase,
                                                              UiHostTemplatesBrowseCase,
-                                                             UiHostPopupCase, UiHostTemplatesCase}) {
+                                                             UiHostPopupCase, UiHostTemplatesCase,
+                                                             UiHostObserveCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

@@ -206,6 +206,7 @@ uint32_t MissionCliHandleMore(const void* msg) {
 }
 void MissionCliManifestStop() { Call("reset manifest"); }
 void MissionCliResetMore() { Call("reset more"); }
+void MissionCliObserveAnswered() { Call("observe answered"); }
 void MissionCliManifestResume() { Call("resume manifest"); }
 void MissionCliBuildSkillFiles() { Call("skill files"); }
 void MissionCliManifestForgetSeen() { Call("forget seen"); }
