@@ -53,7 +53,6 @@ GM_ABSENT_PROC(GmPvpItemCreateProc)
 GM_ABSENT_PROC(GmTempltLoadProc)
 GM_ABSENT_PROC(GmTempltManageProc)
 GM_ABSENT_PROC(GmTempltSaveProc)
-GM_ABSENT_PROC(GmMapWorldProc)
 GM_ABSENT_PROC(PtFrameProc)
 
 // Every team colour is 7.

@@ -178,6 +178,3 @@ struct GmMapTravelDestination {
   uint32_t mission;
   int32_t  territory;
 };
-// The rotation of the player icon: the look direction's (x, y) normalised,
-// the last direction kept when the camera looks straight down.
-GmMapPoint GmMapIconDirection(GmMapPoint last, float lookX, float lookY);

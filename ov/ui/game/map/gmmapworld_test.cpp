@@ -250,15 +250,4 @@ TEST(GmMapWorldRules, TagsAndPanels) {
   EXPECT_EQ(n.y0, 7822);
 }
 
-// A camera looking straight down keeps the icon's last direction.
-TEST(GmMapWorldRules, IconDirection) {
-  const GmMapPoint d = GmMapIconDirection({0, 1}, 3, 4);
-  EXPECT_FLOAT_EQ(d.x, 0.6f);
-  EXPECT_FLOAT_EQ(d.y, 0.8f);
-  const GmMapPoint k = GmMapIconDirection(d, 0, 0);
-  EXPECT_EQ(k.x, d.x);
-  EXPECT_EQ(k.y, d.y);
-  const GmMapPoint n = GmMapIconDirection(d, std::nanf(""), 1);
-  EXPECT_EQ(n.x, d.x);
-}
 }  // namespace

@@ -404,11 +404,3 @@ GmMapCameraRect GmMapMissionMapRect(float px, float py, const GmMapRect& world, 
   const float y0 = wh / 2 > py ? py + GM_MAP_PANEL_GAP : py - mapH - GM_MAP_PANEL_GAP;
   return {x0, y0, x0 + mapW, y0 + mapH};
 }
-
-GmMapPoint GmMapIconDirection(GmMapPoint last, float x, float y) {
-  const float sq = x * x + y * y;
-  if (!(sq >= 1e-12f) || !std::isfinite(sq))
-    return last;
-  const float inv = 1 / std::sqrt(sq);
-  return {x * inv, y * inv};
-}
