@@ -8,13 +8,18 @@ panel's and mission map's places.
     python3 gen_maptags.py OUT.inc
 """
 import itertools
+import os
 import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from maptag_tables import count, layouts, lists  # noqa: E402
+
 
 def B(v):
-    return "true" if v else "false"
+    return 'true' if v else 'false'
+
 
 f32 = np.float32
 out = []
@@ -178,82 +183,6 @@ for s in cases:
 emit('};')
 
 # --- image lists ----------------------------------------------------------------
-# The layout rows: art size, image size, insets (l, t, r, b), anchor.
-LAYOUTS = """
-0 256x128 128x128 40,27,40,27 64,64
-1 128x64 64x64 8,2,8,2 30,40
-2 128x128 32x32 2,0,2,0 16,2
-3 64x32 32x32 3,2,3,2 15,20
-4 256x128 128x128 15,23,23,15 64,64
-5 128x64 64x64 10,10,10,10 32,32
-6 128x64 64x64 16,13,16,13 32,32
-7 256x128 128x128 30,30,30,30 64,64
-8 256x128 128x128 28,22,28,22 64,64
-9 128x64 64x64 7,2,7,2 32,32
-10 256x128 128x128 21,21,21,21 64,64
-11 256x128 128x128 23,16,23,16 64,64
-12 256x128 128x128 18,18,18,18 64,64
-13 256x128 128x128 17,17,17,17 64,64
-14 128x64 64x64 8,8,8,8 32,32
-15 256x128 128x128 36,36,36,36 64,64
-16 256x128 128x128 20,20,20,20 64,64
-17 128x64 64x64 0,0,0,0 32,32
-18 64x32 32x32 0,0,0,0 16,16
-19 128x64 64x64 16,9,16,9 32,32
-20 128x64 64x64 12,12,12,12 32,32
-21 256x128 128x128 18,18,18,18 64,64
-22 256x128 256x64 0,0,0,0 128,56
-"""
-# list file single format row op
-LISTS = """
-0 55410 - 17 1 7 | 29 229446 - 19 11 7
-1 79517 - 17 2 7 | 30 229448 - 19 12 7
-2 79518 - 21 2 4 | 31 229452 S 19 12 7
-3 164508 - 17 4 7 | 32 229454 S 19 12 7
-4 164510 - 19 5 7 | 33 229456 S 19 12 7
-5 164512 - 17 0 7 | 34 229458 - 19 12 7
-6 337393 - 17 1 7 | 35 205483 - 19 15 7
-7 175139 - 17 0 7 | 36 205485 - 19 16 7
-8 175141 S 21 0 4 | 37 275558 - 19 10 7
-9 175143 S 17 0 7 | 38 229462 - 19 11 7
-10 175145 S 17 0 7 | 39 229464 - 19 12 7
-11 175147 - 17 1 7 | 40 229468 S 19 12 7
-12 175149 - 17 3 7 | 41 229470 S 19 12 7
-13 175151 - 17 1 7 | 42 229472 S 19 12 7
-14 175153 - 19 6 7 | 43 205487 - 19 15 7
-15 175155 - 19 8 7 | 44 205489 - 19 16 7
-16 175157 - 19 7 7 | 45 329775 - 0 17 7
-17 175159 S 19 7 4 | 46 329775 - 0 18 7
-18 175161 S 19 7 7 | 47 329777 - 0 19 7
-19 175163 S 19 7 7 | 48 329776 - 0 20 7
-20 175165 S 19 7 7 | 49 284001 - 19 22 7
-21 175167 - 19 8 7 | 50 284003 - 19 21 7
-22 175169 - 19 9 7 | 51 284005 S 21 21 4
-23 175171 - 19 7 7 | 52 284007 S 19 21 7
-24 265592 S 21 12 4 | 53 284009 S 19 21 7
-25 265594 S 19 13 7 | 54 284011 S 19 21 7
-26 265596 - 19 13 4 | 55 284013 - 19 21 7
-27 265594 S 19 14 7 | 56 329779 - 0 19 7
-28 265596 - 19 14 4 | 57 329778 - 0 20 7
-"""
-layouts = {}
-for line in LAYOUTS.strip().splitlines():
-    r, art, img, ins, anc = line.split()
-    layouts[int(r)] = (tuple(map(int, art.split('x'))), tuple(map(int, img.split('x'))),
-                       tuple(map(int, ins.split(','))), tuple(map(int, anc.split(','))))
-lists = {}
-for line in LISTS.strip().splitlines():
-    for half in line.split('|'):
-        i, file, single, fmt, row, op = half.split()
-        lists[int(i)] = (int(file), single == 'S', int(fmt), int(row), int(op))
-assert sorted(lists) == list(range(58))
-
-
-def count(i):
-    (aw, ah), (iw, ih), _, _ = layouts[lists[i][3]]
-    return 1 if lists[i][1] else (aw // iw) * (ah // ih)
-
-
 emit('const ListCase kListCases[] = {')
 for i in range(58):
     file, single, fmt, row, op = lists[i]
