@@ -273,6 +273,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostLooksCase,
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
                                                              UiHostMapWndObserveCase,
+                                                             UiHostWorldMapCase,
                                                              UiHostPopupCase,
                                                              UiHostMissionHudCase,
                                                              UiHostHelpGuideCase, UiHostDeckCase,

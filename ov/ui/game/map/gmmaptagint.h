@@ -56,6 +56,7 @@ struct GmMapWorldProbe {
   GmMapPoint      target, center, iconDirection;
   bool            large;
   uint32_t        world;
+  uint32_t        drawn;  // models of the continent's last render
 };
 enum : uint32_t { GM_MAP_WORLD_MSG_PROBE = 0x7F0001 };
 bool GmMapWorldGetProbe(FrameId frame, GmMapWorldProbe* out);

@@ -54,8 +54,10 @@ enum : uint32_t {
   TIMER_CLOSE = 0, TIMER_HOLD = 1,
   NOTIFY_CLICK = 6, NOTIFY_DOUBLE = 7, NOTIFY_CLOSED = 1, NOTIFY_DESTINATION = 11,
   MSG_OPEN = 70, MSG_DESTINATION = 80,
-  MOUSE_FLAGS = 21,
+  // Left and right presses, hover and moves.
+  MOUSE_FLAGS = FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_HOVER,
   BUTTON_LEFT = 0x1, BUTTON_RIGHT = 0x4,
+  CLEAR_COLOR_DEPTH = 3,
 };
 constexpr float kTravelClose = 0.5f;
 
@@ -866,10 +868,18 @@ void Message(World* w, const FrameMsgHdr* hdr, void* data, void* result) {
       if (data)
         OnChildNotify(w, *static_cast<const FrameNotifyRecord*>(data));
       break;
-    case FRAME_MSG_RENDER_CLIENT:
+    case FRAME_MSG_RENDER_CLIENT: {
+      struct Record {
+        float    elapsed;
+        MathRect viewport;
+      };
+      // The screen covers the game's scene: what the continent leaves is black.
+      GmMapBeginFlatRender(data ? &static_cast<const Record*>(data)->viewport : nullptr, CLEAR_COLOR_DEPTH);
       w->view->Render();
       w->view->RenderMarker();
+      GmMapEndFlatRender();
       break;
+    }
     case FRAME_MSG_ARRANGE:
       if (const FrameArrangeRecord* r = static_cast<const FrameArrangeRecord*>(data))
         Arrange(w, r->clientWidth, r->clientHeight);
@@ -927,7 +937,7 @@ void Message(World* w, const FrameMsgHdr* hdr, void* data, void* result) {
       if (GmMapWorldProbe* p = static_cast<GmMapWorldProbe*>(data)) {
         *p = {w->state, w->tagPhase, w->phase, w->blend, Rect(w),
               {w->spring.target[0], w->spring.target[1]}, {w->spring.value[0], w->spring.value[1]},
-              w->iconDir, w->large, w->world};
+              w->iconDir, w->large, w->world, w->view->LastDrawList().Count()};
       }
       break;
     default: break;
