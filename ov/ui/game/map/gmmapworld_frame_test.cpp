@@ -42,7 +42,7 @@ struct State {
   std::map<uint32_t, uint32_t>     travel;  // travel flags; missing: all three
   std::vector<uint32_t>            ports;   // the port list of every world
   uint32_t                         mission = 10, kind = 1, guildStatus = 40, hall = 13;
-  bool                             observer = false, gm = false, pvp = false;
+  bool                             observer = false, gm = false, pvp = false, holder = false;
   float                            agent[3] = {0, 0, 0};
   bool                             agentKnown = true;
   std::vector<std::string>         calls, logs;
@@ -147,7 +147,10 @@ bool     PartyCliGetMissionMode() { return false; }
 uint32_t GuildCliGetOwnStatus() { return g->guildStatus; }
 uint32_t GuildCliGetGuildHallMission() { return g->guildStatus >= 40 ? g->hall : MISSIONS; }
 void     GuildCliGetOwnKey(uint32_t key[4]) { key[0] = 0xA1, key[1] = 0xB2, key[2] = 0xC3, key[3] = 0xD4; }
-const GuildCliLocationHolder* GuildCliFindLocationHolder(uint32_t) { return nullptr; }
+const GuildCliLocationHolder* GuildCliFindLocationHolder(uint32_t m) {
+  static GuildCliLocationHolder holder{7, 0, 3, L"Realm Guild", L"RG", {}, 30};
+  return g->holder && m == 30 ? &holder : nullptr;
+}
 uint32_t GmMissionGetLabelKind(uint32_t m) { return ConstMissionFind(m) ? ConstMissionFind(m)->type : 0; }
 
 // The embedded map window's neighbours (not opened here).
@@ -193,7 +196,7 @@ void GmMapGetPortList(uint32_t, CArray<uint32_t>* list) {
   for (uint32_t p : g->ports)
     list->Add(p);
 }
-uint32_t GmMapGetFactionControl(uint32_t) { return GM_MAP_NO_FACTION; }
+uint32_t GmMapGetFactionControl(uint32_t m) { return m == 30 && g->holder ? 0 : GM_MAP_NO_FACTION; }
 bool     GmMapIsBlockExplored(float, float) { return true; }
 bool     GmMapAllMarkersVisible() { return false; }
 
@@ -637,5 +640,26 @@ TEST_F(GmMapWorldTest, NameOnlyTagHasNoImage) {
   ASSERT_TRUE(Tag(11));
   EXPECT_FALSE(FrameGetChild(Tag(11), GM_MAP_TAG_CHILD_IMAGE));
   EXPECT_TRUE(FrameGetChild(Tag(11), GM_MAP_TAG_CHILD_NAME));
+}
+}  // namespace
+
+namespace {
+// A contested location held by an alliance: its tag stacks the base, the
+// faction's background and the alliance's emblem (the emblem texture keeps
+// its last level); the panel names the alliance and shows its cape.
+TEST_F(GmMapWorldTest, AllianceHeldLocation) {
+  g->holder   = true;
+  g->rows[30] = Row(1, 7, 1050, 2050);
+  g->rows[30].chapter   = 2;
+  g->rows[30].threshold = 5;
+  Open();
+  ASSERT_TRUE(Tag(30));
+  const FrameId image = FrameGetChild(Tag(30), GM_MAP_TAG_CHILD_IMAGE);
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(FrameGetChild(image, GM_MAP_TAG_IMAGE_FIRST + 2));
+  EXPECT_FALSE(FrameGetChild(image, GM_MAP_TAG_IMAGE_FIRST + 3));
+  FrameNotify(Tag(30), 6, 0, nullptr);
+  ASSERT_TRUE(Panel());
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(Panel(), 7)));
 }
 }  // namespace
