@@ -75,4 +75,17 @@ TEST_F(UiHostWorldMap, PanZoomPanelAndTravel) {
   ExpectPicture("worldmap-panel", 3.0, 0.02, s_log);
 }
 
+// A double click on a tag the player may travel to travels at once with
+// the location's defaults and any district; the map closes.
+TEST_F(UiHostWorldMap, DoubleClickTravels) {
+  ASSERT_EQ(0, Run("worldmap-double", L"-windowed", 180000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"2 tag 1"}), Lines(s_log, "uihost: worldmap zoomed state ")) << s_log;
+  const std::string realm = RealmLog();
+  const std::vector<std::string> request = Lines(realm, "Realm: travel request mission 156 ");
+  ASSERT_EQ(1u, request.size()) << realm;
+  EXPECT_NE(std::string::npos, request[0].find(" district 0")) << request[0];
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap closed ")) << s_log;
+}
+
 }  // namespace

@@ -15,6 +15,10 @@
 //   worldmap closed C               1 once the game view has no map shown
 // Pictures of the screen: "worldmap-outpost" (opened), "worldmap-overview",
 // "worldmap-panel" (the tag's travel panel).
+// The double click's case ("worldmap-double"): the same way to mission 156's
+// tag, pictures left out, and a double click on the tag travels at once
+// (its first press opens the panel, as a click does); the log gets
+// "worldmap zoomed ..." and "worldmap closed C".
 #include <windows.h>
 
 #include <cmath>
@@ -37,7 +41,7 @@ enum : uint32_t { TICKS_MAX = 400, PLAYER = 100 };
 constexpr uint32_t TARGET = 156;
 
 unsigned   s_inGameAt;
-bool       s_done, s_opened;
+bool       s_done, s_opened, s_double;
 FrameId    s_map;
 GmMapPoint s_before;
 
@@ -53,6 +57,8 @@ GmMapWorldProbe Probe() {
 }
 
 void Picture(const char* name) {
+  if (s_double)
+    return;
   MathRect r;
   FrameGetRect(&r, s_map);
   UiHostPicture(name, &r, 1);
@@ -83,7 +89,8 @@ uint32_t TagCount() {
 }
 
 void Closed() {
-  LogMsg(1, "uihost: worldmap closed %d", GmViewWorldMapShown(View()) ? 0 : 1);
+  const FrameId view = View();
+  LogMsg(1, "uihost: worldmap closed %d", view && GmViewWorldMapShown(view) ? 0 : 1);
   Finish();
 }
 
@@ -120,6 +127,19 @@ void ClickTag() {
   }
   const POINT q = UiHostScreenPoint(tag, 0.5f, 0.5f);
   UiHostMouse(0, q);
+  if (s_double) {
+    UiHostAfter(0.3f, [] {
+      const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+      const POINT   c = UiHostScreenPoint(t, 0.5f, 0.5f);
+      for (int i = 0; i < 2; ++i) {
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, c);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, c);
+      }
+      // The travel takes the game view (and the map) away soon.
+      UiHostAfter(1.5f, Closed);
+    });
+    return;
+  }
   UiHostAfter(0.3f, [] {
     const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
     const POINT   c = UiHostScreenPoint(t, 0.5f, 0.5f);
@@ -241,8 +261,9 @@ void Opened() {
 }  // namespace
 
 UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick) {
-  if (strcmp(name, "worldmap"))
+  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double"))
     return UIHOST_CASE_NOT_MINE;
+  s_double = !strcmp(name, "worldmap-double");
   if (s_done)
     return UIHOST_CASE_DONE;
   if (tick < 4)
