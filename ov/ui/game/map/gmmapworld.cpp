@@ -360,7 +360,9 @@ uint32_t Successor(uint32_t mission) {
 }
 
 void RequestTravel(World* w, uint32_t mission, int32_t territory, int32_t language, int32_t district) {
-  const ConstMission* row = ConstMissionFind(mission);
+  // The game root may take the screen (and its object) away while it travels.
+  const FrameId       frame = w->frame;
+  const ConstMission* row   = ConstMissionFind(mission);
   if (!row) {
     LogMsg(2, "World map: travel to unknown mission %u refused", mission);
     return;
@@ -380,9 +382,9 @@ void RequestTravel(World* w, uint32_t mission, int32_t territory, int32_t langua
     GmMapTravelRequest request{mission, territory, language, district};
     FrameBroadcastMessage(UI_MSG_TRAVEL_DISTRICT, &request, nullptr);
   }
-  if (FrameIsValid(w->frame)) {
-    FrameKillTimer(w->frame, TIMER_CLOSE);
-    FrameSetTimer(w->frame, TIMER_CLOSE, kTravelClose);
+  if (FrameIsValid(frame)) {
+    FrameKillTimer(frame, TIMER_CLOSE);
+    FrameSetTimer(frame, TIMER_CLOSE, kTravelClose);
   }
 }
 

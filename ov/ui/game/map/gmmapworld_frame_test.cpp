@@ -49,6 +49,7 @@ struct State {
   std::vector<GmMapTravelRequest>  travels;
   std::vector<std::vector<uint32_t>> keys;
   uint32_t                         halls = 0, closes = 0;
+  FrameId                          destroyOnTravel = 0;  // the map the game root takes away
   GmContext                        context;
   CBitArray                        none;
 };
@@ -258,6 +259,8 @@ int Watcher(const FrameMsgHdr* hdr, void* data, void* result) {
       ++g->closes;
   } else if (hdr->msgId == 0x1000017A && data) {
     g->travels.push_back(*static_cast<const GmMapTravelRequest*>(data));
+    if (g->destroyOnTravel)
+      FrameDestroy(g->destroyOnTravel);
   } else if (hdr->msgId == 0x10000177 && data) {
     const uint32_t* k = static_cast<const uint32_t*>(data);
     g->keys.push_back({k[0], k[1], k[2], k[3]});
@@ -661,5 +664,25 @@ TEST_F(GmMapWorldTest, AllianceHeldLocation) {
   FrameNotify(Tag(30), 6, 0, nullptr);
   ASSERT_TRUE(Panel());
   EXPECT_TRUE(FrameIsShown(FrameGetChild(Panel(), 7)));
+}
+}  // namespace
+
+namespace {
+// The game root may take the screen away while it handles the request (a
+// map change): nothing of the screen is touched after it (ASan).
+TEST_F(GmMapWorldTest, TravelThatTakesTheScreenAway) {
+  Open();
+  FrameNotify(Tag(11), 6, 0, nullptr);
+  ASSERT_TRUE(Panel());
+  g->destroyOnTravel = m_map;
+  FrameNotify(FrameGetChild(Panel(), 2), 6, 0, nullptr);
+  EXPECT_EQ(g->travels.size(), 1u);
+  EXPECT_FALSE(FrameIsValid(m_map));
+  g->destroyOnTravel = 0;
+  Open();
+  g->destroyOnTravel = m_map;
+  FrameNotify(Tag(14), 7, 0, nullptr);
+  EXPECT_EQ(g->travels.size(), 2u);
+  EXPECT_FALSE(FrameIsValid(m_map));
 }
 }  // namespace
