@@ -411,6 +411,16 @@ void RunMission(RealmConn* conn) {
   LogMsg(1, "Realm: world mission sent (map %u)", outpost.fileId);
 }
 
+// The "travel" world's character knows some missions of worlds 0 and 3
+// (152 each): the locations of world 0 around and left of the outpost, a
+// chapter-0 mission among them, and a few of world 3.
+void KnownMissions(RealmConn* conn) {
+  static const uint32_t kKnown[] = {1, 46, 60, 156, 225, 226, 345, 380, 443, 655, 6, 7, 14, 18, 35};
+  for (uint32_t mission : kKnown)
+    GameMsg(152).U(mission).U(0).Send(conn);
+  LogMsg(1, "Realm: %u known missions sent", (unsigned)(sizeof(kKnown) / sizeof(kKnown[0])));
+}
+
 // The first login of the "redirect" world goes on to the same game server
 // (mission 2, an outpost, district unchanged); that of the "mission" world
 // to game mission 6 there, a game destination.
@@ -452,7 +462,7 @@ bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
       world != "explorable" && world != "fight" && world != "chest" && world != "compass" &&
-      world != "observe")
+      world != "observe" && world != "travel")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -484,8 +494,10 @@ void RealmWorldOnLogin(RealmConn* conn) {
     }
   }
   if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable" ||
-      world == "compass") {
+      world == "compass" || world == "travel") {
     RunOutpost(conn, world == "explorable" ? 1 : 0);
+    if (world == "travel")
+      KnownMissions(conn);
     if (world == "compass")
       CompassMarkers(conn);
     const WorldgenStart& start = kWorldgenStarts[0];

@@ -136,6 +136,23 @@ void Redirect(RealmConn* conn, uint32_t mission) {
   LogMsg(1, "Realm: party travel redirected to mission %u", mission ? mission : 2);
 }
 
+// A travel request (175) {mission, territory, district, language}: logged
+// with its fields; a district the realm does not know (4094) is refused
+// (481, code 10), any other travels by a redirect to the mission.
+constexpr uint32_t kUnknownDistrict = 4094;
+void Travel(RealmConn* conn, const void* msg) {
+  const uint32_t mission = Field(msg, 4), territory = Field(msg, 8), district = Field(msg, 12);
+  const uint32_t language = Field(msg, 16);
+  LogMsg(1, "Realm: travel request mission %u territory %u language %u district %u", mission, territory, language,
+         district);
+  if (district == kUnknownDistrict) {
+    GameMsg(481).U(10).Send(conn);
+    LogMsg(1, "Realm: travel to district %u refused", district);
+    return;
+  }
+  Redirect(conn, mission);
+}
+
 }  // namespace
 
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
@@ -275,7 +292,7 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       return;
     case 174:
     case 176: Redirect(conn, 0); return;
-    case 175: Redirect(conn, Field(msg, 4)); return;
+    case 175: Travel(conn, msg); return;
     case 153: GameMsg(445).U(Field(msg, 4) ? 1 : 0).Send(conn); return;
     case 154: {
       // The invitation of another party accepted: its player joins.

@@ -305,6 +305,21 @@ TEST_F(RealmWorld, FormationRequestsAreAnswered) {
   EXPECT_EQ(At(s_got[0], 8), 6u);  // mission 6
 }
 
+// A travel request to a district the realm does not know (4094) is refused
+// (481, code 10), not redirected.
+TEST_F(RealmWorld, TravelToAnUnknownDistrictIsRefused) {
+  Connect();
+  Pump();
+  s_got.clear();
+  uintptr_t m175[] = {175, 156, 2, 4094, 1, 1};
+  MsgConnSendChecked(client, m175, 6);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 481u);
+  EXPECT_EQ(At(s_got[0], 4), 10u);
+}
+
 // A tournament bracket asked for (148) comes as twelve entries and a commit
 // of that instance; the first takes tournament 8 away (369); other
 // tournaments and instances have none.

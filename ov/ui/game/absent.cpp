@@ -43,7 +43,6 @@ GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
-GM_ABSENT_PROC(GmMapWorldProc)
 
 // Every team colour is 7.
 // No agent has a model (the character views are absent): no portraits.

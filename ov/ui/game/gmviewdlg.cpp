@@ -369,7 +369,9 @@ FrameId GmViewOpenWorldMap(FrameId frame, bool open) {
       return map;
     if (map)
       FrameDestroy(map);
-    map = FrameCreate(frame, 160, GM_CHILD_WORLD_MAP, GmMapWorldProc, MissionCliGetMissionId(), nullptr);
+    // The world of the place where the character stands.
+    const ConstMission* here = ConstMissionFind(MissionCliGetLocalMissionId());
+    map = FrameCreate(frame, 160, GM_CHILD_WORLD_MAP, GmMapWorldProc, here ? here->world : WORLDS, nullptr);
     if (!map)
       return 0;
     FrameSetOpacity(map, 0.0f);

@@ -1079,7 +1079,7 @@ def form_file():
                                             skill_files()[4] + chat_files()[0] + vendor_files()[0] +
                                             inventory_files()[0] + looks_files()[0] + party_files()[0] +
                                             skilldlg_files()[0] + guild_files()[0] +
-                                            observe_files()[0]):
+                                            observe_files()[0] + mapwnd_files()[0]):
         lines += ['', f'[{name}]', f'DefSize = {width}, {height}']
         for key, x, y, w, h, anchors in controls:
             lines.append(f'{key} = {x}, {y}, {w}, {h}, {anchors or "C"}, 0, 0')
@@ -1287,6 +1287,11 @@ def art_alpha(base_id, width, height):
     compass = compass_files()[2](base_id, width, height)
     if compass is not None:
         return compass
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'map', 'testdata'))
+    import uidata_mapwnd  # noqa: E402
+    worldmap = uidata_mapwnd.mapwnd_alpha(base_id, width, height)
+    if worldmap is not None:
+        return worldmap
     border = skill_files()[3].get(base_id)
     if border is None:
         return None

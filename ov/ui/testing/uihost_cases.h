@@ -134,6 +134,8 @@ UiHostCaseStep UiHostMapWndCase(const char* name, unsigned tick);
 // The same window while observing ("mapwnd-observe"): the agents' dots and
 // the followed agent's ring.
 UiHostCaseStep UiHostMapWndObserveCase(const char* name, unsigned tick);
+// The world map screen's case ("worldmap", ov/ui/game/map/testing/uihost_worldmap_run.cpp).
+UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick);
 // The agent panes' case ("gmagent-panes", ov/ui/game/testing/uihost_gmagent_run.cpp):
 // status, target and dialogue panes and the commander bars in the outpost.
 UiHostCaseStep UiHostGmAgentCase(const char* name, unsigned tick);

@@ -274,6 +274,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
                                                              UiHostPartyWindowCase,
                                                              UiHostMapWndObserveCase,
+                                                             UiHostWorldMapCase,
                                                              UiHostPopupCase,
                                                              UiHostMissionHudCase,
                                                              UiHostHelpGuideCase, UiHostDeckCase,

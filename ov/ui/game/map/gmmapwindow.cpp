@@ -240,13 +240,7 @@ void Update(Window* w, float elapsed) {
 }
 
 void Render(Window* w, const MathRect* viewport) {
-  // The flat map in the client's viewport: depth cleared, no haze.
-  if (viewport)
-    GrDeviceSetViewport(nullptr, *viewport);
-  GrDeviceClear(nullptr, CLEAR_DEPTH, 0xFF000000);
-  GrDevicePushHaze(nullptr);
-  GrDeviceSetHaze(nullptr, 0, 0, 0);
-  GrDeviceSetFadeRange(nullptr, 0, 0);
+  GmMapBeginFlatRender(viewport, CLEAR_DEPTH);
   for (CGmMapLayer* l : w->layers)
     l->Render();
   for (CGmMapLayer* l : w->layers)
@@ -257,7 +251,7 @@ void Render(Window* w, const MathRect* viewport) {
     GrDeviceRenderModels(nullptr, 1, &w->arrow, 0);
     w->view->PopTransforms();
   }
-  GrDevicePopHaze(nullptr);
+  GmMapEndFlatRender();
 }
 
 struct PressCtx {
@@ -517,6 +511,18 @@ GmMapPoint CGmMapWindowView::MapToWorld(GmMapPoint p) const {
 
 // ---------------------------------------------------------------------------
 // Helpers of the layers.
+
+void GmMapBeginFlatRender(const MathRect* viewport, uint32_t clearFlags) {
+  // The flat map in the client's viewport: no haze.
+  if (viewport)
+    GrDeviceSetViewport(nullptr, *viewport);
+  GrDeviceClear(nullptr, clearFlags, 0xFF000000);
+  GrDevicePushHaze(nullptr);
+  GrDeviceSetHaze(nullptr, 0, 0, 0);
+  GrDeviceSetFadeRange(nullptr, 0, 0);
+}
+
+void GmMapEndFlatRender() { GrDevicePopHaze(nullptr); }
 
 HGrTexture GmMapLoadTexture(uint32_t fileId, uint32_t flags) {
   wchar_t name[3];

@@ -108,5 +108,9 @@ bool GmMapWindowGetProbe(FrameId frame, GmMapWindowProbe* out);
 
 // Loads a texture by file id.
 HGrTexture  GmMapLoadTexture(uint32_t fileId, uint32_t flags);
+// A flat map's rendering in a frame's viewport: cleared by the flags (1
+// colour to black, 2 depth), no haze (the second call restores the haze).
+void        GmMapBeginFlatRender(const MathRect* viewport, uint32_t clearFlags);
+void        GmMapEndFlatRender();
 HGrMaterial GmMapOneLayerMaterial(HGrTexture texture, unsigned op, uint32_t flags, uint32_t materialFlags);
 void        GmMapPlaceModel(HGrModel model, float x, float y, float scale);

@@ -72,6 +72,7 @@ bool     MissionCliIsObserver() { return S().observer; }
 bool     MissionCliIsPrivileged() { return S().privileged; }
 uint32_t MissionCliGetPlayerId() { return S().playerId; }
 uint32_t MissionCliGetMissionId() { return S().missionId; }
+uint32_t MissionCliGetLocalMissionId() { return S().missionId; }
 uint32_t MissionCliGetMap() { return S().map; }
 uint32_t MissionCliGetDistrictValue() { return S().districtValue; }
 bool     MissionCliIsChapter5Map() { return S().chapter5; }
