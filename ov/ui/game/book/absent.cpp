@@ -1,4 +1,4 @@
-// The book reader's parts not built yet: the book kinds are plain frames and
+// The book reader's parts not built yet: the cipher book is a plain frame and
 // the sound on the controlled agent plays nothing, each logged once.
 #include "base/rtl/log.h"
 #include "ov/ui/game/book/bookint.h"
@@ -20,10 +20,7 @@ void Absent(bool* logged, const char* name) {
     }                                                            \
     return FrameCallNextProc(hdr, data, result);                 \
   }
-BOOK_ABSENT_PROC(BookPagesProc)
 BOOK_ABSENT_PROC(BookCipherProc)
-BOOK_ABSENT_PROC(BookAlbumProc)
-BOOK_ABSENT_PROC(BookSheetOneProc)
 
 void BookPlayAgentSound(uint32_t) {
   static bool s_logged;

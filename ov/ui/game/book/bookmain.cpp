@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/rtl/log.h"
+#include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
@@ -193,4 +194,53 @@ int BookProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
   }
   return FrameCallNextProc(hdr, data, result);
+}
+
+BookPageInfo BookGetPageInfo(uint32_t page) {
+  BookPageInfo info{};
+  info.page = page;
+  if (!s_context)
+    return info;
+  info.present = BookPagePresent(*s_context, page);
+  if (page == PAGE_INDEX_TOC)
+    return info;
+  info.item = BookGetPageItem(page);
+  info.def  = BookPageDef(BookGetDef(), page);
+  const uint32_t book = s_context->item;
+  if (book && ItemCliValidate(book) && ItemCliIsDetailed(book)) {
+    const wchar_t* texts[4] = {};
+    if (ItemCliGetBookPage(book, page - 1, texts)) {
+      // An empty text is no text; a server text that is not well-formed
+      // coded text is none either (the text controls would choke on it).
+      const wchar_t** fields[4] = {&info.title, &info.missingTitle, &info.body, &info.cipherText};
+      for (uint32_t t = 0; t < 4; ++t) {
+        const bool valid = texts[t] && texts[t][0] && TextValidateCoded(texts[t]);
+        if (texts[t] && texts[t][0] && !valid)
+          LogMsg(1, "Book: text %u of page %u of book %u is no coded text", t, page, s_context->bookId);
+        *fields[t] = valid ? texts[t] : nullptr;
+      }
+    }
+  }
+  return info;
+}
+
+const wchar_t* BookGetItemName() {
+  const uint32_t book = s_context ? s_context->item : 0;
+  return book && ItemCliValidate(book) ? ItemCliComposeName(book, 0, 0) : nullptr;
+}
+
+const wchar_t* BookGetPageCaption(const BookPageInfo& info) {
+  if (info.page == PAGE_INDEX_TOC)
+    return TextEncode(71972);
+  if (!info.present && info.missingTitle)
+    return info.missingTitle;
+  return info.title;
+}
+
+bool BookPageImageOf(uint32_t page, bool grey, uint32_t sizeKind, BookImageMsg* out) {
+  const ConstItemBookPage* def = BookPageDef(BookGetDef(), page);
+  if (!def || !def->fileId)
+    return false;
+  *out = BookImageMsg{(def->kind & BOOK_PAGE_UI_TEXTURE) ? 0u : 1u, def->fileId, sizeKind, grey ? 1u : 0u};
+  return true;
 }
