@@ -13,12 +13,15 @@
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/book/bookctl.h"
 #include "ov/ui/game/book/bookint.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/uiart.h"
 #include "ov/ui/uitip.h"
 
 namespace {
+
+using namespace bookctl;
 
 enum : uint32_t {
   DRAG_PAGE = 1, DRAG_ITEM = 5, DRAG_ACCEPT = 3,
@@ -29,24 +32,6 @@ enum : int32_t { ALBUM_IMAGE = 0, ALBUM_GRID = 1, GRID_LIST = 0, SLOT_BACK = 0, 
 enum : int32_t { ONE_CLOSE = 0, ONE_PAGE = 1, LETTER_BODY = 1 };
 constexpr float kDragDistanceSq = 9;
 
-template <class T>
-T* Inst(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
-}
-template <class T>
-void Make(const FrameMsgHdr* hdr, const T& init) {
-  if (hdr->param)
-    *hdr->param = reinterpret_cast<uintptr_t>(new (std::nothrow) T(init));
-}
-template <class T>
-void Free(const FrameMsgHdr* hdr) {
-  if (hdr->param) {
-    delete reinterpret_cast<T*>(*hdr->param);
-    *hdr->param = 0;
-  }
-}
-void*    Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
-uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
 
 // An image child showing a material over its client rectangle.
 struct Picture {
@@ -414,14 +399,7 @@ int SheetOneProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (FrameId p = FrameCreate(frame, 0, ONE_PAGE, BookLetterPageProc, 0, nullptr))
         FrameSetLayer(p, 1);
       break;
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = 400;
-        m->size[1] = 500;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, 400, 500); return 1;
     case FRAME_MSG_ARRANGE: {
       const auto* a = static_cast<const FrameArrangeRecord*>(data);
       if (!a)

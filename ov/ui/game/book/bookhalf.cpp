@@ -16,44 +16,17 @@
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/book/bookctl.h"
 #include "ov/ui/game/book/bookint.h"
 
 namespace {
 
+using namespace bookctl;
+
 constexpr uint32_t kLayerFlags = 402, kSort = 992, kOp = 7;
 constexpr uint32_t kNoneTitle = 100298;
 
-template <class T>
-T* Inst(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
-}
-template <class T>
-T* Make(const FrameMsgHdr* hdr, const T& init) {
-  T* p = new (std::nothrow) T(init);
-  if (hdr->param)
-    *hdr->param = reinterpret_cast<uintptr_t>(p);
-  return p;
-}
-template <class T>
-void Free(const FrameMsgHdr* hdr) {
-  if (hdr->param) {
-    delete reinterpret_cast<T*>(*hdr->param);
-    *hdr->param = 0;
-  }
-}
-bool SetBase(const FrameMsgHdr* hdr, void* data, FrameProc base) {
-  if (hdr->msgId != FRAME_MSG_QUERY_BASE || !data)
-    return false;
-  *static_cast<FrameBaseQuery*>(data)->baseProc = base;
-  return true;
-}
-uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
-void*    Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
 
-void Place(FrameId parent, int32_t child, float x, float y, float w, float h) {
-  if (FrameId f = FrameGetChild(parent, child))
-    FrameSetRectOrigin(f, FramePoint{x, y}, FramePoint{std::max(w, 0.0f), std::max(h, 0.0f)});
-}
 float MeasuredHeight(FrameId parent, int32_t child, float width) {
   const FrameId f = FrameGetChild(parent, child);
   if (!f || !FrameIsShown(f))
@@ -86,14 +59,7 @@ int HostProc(const FrameMsgHdr* hdr, void* data, void* result) {
         Place(frame, 0, 0, 0, a->clientWidth, a->clientHeight);
       break;
     }
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = kBookHalfWidth;
-        m->size[1] = kBookHeight;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, kBookHalfWidth, kBookHeight); return 1;
     case FRAME_MSG_CHILD_NOTIFY: {
       const auto* n = static_cast<const FrameNotifyRecord*>(data);
       if (n && n->childCode == 0 && n->notifyId > FRAME_NOTIFY_CLICK)
@@ -134,14 +100,7 @@ int HalfProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: Make(hdr, Half{}); break;
     case FRAME_MSG_DESTROY: Free<Half>(hdr); break;
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = kBookHalfWidth;
-        m->size[1] = kBookHeight;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, kBookHalfWidth, kBookHeight); return 1;
     case FRAME_MSG_GET_INSETS: {
       auto* r = static_cast<MathRect*>(result);
       if (r && h) {
@@ -307,14 +266,7 @@ int ButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
     return 1;
   const FrameId frame = hdr->frameId;
   switch (hdr->msgId) {
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = 64;
-        m->size[1] = 36;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, 64, 36); return 1;
     case FRAME_MSG_BUILD_CONTENT: {
       const auto* b = static_cast<const FrameBuildRecord*>(data);
       if (!b || !(b->layers & 1))
@@ -349,14 +301,7 @@ int IconProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: Make(hdr, Icon{}); break;
     case FRAME_MSG_DESTROY: Free<Icon>(hdr); break;
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = 22;
-        m->size[1] = 22;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, 22, 22); return 1;
     case FRAME_MSG_BUILD_CONTENT: {
       const auto* b = static_cast<const FrameBuildRecord*>(data);
       if (!b || !(b->layers & 1) || !ic)

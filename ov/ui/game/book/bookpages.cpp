@@ -8,10 +8,13 @@
 #include "base/rtl/log.h"
 #include "base/rtl/time.h"
 #include "engine/controls/controls.h"
+#include "ov/ui/game/book/bookctl.h"
 #include "ov/ui/game/book/bookint.h"
 #include "ov/ui/ui.h"
 
 namespace {
+
+using namespace bookctl;
 
 enum : int32_t {
   SHEET_LEFT = 0, SHEET_RIGHT = 1, SHEET_STRIP_A = 2, SHEET_STRIP_B = 3, SHEET_TOC_LEFT = 4, SHEET_TOC_RIGHT = 5,
@@ -24,24 +27,6 @@ enum : uint32_t {
 };
 constexpr uint32_t kStripArt[2] = {8, 9};
 
-template <class T>
-T* Inst(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
-}
-template <class T>
-void Make(const FrameMsgHdr* hdr, const T& init) {
-  if (hdr->param)
-    *hdr->param = reinterpret_cast<uintptr_t>(new (std::nothrow) T(init));
-}
-template <class T>
-void Free(const FrameMsgHdr* hdr) {
-  if (hdr->param) {
-    delete reinterpret_cast<T*>(*hdr->param);
-    *hdr->param = 0;
-  }
-}
-void*    Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
-uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
 
 void PlaySoundFile(uint32_t file) {
   if (!file)
@@ -190,14 +175,7 @@ int SheetProc(const FrameMsgHdr* hdr, void* data, void* result) {
         }
       break;
     case FRAME_MSG_DESTROY: Free<Sheet>(hdr); break;
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = kBookWidth;
-        m->size[1] = kBookHeight;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, kBookWidth, kBookHeight); return 1;
     case FRAME_MSG_ARRANGE: return 1;  // the layout message places the halves
     case BOOK_SHEET_MSG_LAYOUT:
       if (data)
@@ -328,14 +306,7 @@ int PagesProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameUnregisterMessage(frame, FRAME_MSG_TIME_ELAPSED);
       Free<Pages>(hdr);
       break;
-    case FRAME_MSG_MEASURE: {
-      auto* m = static_cast<FrameMeasureRecord*>(data);
-      if (m && m->size) {
-        m->size[0] = kBookWidth;
-        m->size[1] = kBookHeight;
-      }
-      return 1;
-    }
+    case FRAME_MSG_MEASURE: MeasureFixed(data, kBookWidth, kBookHeight); return 1;
     case FRAME_MSG_ARRANGE:
       for (int32_t s : {PAGES_SHEET0, PAGES_SHEET1})
         if (FrameId f = FrameGetChild(frame, s))

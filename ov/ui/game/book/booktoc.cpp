@@ -9,41 +9,16 @@
 #include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/book/bookctl.h"
 #include "ov/ui/game/book/bookint.h"
 
 namespace {
 
+using namespace bookctl;
+
 constexpr uint32_t kNoneTitle = 100298;
 constexpr uint32_t kCaptionColor = 0xff054b50, kCaptionHover = 0xff09828b;
 
-template <class T>
-T* Inst(const FrameMsgHdr* hdr) {
-  return hdr->param ? reinterpret_cast<T*>(*hdr->param) : nullptr;
-}
-template <class T>
-void Make(const FrameMsgHdr* hdr, const T& init) {
-  if (hdr->param)
-    *hdr->param = reinterpret_cast<uintptr_t>(new (std::nothrow) T(init));
-}
-template <class T>
-void Free(const FrameMsgHdr* hdr) {
-  if (hdr->param) {
-    delete reinterpret_cast<T*>(*hdr->param);
-    *hdr->param = 0;
-  }
-}
-bool SetBase(const FrameMsgHdr* hdr, void* data, FrameProc base) {
-  if (hdr->msgId != FRAME_MSG_QUERY_BASE || !data)
-    return false;
-  *static_cast<FrameBaseQuery*>(data)->baseProc = base;
-  return true;
-}
-uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
-void*    Ptr(uintptr_t v) { return reinterpret_cast<void*>(v); }
-void Place(FrameId parent, int32_t child, float x, float y, float w, float h) {
-  if (FrameId f = FrameGetChild(parent, child))
-    FrameSetRectOrigin(f, FramePoint{x, y}, FramePoint{std::max(w, 0.0f), std::max(h, 0.0f)});
-}
 FramePoint Measure(FrameId parent, int32_t child, float width) {
   FramePoint out{0, 0};
   const FrameId f = FrameGetChild(parent, child);
