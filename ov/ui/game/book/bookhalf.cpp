@@ -259,6 +259,14 @@ int ViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
   return FrameCallNextProc(hdr, data, result);
 }
 
+// The image of a button's state: 2 disabled or held down, 1 under the
+// mouse, else 0.
+uint32_t ButtonState(FrameId frame) {
+  uint32_t pushed = 0;
+  FrameSendMessage(frame, CTL_BTN_MSG_GET_PUSHED, nullptr, &pushed);
+  return !FrameIsEnabledRecursive(frame) || pushed ? 2 : FrameIsMouseOver(frame) ? 1 : 0;
+}
+
 // ---- the close and contents buttons (64 x 36 of a 64 x 128 art) and the
 // icon button (15 images of 32 x 32 of a 256 x 64 art)
 int ButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -271,9 +279,7 @@ int ButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const auto* b = static_cast<const FrameBuildRecord*>(data);
       if (!b || !(b->layers & 1))
         return 1;
-      uint32_t pushed = 0;
-      FrameSendMessage(frame, CTL_BTN_MSG_GET_PUSHED, nullptr, &pushed);
-      const uint32_t image = !FrameIsEnabledRecursive(frame) || pushed ? 2 : FrameIsMouseOver(frame) ? 1 : 0;
+      const uint32_t image = ButtonState(frame);
       wchar_t        name[3];
       FileIdToName((hdr->styles & BOOK_STYLE_CLOSE) ? 329767 : 332772, name);
       FrameAddArt(frame, b->clientRect, name, FramePoint{64, 128}, FramePoint{0, 36.0f * image},
@@ -307,11 +313,8 @@ int IconProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!b || !(b->layers & 1) || !ic)
         return 1;
       uint32_t state = ic->state;
-      if (state == 3) {
-        uint32_t pushed = 0;
-        FrameSendMessage(frame, CTL_BTN_MSG_GET_PUSHED, nullptr, &pushed);
-        state = !FrameIsEnabledRecursive(frame) || pushed ? 2 : FrameIsMouseOver(frame) ? 1 : 0;
-      }
+      if (state == 3)
+        state = ButtonState(frame);
       const uint32_t image = state + 3 * ic->style;
       if (image > 14)
         return 1;
