@@ -54,8 +54,10 @@ std::wstring SoundName(uint32_t file) {
 }
 
 // Items: 10 book 1 with pages 1 and 3; 30 book 0 (single sheet) with page
-// 1; 40 the album book 3 with page 1; page items 20 (page 2 of book 1), 21
-// (page 3), 41 (page 2 of the album), 42 (page 1 of the album).
+// 1; 40 the album book 3 with page 1; 50 the cipher book 4 without pages;
+// page items 20 (page 2 of book 1), 21 (page 3), 41 (page 2 of the album),
+// 42 (page 1 of the album, not in the inventory), 51 (page 1 of the cipher
+// book), 53 (its page 3).
 class BookKindsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -65,9 +67,10 @@ class BookKindsTest : public testing::Test {
     S().items = {
         {10, {true, 1, 0x5, 500}},  {30, {true, 0, 0x11, 501}}, {40, {true, 3, 0x1, 502}},
         {20, {true, 0, 0, 2044}},   {21, {true, 0, 0, 3818}},   {41, {true, 0, 0, 4339}},
-        {42, {true, 0, 0, 9999}},
+        {42, {true, 0, 0, 9999}},   {50, {true, 4, 0, 503}},    {51, {true, 0, 0, 4798}},
+        {53, {true, 0, 0, 3603}},
     };
-    S().inventory = {10, 30, 40, 20, 21, 41};
+    S().inventory = {10, 30, 40, 20, 21, 41, 50, 51, 53};
     m_root        = gmframes::Start(&m_prop);
     TimeContextStart(TIME_EPOCH_FILETIME, 1000);
     m_reader      = FrameCreate(m_root, 32, 10, BookProc, 0, L"Book");
@@ -109,6 +112,12 @@ class BookKindsTest : public testing::Test {
   static FrameId TocList(FrameId half) {
     FrameId list = 0;
     if (FrameId view = FrameGetChild(half, 2))
+      FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list;
+  }
+  static FrameId TocList3(FrameId half) {
+    FrameId list = 0;
+    if (FrameId view = FrameGetChild(half, 3))
       FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
     return list;
   }
@@ -341,6 +350,83 @@ TEST_F(BookKindsTest, AlbumSlotDragsOnlyRemovablePages) {
     FrameDragDestroy();
     FrameDestroy(slot);
   }
+}
+
+TEST_F(BookKindsTest, CipherBookDropsInsertsAndRemoves) {
+  Open(50);
+  ASSERT_TRUE(Kind());
+  EXPECT_TRUE(FrameHasClass(Kind(), BookCipherProc));
+  const FrameId tocHost = FrameGetChild(Kind(), 2), pageHost = FrameGetChild(Kind(), 3);
+  ASSERT_TRUE(tocHost && pageHost);
+  EXPECT_TRUE(FrameIsShown(tocHost));
+  EXPECT_FALSE(FrameIsShown(pageHost));
+  const FrameId toc  = FrameGetChild(tocHost, 0);
+  const FrameId list = TocList3(toc);
+  ASSERT_TRUE(list);
+  auto rows = [&] {
+    std::vector<int32_t> out;
+    for (int32_t p = 0; p < 10; ++p)
+      if (FrameGetChild(list, p))
+        out.push_back(p);
+    return out;
+  };
+  EXPECT_TRUE(rows().empty());  // an empty slot lists no rows
+  auto over = [&](uint32_t item) {
+    uint32_t     answer = 0;
+    FrameDragMsg d{0, 0, 5, &item, (uintptr_t)&answer, 0, 0};
+    Raw(Kind(), FRAME_MSG_DRAG_OVER, &d);
+    return answer != 0;
+  };
+  auto drop = [&](uint32_t item) {
+    FrameDragMsg d{0, 0, 5, &item, 0, 0, 0};
+    Raw(Kind(), FRAME_MSG_DROP, &d);
+  };
+  EXPECT_FALSE(over(42));  // no page of this book
+  drop(42);
+  EXPECT_TRUE(rows().empty());
+  EXPECT_TRUE(over(51));
+  drop(51);
+  EXPECT_EQ(rows(), std::vector<int32_t>{1});
+  // The slot item leaves the inventory: the slot empties.
+  uint32_t gone[2] = {0, 51};
+  FrameBroadcastMessage(BOOK_UI_ITEM_REMOVED, gone, nullptr);
+  EXPECT_TRUE(rows().empty());
+  drop(51);
+  ASSERT_EQ(rows(), std::vector<int32_t>{1});
+  // Picking the row folds, inserts (100) and selects the page.
+  FrameNotify(FrameGetChild(FrameGetChild(list, 1), 1), CTL_TEXTBTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(S().log, std::vector<std::string>{"100 50 51 0"});
+  Tick(30);
+  EXPECT_TRUE(FrameIsShown(tocHost));  // folded, waiting for the book
+  // The server's answer: page 1 in the book; the page view unfolds.
+  S().items[50].mask = 0x1;
+  uint32_t changed[2] = {50, 0};
+  FrameBroadcastMessage(BOOK_UI_ITEM_CHANGED, changed, nullptr);
+  Tick(120);
+  EXPECT_TRUE(FrameIsShown(pageHost));
+  EXPECT_FALSE(FrameIsShown(tocHost));
+  // While a page is in the book another page's item is refused.
+  EXPECT_FALSE(over(53));
+  // Remove: folds and takes the page out (101).
+  S().log.clear();
+  FrameNotify(FrameGetChild(FrameGetChild(pageHost, 0), 0), CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+  EXPECT_EQ(S().log, std::vector<std::string>{"101 50 0 -1 -1"});
+  S().items[50].mask = 0;
+  FrameBroadcastMessage(BOOK_UI_ITEM_CHANGED, changed, nullptr);
+  Tick(120);
+  EXPECT_TRUE(FrameIsShown(tocHost));
+  EXPECT_TRUE(over(53));
+}
+
+TEST_F(BookKindsTest, PageSlotWithoutDefinitionShowsNoPicture) {
+  Open(50);
+  // Page 9 of a book of four definitions has none: the slot stays empty.
+  const FrameId slot = FrameCreate(m_root, 0, 51, BookPageSlotProc, 0, nullptr);
+  ASSERT_TRUE(slot);
+  FrameSendMessage(slot, BOOK_ROW_MSG_PAGE, reinterpret_cast<void*>((uintptr_t)9), nullptr);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(slot, 0)));
+  FrameSendMessage(slot, BOOK_ROW_MSG_PAGE, reinterpret_cast<void*>((uintptr_t)1), nullptr);
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(slot, 0)));
 }
 
 }  // namespace

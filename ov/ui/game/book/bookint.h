@@ -153,5 +153,7 @@ const wchar_t* BookGetPageCaption(const BookPageInfo& info);
 // book or none in the inventory.
 uint32_t BookGetPageItem(uint32_t page);
 uint32_t BookGetPageDefCount();
+// Whether `item` is an inventory item of page n's item model.
+bool     BookItemIsPage(uint32_t item, uint32_t page);
 // The page of the book an item is (its model); -1 when none.
 int32_t  BookFindPageOfItem(uint32_t item);

@@ -129,16 +129,37 @@ const ConstItemBook* BookGetDef() {
 
 uint32_t BookGetPageDefCount() { return s_context && s_context->bookDef.pageCount ? s_context->bookDef.pageCount - 1 : 0; }
 
-uint32_t BookGetPageItem(uint32_t page) {
+namespace {
+// The inventory items of page n's item model, in order, until `visit` says stop.
+template <class F>
+void ForPageItems(uint32_t page, F visit) {
   const ConstItemBookPage* def = BookPageDef(BookGetDef(), page);
   if (!def || def->model == -1 || !ItemCliHasInventory())
-    return 0;
+    return;
   uint32_t ids[kInventoryMax], count = 0;
   ItemCliGetAllItems(ItemCliGetInventoryAgent(), kInventoryMax, ids, &count);
-  for (uint32_t i = 0; i < count; ++i)
-    if (ItemCliValidate(ids[i]) && ItemCliGetData(ids[i])->modelFileId == (uint32_t)def->model)
-      return ids[i];
-  return 0;
+  for (uint32_t i = 0; i < count && i < kInventoryMax; ++i)
+    if (ItemCliValidate(ids[i]) && ItemCliGetData(ids[i])->modelFileId == (uint32_t)def->model && !visit(ids[i]))
+      return;
+}
+}  // namespace
+
+uint32_t BookGetPageItem(uint32_t page) {
+  uint32_t found = 0;
+  ForPageItems(page, [&](uint32_t id) {
+    found = id;
+    return false;
+  });
+  return found;
+}
+
+bool BookItemIsPage(uint32_t item, uint32_t page) {
+  bool found = false;
+  ForPageItems(page, [&](uint32_t id) {
+    found = id == item;
+    return !found;
+  });
+  return found;
 }
 
 int32_t BookFindPageOfItem(uint32_t item) {

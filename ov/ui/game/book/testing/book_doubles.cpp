@@ -8,6 +8,7 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/composite/composite.h"
 #include "ov/ui/game/book/bookint.h"
+#include "ov/ui/game/game.h"
 #include "ov/mission/missioncli.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/game/controls/gmctl.h"
@@ -98,3 +99,4 @@ uintptr_t UiPlaySound(const wchar_t* name, bool) {
 int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
 HGrTexture CompositeLoadUiTexture(uint32_t, uint32_t) { return GrTextureCreateSolidColor(0xFF808080u, 0); }
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
