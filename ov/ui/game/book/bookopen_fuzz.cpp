@@ -6,7 +6,7 @@
 // table and its book kinds: opens with and without the toggle, page texts
 // (coded, empty or not coded), the item client's UI messages, the kinds'
 // notifications with any page, the mouse, time, drags and drops, any page
-// sent to a kind's child and the close key; the context's mask always
+// sent to a sheet and the close key; the context's mask always
 // within its pages.
 #include <array>
 #include <cmath>
@@ -132,7 +132,9 @@ void RunReader(const uint8_t* data, size_t size) {
           uint32_t     answer = 0;
           FrameDragMsg d{0, 0, (op & 0x10) ? 5u : 1u, &w[0], (uintptr_t)&answer, 0, 0};
           IFrame::Send(IFrame::Get(kind), (op & 0x20) ? FRAME_MSG_DROP : FRAME_MSG_DRAG_OVER, &d, nullptr);
-          if (const FrameId child = FrameGetChild(kind, (int32_t)(w[1] % 2)); child && (op & 0x40)) {
+          // Any page to a sheet of the two-page book (the message is the sheets').
+          if (const FrameId child = FrameGetChild(kind, (int32_t)(w[1] % 2));
+              child && (op & 0x40) && FrameHasClass(child, BookSheetProc)) {
             const int32_t page = (int32_t)Take<int8_t>(&data, &size);
             FrameSendMessage(child, BOOK_SHEET_MSG_PAGE, reinterpret_cast<void*>((uintptr_t)(uint32_t)page), nullptr);
           }
