@@ -117,6 +117,8 @@ FORMS = [
         # the top.
         ('Blurb', 700, 184, 316, 200, 'RT'), ('NotifyText', 262, 200, 500, 80, 'T'),
         ('Hint', 700, 400, 316, 200, 'RT'), ('Perf', 320, 56, 384, 18, 'T'),
+        # The book reader: its book kind in the middle of it.
+        ('Book', 232, 120, 560, 520, ''),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
       # The unlock blurbs' queue, made on demand, places itself by the popup form.
@@ -1058,6 +1060,20 @@ def completion_files():
     return completion.pack_files()
 
 
+def book_texts():
+    """The book reader's wording (ov/ui/game/book/testdata/uidata_book.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'book', 'testdata'))
+    import uidata_book  # noqa: E402
+    return uidata_book.TEXTS
+
+
+def book_model_files():
+    """The cipher book's stand-in model and its texture (tools/worldgen/models/cipherbook.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'tools'))
+    from worldgen.models import cipherbook  # noqa: E402
+    return cipherbook.pack_files()
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
@@ -1319,6 +1335,8 @@ def string_files():
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
                           **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1]}.items():
         texts.setdefault(text_id, text)
+    for text_id, text in book_texts().items():
+        texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
     for n in range(STRING_FILES):
@@ -1411,6 +1429,7 @@ def all_files():
     files += effects_files()
     files += store_scene_files()
     files += completion_files()
+    files += book_model_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

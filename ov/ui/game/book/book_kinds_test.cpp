@@ -264,6 +264,14 @@ TEST_F(BookKindsTest, SingleSheet) {
   Open(30);
   ASSERT_TRUE(Kind());
   EXPECT_TRUE(FrameHasClass(Kind(), BookSheetOneProc));
+  // The kind at its own size in the middle of the reader (512 x 450 at 100, 20).
+  FrameLayoutPass();
+  MathRect r{};
+  FrameGetRect(&r, Kind());
+  EXPECT_FLOAT_EQ(r.x0, 156);
+  EXPECT_FLOAT_EQ(r.y0, -5);
+  EXPECT_FLOAT_EQ(r.x1 - r.x0, 400);
+  EXPECT_FLOAT_EQ(r.y1 - r.y0, 500);
   const FrameId letter = FrameGetChild(Kind(), 1);
   ASSERT_TRUE(letter);
   EXPECT_FALSE(FrameIsShown(FrameGetChild(letter, 1)));  // no body: only the art and the close button

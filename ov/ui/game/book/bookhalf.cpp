@@ -98,7 +98,11 @@ bool IsCipherBook() {
 int HalfProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Half* h = Inst<Half>(hdr);
   switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: Make(hdr, Half{}); break;
+    case FRAME_MSG_CREATE:
+      Make(hdr, Half{});
+      // A press on a page falls through to the book (a turn); its buttons take their own.
+      FrameSetMouseFlags(hdr->frameId, 0, FRAME_MOUSE_LEFT);
+      break;
     case FRAME_MSG_DESTROY: Free<Half>(hdr); break;
     case FRAME_MSG_MEASURE: MeasureFixed(data, kBookHalfWidth, kBookHeight); return 1;
     case FRAME_MSG_GET_INSETS: {
@@ -176,7 +180,10 @@ HGrMaterial PageMaterial(const BookImageMsg& msg) {
 int ImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
   Image* im = Inst<Image>(hdr);
   switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: Make(hdr, Image{}); break;
+    case FRAME_MSG_CREATE:
+      Make(hdr, Image{});
+      FrameSetMouseFlags(hdr->frameId, 0, ~0u);
+      break;
     case FRAME_MSG_DESTROY:
       if (im && im->material)
         HandleRelease(im->material);
@@ -404,7 +411,8 @@ int LeftProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameSendMessage(frame, BOOK_HALF_MSG_SIDE, Ptr(0), nullptr);
       FrameCreate(frame, 0, LEFT_REMOVE, UiCtlBtnProc, (uintptr_t)TextEncode(69950), nullptr);
       FrameCreate(frame, 0, LEFT_USE, UiCtlBtnProc, (uintptr_t)TextEncode(31437), nullptr);
-      FrameCreate(frame, 0, LEFT_SEP, UiCtlSeparatorProc, 0, nullptr);
+      if (FrameId sep = FrameCreate(frame, 0, LEFT_SEP, UiCtlSeparatorProc, 0, nullptr))
+        FrameSetMouseFlags(sep, 0, ~0u);
       FrameCreate(frame, 0, LEFT_IMAGE, BookPageImageProc, 0, nullptr);
       CaptionText(frame, LEFT_CAPTION, 13);
       break;
@@ -468,6 +476,7 @@ FrameId BodyView(FrameId parent, int32_t code) {
   const CtlViewChildParam page = {0, CtlTextMlProc, 0};
   const FrameId v = FrameCreate(parent, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, code, BookViewProc, (uintptr_t)&page, nullptr);
   if (v) {
+    FrameSetMouseFlags(v, 0, FRAME_MOUSE_LEFT);
     FrameId p = 0;
     FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
     if (p) {
@@ -532,7 +541,8 @@ int RightProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameSendMessage(frame, BOOK_HALF_MSG_SIDE, Ptr(1), nullptr);
       if (FrameId b = FrameCreate(frame, 0, RIGHT_INSERT, BookIconButtonProc, 0, nullptr))
         FrameSendMessage(b, BOOK_ICON_MSG_STYLE, Ptr(4), nullptr);
-      FrameCreate(frame, 0, RIGHT_SEP, UiCtlSeparatorProc, 0, nullptr);
+      if (FrameId sep = FrameCreate(frame, 0, RIGHT_SEP, UiCtlSeparatorProc, 0, nullptr))
+        FrameSetMouseFlags(sep, 0, ~0u);
       FrameCreate(frame, 0, RIGHT_PLACEHOLDER, CtlImgProc, 0, nullptr);
       if (FrameId p = FrameGetChild(frame, RIGHT_PLACEHOLDER)) {
         CtlImgDescription d{};

@@ -205,6 +205,15 @@ int BookProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (data)
         OnNotify(frame, *static_cast<const FrameNotifyRecord*>(data));
       return 1;
+    case FRAME_MSG_ARRANGE:
+      // The book kind at its own size, in the middle of the reader.
+      if (const auto* a = static_cast<const FrameArrangeRecord*>(data))
+        if (const FrameId kind = FrameGetChild(frame, BOOK_CHILD_KIND)) {
+          FramePoint size{0, 0};
+          FrameMeasureUnbounded(&size, kind);
+          FrameSetRectOrigin(kind, FramePoint{(a->clientWidth - size.x) / 2, (a->clientHeight - size.y) / 2}, size);
+        }
+      return 1;
     case BOOK_MSG_OPEN:
       if (const auto* r = static_cast<const uint32_t*>(data))
         Open(frame, r[0], true, r[1]);

@@ -168,6 +168,7 @@ int SheetProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE:
       Make(hdr, Sheet{});
+      FrameSetMouseFlags(frame, 0, ~0u);
       for (int32_t c : {SHEET_STRIP_A, SHEET_STRIP_B})
         if (FrameId strip = FrameCreate(frame, 0, c, BookStripProc, c == SHEET_STRIP_B ? 1 : 0, nullptr)) {
           FrameShow(strip, false);

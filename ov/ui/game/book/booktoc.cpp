@@ -83,6 +83,7 @@ int RowProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
       Make(hdr, Row{});
+      FrameSetMouseFlags(frame, 0, FRAME_MOUSE_LEFT);
       FrameCreate(frame, 0, ROW_ICON, BookIconButtonProc, 0, nullptr);
       if (FrameId c = FrameCreate(frame, 0, ROW_CAPTION, CtlTextBtnProc, 0, nullptr)) {
         FrameSendMessage(c, CTL_TEXTBTN_MSG_SET_COLOR, Ptr(kCaptionColor), nullptr);
@@ -224,13 +225,20 @@ int TocProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
       Make(hdr, TocHalf{});
-      FrameCreate(frame, 0, TOC_SEP, UiCtlSeparatorProc, 0, nullptr);
+      if (FrameId sep = FrameCreate(frame, 0, TOC_SEP, UiCtlSeparatorProc, 0, nullptr))
+        FrameSetMouseFlags(sep, 0, ~0u);
       if (FrameId img = FrameCreate(frame, 0, TOC_IMAGE, BookPageImageProc, 0, nullptr))
         FrameShow(img, false);
       const CtlViewChildParam page = {0, CtlFrameListProc, 0};
       if (FrameId v = FrameCreate(frame, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, TOC_LIST, BookViewProc, (uintptr_t)&page,
-                                  nullptr))
+                                  nullptr)) {
         FrameShow(v, false);
+        FrameSetMouseFlags(v, 0, FRAME_MOUSE_LEFT);
+        FrameId list = 0;
+        FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+        if (list)
+          FrameSetMouseFlags(list, 0, FRAME_MOUSE_LEFT);
+      }
       if (FrameId tt = Text(frame, TOC_TITLE, 13))
         FrameShow(tt, false);
       if (FrameId n = Text(frame, TOC_NAME, 14))
