@@ -20,10 +20,10 @@ constexpr uint32_t kFirstNewPage = 900;
 struct Book {
   uint32_t item, book, mask, name, model;
 };
-// Two-page book 1 (pages 1, 2, 5), cipher book 4 (none), album 3 (page 1),
-// single sheet 0 (pages 1 to 5).
+// Two-page book 1 (pages 1, 2, 5 and 10), cipher book 4 (none), album 3
+// (page 1), single sheet 0 (pages 1 to 5).
 const Book kBooks[] = {
-    {60, 1, 0x13, 71973, 0x10060},
+    {60, 1, 0x213, 71973, 0x10060},
     {61, 4, 0x0, 71974, 0x10061},
     {62, 3, 0x1, 71975, 0x10062},
     {63, 0, 0x1F, 71976, 0x10063},

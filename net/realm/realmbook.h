@@ -1,7 +1,7 @@
 #pragma once
 // The realm's books (realmbook.cpp). With the books on, the player's
-// backpack also holds a two-page book (book 1 of the book table, pages 1, 2
-// and 5 in it) with the items of its pages 3 and 4, a cipher book (book 4,
+// backpack also holds a two-page book (book 1 of the book table, pages 1, 2,
+// 5 and 10 in it) with the items of its pages 3 and 4, a cipher book (book 4,
 // no page in it) with the item of its page 1, an album (book 3, page 1 in
 // it) with the item of its page 2, and a single sheet (book 0, pages 1 to
 // 5); the page texts go out as message 311. The client's book requests are

@@ -37,28 +37,28 @@ TEST(RealmBookTest, InsertsAndTakeOuts) {
     const std::vector<uint8_t> m = Msg(id, words);
     return RealmBookOnMessage(nullptr, backpack, id, m.data());
   };
-  EXPECT_EQ(0x13u, RealmBookMask(60));
+  EXPECT_EQ(0x213u, RealmBookMask(60));
   EXPECT_TRUE(send(99, {60}));
   // Item 70 is page 3 of the two-page book: not as page 4, then as page 3.
   EXPECT_TRUE(send(100, {60, 70, 3}));
-  EXPECT_EQ(0x13u, RealmBookMask(60));
+  EXPECT_EQ(0x213u, RealmBookMask(60));
   EXPECT_TRUE(send(100, {60, 70, 2}));
-  EXPECT_EQ(0x17u, RealmBookMask(60));
+  EXPECT_EQ(0x217u, RealmBookMask(60));
   EXPECT_EQ(std::vector<uint32_t>{70}, removed);
   EXPECT_TRUE(send(100, {60, 70, 2}));  // taken already
   EXPECT_TRUE(send(100, {61, 71, 3}));  // a page of another book
-  EXPECT_EQ(0x17u, RealmBookMask(60));
+  EXPECT_EQ(0x217u, RealmBookMask(60));
   // Page 1 is no item; page 2 comes out as a new item in the free slot; a
   // missing page does not.
   EXPECT_TRUE(send(101, {60, 0, 0, 255}));
   EXPECT_TRUE(send(101, {60, 1, 0, 255}));
-  EXPECT_EQ(0x15u, RealmBookMask(60));
+  EXPECT_EQ(0x215u, RealmBookMask(60));
   EXPECT_EQ((std::map<uint32_t, uint32_t>{{900, 12}}), placed);
   EXPECT_TRUE(send(101, {60, 1, 0, 255}));
-  EXPECT_EQ(0x15u, RealmBookMask(60));
+  EXPECT_EQ(0x215u, RealmBookMask(60));
   // The new item goes back in.
   EXPECT_TRUE(send(100, {60, 900, 1}));
-  EXPECT_EQ(0x17u, RealmBookMask(60));
+  EXPECT_EQ(0x217u, RealmBookMask(60));
   EXPECT_EQ((std::vector<std::string>{"99 60", "100 60 70 3", "100 60 70 2", "100 60 70 2", "100 61 71 3",
                                       "101 60 0 0 255", "101 60 1 0 255", "101 60 1 0 255", "100 60 900 1"}),
             RealmBookRequests());
@@ -67,7 +67,7 @@ TEST(RealmBookTest, InsertsAndTakeOuts) {
   RealmBookEnable(false);
   EXPECT_FALSE(send(99, {60}));
   RealmBookReset();
-  EXPECT_EQ(0x13u, RealmBookMask(60));
+  EXPECT_EQ(0x213u, RealmBookMask(60));
 }
 
 }  // namespace

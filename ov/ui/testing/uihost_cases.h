@@ -145,6 +145,9 @@ UiHostCaseStep UiHostMissionHudCase(const char* name, unsigned tick);
 // ov/ui/game/templates/testing/uihost_templates_run.cpp): codes pasted,
 // applied and linked, the player's build, an equipment code.
 UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick);
+// The book reader's case ("book-read", ov/ui/game/book/testing/uihost_book_run.cpp):
+// the realm's books read, turned, a page inserted and one taken out.
+UiHostCaseStep UiHostBookCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

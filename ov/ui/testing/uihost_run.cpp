@@ -278,6 +278,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostHelpGuideCase, UiHostDeckCase,
                                                              UiHostSkillDlgCase,
                                                              UiHostGuildWindowCase,
+                                                             UiHostBookCase,
                                                              UiHostPopupCase, UiHostTemplatesCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;

@@ -52,6 +52,7 @@ enum : uint32_t {
   BOOK_ICON_MSG_STYLE    = 82,  // data: 0..5
   BOOK_HOST_MSG_CREATE   = 0x7FFFFFFF,  // data: const BookHostChild*
   BOOK_CIPHER_MSG_ENABLE = 73,  // the cipher page's remove button, data: boolean
+  BOOK_PAGES_MSG_GET_TURN = 79, // the two-page book's turn state, result: const BookTurnState*
   BOOK_STYLE_CLOSE       = 0x800000,  // the close button's look (else the contents button)
 };
 

@@ -335,6 +335,10 @@ int PagesProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (p)
         UpdateSheets(frame, p, 0, true);
       return 1;
+    case BOOK_PAGES_MSG_GET_TURN:
+      if (result)
+        *static_cast<const BookTurnState**>(result) = p ? &p->turn : nullptr;
+      return 1;
     case FRAME_MSG_MOUSE_DOWN: {
       const auto* m = static_cast<const FrameMouseMsg*>(data);
       if (p && m && m->button == 0 && BookTurnPress(&p->turn, m->x, m->y, TimeGetMs())) {
