@@ -49,7 +49,8 @@ struct PageText {
 const PageText kTexts[] = {
     {1, 1, {71978, kNoText, 71979, kNoText}},  {1, 2, {71980, kNoText, 71981, kNoText}},
     {1, 3, {71982, 71983, 71984, kNoText}},    {1, 4, {71985, kNoText, 71986, kNoText}},
-    {1, 5, {71987, kNoText, 71988, kNoText}},  {4, 1, {71989, kNoText, 71990, 71991}},
+    {1, 5, {71987, kNoText, 71988, kNoText}},  {1, 10, {71998, kNoText, 71999, kNoText}},
+    {4, 1, {71989, kNoText, 71990, 71991}},
     {4, 3, {71992, kNoText, 71993, 71994}},    {3, 1, {71995, kNoText, kNoText, kNoText}},
     {3, 2, {71996, kNoText, kNoText, kNoText}}, {0, 1, {kNoText, kNoText, 71997, kNoText}},
 };

@@ -173,6 +173,8 @@ void CipherTocRefresh(FrameId frame, const BookTocRange& range) {
   const BookContext* c = BookGetContext();
   if (!c)
     return;
+  // The range's flag is the half's side (the background and insets).
+  FrameSendMessage(frame, BOOK_HALF_MSG_SIDE, Ptr(range.side), nullptr);
   const FrameId list = ListOf(frame);
   if (list)
     FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ALL, nullptr, nullptr);

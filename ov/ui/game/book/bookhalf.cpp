@@ -18,6 +18,7 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/book/bookctl.h"
 #include "ov/ui/game/book/bookint.h"
+#include "ov/ui/uiart.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ int ScrollBarProc(const FrameMsgHdr* hdr, void* data, void* result) {
       // The track under the base's arrows and thumb.
       wchar_t name[3];
       FileIdToName(329772, name);
-      FrameAddArtGridEx(hdr->frameId, b->clientRect, MathRect{16, 16, 16, 16}, name, FramePoint{48, 48}, kOp, 0, 0,
+      FrameAddArtGridEx(hdr->frameId, b->clientRect, MathRect{16, 16, 16, 16}, name, FramePoint{64, 64}, kOp, 0, 0,
                         nullptr);
       break;
     }
@@ -264,6 +265,38 @@ int ViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
     return 1;
   }
   return FrameCallNextProc(hdr, data, result);
+}
+
+// The buttons' art (the close and contents buttons' three images of 64 x
+// 36 in 64 x 128, the icon buttons' 15 of 32 x 32 in 256 x 64): loaded with
+// the first button of its kind, released with the last.
+struct ButtonArt {
+  uint32_t    fileId;
+  HGrMaterial material;
+  uint32_t    users;
+};
+enum : uint32_t { ART_CLOSE = 0, ART_CONTENTS = 1, ART_ICONS = 2 };
+ButtonArt s_buttonArt[3] = {{329767, nullptr, 0}, {332772, nullptr, 0}, {329741, nullptr, 0}};
+
+void ButtonArtAcquire(uint32_t i) {
+  if (!s_buttonArt[i].users++)
+    s_buttonArt[i].material = UiArtLoadMaterial(s_buttonArt[i].fileId, 48, kOp, kLayerFlags, kSort);
+}
+void ButtonArtRelease(uint32_t i) {
+  if (!s_buttonArt[i].users || --s_buttonArt[i].users)
+    return;
+  if (s_buttonArt[i].material)
+    HandleRelease(s_buttonArt[i].material);
+  s_buttonArt[i].material = nullptr;
+}
+// The cell of `image` of the art, `cols` across and `rows` down.
+void DrawCell(FrameId frame, const MathRect& r, uint32_t art, uint32_t image, float cols, float rows, float usedRows) {
+  HGrMaterial m = s_buttonArt[art].material;
+  if (!m)
+    return;
+  const float col = (float)(image % (uint32_t)cols), row = (float)(image / (uint32_t)cols);
+  FrameAddMaterial(frame, r, m, FramePoint{1 / cols, usedRows / rows}, FramePoint{col / cols, row * usedRows / rows}, 0,
+                   nullptr);
 }
 
 // The image of a button's state: 2 disabled or held down, 1 under the
@@ -286,13 +319,13 @@ int ButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const auto* b = static_cast<const FrameBuildRecord*>(data);
       if (!b || !(b->layers & 1))
         return 1;
-      const uint32_t image = ButtonState(frame);
-      wchar_t        name[3];
-      FileIdToName((hdr->styles & BOOK_STYLE_CLOSE) ? 329767 : 332772, name);
-      FrameAddArt(frame, b->clientRect, name, FramePoint{64, 128}, FramePoint{0, 36.0f * image},
-                  FramePoint{64, 36}, kOp, 0, 0, nullptr);
+      // Three images of 36 rows of the art's 128.
+      DrawCell(frame, b->clientRect, (hdr->styles & BOOK_STYLE_CLOSE) ? ART_CLOSE : ART_CONTENTS, ButtonState(frame), 1,
+               128.0f / 36, 1);
       return 1;
     }
+    case FRAME_MSG_CREATE: ButtonArtAcquire((hdr->styles & BOOK_STYLE_CLOSE) ? ART_CLOSE : ART_CONTENTS); break;
+    case FRAME_MSG_DESTROY: ButtonArtRelease((hdr->styles & BOOK_STYLE_CLOSE) ? ART_CLOSE : ART_CONTENTS); break;
     case FRAME_MSG_MOUSE_HOVER:
     case FRAME_MSG_ENABLE:
     case FRAME_MSG_MOUSE_DOWN:
@@ -312,8 +345,14 @@ int IconProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const FrameId frame = hdr->frameId;
   Icon*         ic    = Inst<Icon>(hdr);
   switch (hdr->msgId) {
-    case FRAME_MSG_CREATE: Make(hdr, Icon{}); break;
-    case FRAME_MSG_DESTROY: Free<Icon>(hdr); break;
+    case FRAME_MSG_CREATE:
+      Make(hdr, Icon{});
+      ButtonArtAcquire(ART_ICONS);
+      break;
+    case FRAME_MSG_DESTROY:
+      Free<Icon>(hdr);
+      ButtonArtRelease(ART_ICONS);
+      break;
     case FRAME_MSG_MEASURE: MeasureFixed(data, 22, 22); return 1;
     case FRAME_MSG_BUILD_CONTENT: {
       const auto* b = static_cast<const FrameBuildRecord*>(data);
@@ -326,10 +365,7 @@ int IconProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (image > 14)
         return 1;
       const MathRect& c = b->clientRect;
-      wchar_t         name[3];
-      FileIdToName(329741, name);
-      FrameAddArt(frame, MathRect{c.x0 - 5, c.y0 - 5, c.x1 + 6, c.y1 + 6}, name, FramePoint{256, 64},
-                  FramePoint{32.0f * (image % 8), 32.0f * (image / 8)}, FramePoint{32, 32}, kOp, 0, 0, nullptr);
+      DrawCell(frame, MathRect{c.x0 - 5, c.y0 - 5, c.x1 + 6, c.y1 + 6}, ART_ICONS, image, 8, 2, 1);
       return 1;
     }
     case BOOK_ICON_MSG_STATE:

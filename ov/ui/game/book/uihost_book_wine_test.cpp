@@ -43,7 +43,7 @@ TEST_F(UiHostBook, TurnJumpInsertTakeOutAndKinds) {
   ASSERT_EQ(1u, turning.size()) << s_log;
   EXPECT_EQ(" 1", turning[0].substr(turning[0].size() - 2)) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: book insert shown ")) << s_log;
-  EXPECT_EQ((std::vector<std::string>{"900 1409"}), Lines(s_log, "uihost: book page item ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"900 1409"}), Lines(s_log, "uihost: book new item ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: book closed ")) << s_log;
   const std::string realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: books sent")) << realm;

@@ -46,6 +46,8 @@ TEXTS = {
     71995: 'The Gate',
     71996: 'The Hills',
     71997: 'Dear traveller, the road is open again. Come home before the winter.',
+    71998: 'The Lighthouse',
+    71999: 'On the last rock of the harbour a light burns every night for the boats.',
 }
 
 # {width, height, book-type mask, file id} of the reader's art manager.
@@ -69,7 +71,7 @@ ART = [
     (329741, 256, 64),   # the icon buttons: 15 of 32 x 32
     (329770, 64, 16),    # the scroll bar's arrows: four of 16 x 16
     (329771, 16, 16),    # its thumb
-    (329772, 48, 48),    # its track, a 3 x 3 grid of 16-unit corners
+    (329772, 64, 64),    # its track, a 3 x 3 grid with 16-unit corners
     (332773, 256, 512),  # the album's background (its top half)
     (332775, 64, 64),    # the album's slot
 ]

@@ -16,7 +16,7 @@
 //   book page P                     the page shown after each turn
 //   book turning F W                mid-turn: the fold's x and the turning sheet's halves shown
 //   book insert shown S             page 10's insert button after the take-out
-//   book page item I M              the new page item and its model
+//   book new item I M               the new page item and its model
 //   book closed C                   whether the close button closed the reader
 // Pictures: "book-contents", "book-spread" (page 2), "book-turn" (mid-turn),
 // "book-cipher" (unfolded), "book-album", "book-sheet".
@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "base/rtl/log.h"
+#include "engine/controls/controls.h"
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
 #include "ov/item/itemcli.h"
@@ -40,7 +41,7 @@ enum : uint32_t {
   NEW_PAGE_ITEM = 900,
 };
 
-unsigned s_openAt, s_holdFrom;
+unsigned s_openAt;
 bool     s_pictured;
 
 FrameId View() {
@@ -209,7 +210,7 @@ UiHostCaseStep UiHostBookCase(const char* name, unsigned tick) {
       const FrameId insert = FrameGetChild(Half(1), 0);
       LogMsg(1, "uihost: book insert shown %d", insert && FrameIsVisible(insert) ? 1 : 0);
       const ItemCliData* d = ItemCliValidate(NEW_PAGE_ITEM) ? ItemCliGetData(NEW_PAGE_ITEM) : nullptr;
-      LogMsg(1, "uihost: book page item %u %u", d ? NEW_PAGE_ITEM : 0u, d ? d->modelFileId : 0u);
+      LogMsg(1, "uihost: book new item %u %u", d ? NEW_PAGE_ITEM : 0u, d ? d->modelFileId : 0u);
       break;
     }
     // The cipher book, unfolded with its contents.
