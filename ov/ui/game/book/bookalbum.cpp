@@ -342,17 +342,8 @@ int LetterProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const FrameId frame = hdr->frameId;
   switch (hdr->msgId) {
     case FRAME_MSG_CREATE: {
-      const CtlViewChildParam page = {0, CtlTextMlProc, 0};
-      if (FrameId v = FrameCreate(frame, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, LETTER_BODY, BookViewProc, (uintptr_t)&page,
-                                  nullptr)) {
-        FrameId p = 0;
-        FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
-        if (p) {
-          FrameSetTextStyle(p, 12);
-          FrameSetMouseFlags(p, 0, ~0u);
-        }
+      if (const FrameId v = BookBodyCreate(frame, LETTER_BODY))
         FrameShow(v, false);
-      }
       break;
     }
     case FRAME_MSG_BUILD_CONTENT: {
@@ -374,14 +365,7 @@ int LetterProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     case BOOK_HALF_MSG_PAGE: {
-      const BookPageInfo info = BookGetPageInfo(Word(data));
-      if (const FrameId v = FrameGetChild(frame, LETTER_BODY)) {
-        FrameId p = 0;
-        FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
-        if (p && info.body)
-          CtlTextMlSetCodedText(p, info.body);
-        FrameShow(v, info.body != nullptr);
-      }
+      BookBodySet(FrameGetChild(frame, LETTER_BODY), BookGetPageInfo(Word(data)).body, false);
       return 1;
     }
     default: break;

@@ -161,21 +161,13 @@ int SlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 // ---- the cipher contents
-FrameId ListOf(FrameId frame) {
-  const FrameId view = FrameGetChild(frame, CTOC_LIST);
-  FrameId       list = 0;
-  if (view)
-    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
-  return list;
-}
-
 void CipherTocRefresh(FrameId frame, const BookTocRange& range) {
   const BookContext* c = BookGetContext();
   if (!c)
     return;
   // The range's flag is the half's side (the background and insets).
   FrameSendMessage(frame, BOOK_HALF_MSG_SIDE, Ptr(range.side), nullptr);
-  const FrameId list = ListOf(frame);
+  const FrameId list = BookViewPage(FrameGetChild(frame, CTOC_LIST));
   if (list)
     FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ALL, nullptr, nullptr);
   const uint32_t slot  = AskSlot(frame, CTOC_NOTIFY_ASK_SLOT);
@@ -219,14 +211,6 @@ FrameId MarkedUp(FrameId parent, int32_t code, uint32_t textId) {
     CtlTextMlSetCodedText(t, TextEncode(textId));
   }
   return t;
-}
-
-float HeightOf(FrameId parent, int32_t child, float width) {
-  const FrameId f = FrameGetChild(parent, child);
-  FramePoint    out{0, 0};
-  if (f && FrameIsShown(f))
-    FrameMeasure(&out, f, FramePoint{width, 10000});
-  return out.y;
 }
 
 int CipherTocProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -273,7 +257,7 @@ int CipherTocProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!a)
         break;
       const float W = a->clientWidth, H = a->clientHeight;
-      const float nh = HeightOf(frame, CTOC_NAME, W), gap = std::max(nh, 14.0f) / 2;
+      const float nh = MeasuredHeight(frame, CTOC_NAME, W), gap = std::max(nh, 14.0f) / 2;
       Place(frame, CTOC_NAME, 0, H - nh, W, nh);
       Place(frame, CTOC_SEP, 0, H - nh - 4, W, 4);
       float y = H - nh - 4 - gap - 64;
@@ -281,10 +265,10 @@ int CipherTocProc(const FrameMsgHdr* hdr, void* data, void* result) {
       // Below the slot, inset 32 from the bottom, 20 from the left, 10 from the right.
       const float x0 = 20, w = std::max(W - 30, 0.0f);
       y -= gap;
-      const float th = HeightOf(frame, CTOC_TEXT, w);
+      const float th = MeasuredHeight(frame, CTOC_TEXT, w);
       Place(frame, CTOC_TEXT, x0, y - th, w, th);
       y -= th + gap;
-      const float hh = HeightOf(frame, CTOC_HINT, w);
+      const float hh = MeasuredHeight(frame, CTOC_HINT, w);
       Place(frame, CTOC_HINT, x0, y - hh, w, hh);
       if (hh > 0)
         y -= hh + gap;
@@ -310,16 +294,7 @@ int CipherPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameSendMessage(frame, BOOK_HALF_MSG_SIDE, Ptr(1), nullptr);
       FrameCreate(frame, 0, CPAGE_REMOVE, UiCtlBtnProc, (uintptr_t)TextEncode(69950), nullptr);
       FrameCreate(frame, 0, CPAGE_SEP, UiCtlSeparatorProc, 0, nullptr);
-      const CtlViewChildParam page = {0, CtlTextMlProc, 0};
-      if (FrameId v = FrameCreate(frame, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, CPAGE_BODY, BookViewProc, (uintptr_t)&page,
-                                  nullptr)) {
-        FrameId p = 0;
-        FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
-        if (p) {
-          FrameSetTextStyle(p, 12);
-          FrameSetMouseFlags(p, 0, ~0u);
-        }
-      }
+      BookBodyCreate(frame, CPAGE_BODY);
       if (FrameId t = FrameCreate(frame, CTLTEXT_STYLE_ONE_LINE, CPAGE_CAPTION, CtlTextProc, 0, nullptr)) {
         FrameSetTextStyle(t, 13);
         FrameSetMouseFlags(t, 0, ~0u);
@@ -328,13 +303,7 @@ int CipherPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
     }
     case BOOK_HALF_MSG_PAGE: {
       const BookPageInfo info = BookGetPageInfo(Word(data));
-      if (const FrameId v = FrameGetChild(frame, CPAGE_BODY)) {
-        FrameId p = 0;
-        FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
-        if (p && info.body)
-          CtlTextMlSetCodedText(p, info.body);
-        FrameShow(v, info.body != nullptr);
-      }
+      BookBodySet(FrameGetChild(frame, CPAGE_BODY), info.body, false);
       BookSetText(FrameGetChild(frame, CPAGE_CAPTION), BookGetPageCaption(info));
       FrameInvalidateLayout(frame);
       return 1;
@@ -354,7 +323,7 @@ int CipherPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!a)
         break;
       const float W = a->clientWidth, H = a->clientHeight;
-      const float ch = HeightOf(frame, CPAGE_CAPTION, W);
+      const float ch = MeasuredHeight(frame, CPAGE_CAPTION, W);
       Place(frame, CPAGE_CAPTION, 0, H - ch, W, ch);
       Place(frame, CPAGE_SEP, 0, H - ch - 4, W, 4);
       Place(frame, CPAGE_REMOVE, (W - 100) / 2, 0, 100, 28);

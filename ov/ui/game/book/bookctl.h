@@ -37,6 +37,14 @@ inline void     Place(FrameId parent, int32_t child, float x, float y, float w, 
   if (FrameId f = FrameGetChild(parent, child))
     FrameSetRectOrigin(f, FramePoint{x, y}, FramePoint{std::max(w, 0.0f), std::max(h, 0.0f)});
 }
+// The height child `child` measures at `width`; 0 when hidden or missing.
+inline float MeasuredHeight(FrameId parent, int32_t child, float width) {
+  const FrameId f = FrameGetChild(parent, child);
+  FramePoint    out{0, 0};
+  if (f && FrameIsShown(f))
+    FrameMeasure(&out, f, FramePoint{width, 10000});
+  return out.y;
+}
 // The fixed measure of a control.
 inline void MeasureFixed(void* data, float w, float h) {
   auto* m = static_cast<FrameMeasureRecord*>(data);

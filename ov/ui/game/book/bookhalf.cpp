@@ -28,14 +28,6 @@ constexpr uint32_t kLayerFlags = 402, kSort = 992, kOp = 7;
 constexpr uint32_t kNoneTitle = 100298;
 
 
-float MeasuredHeight(FrameId parent, int32_t child, float width) {
-  const FrameId f = FrameGetChild(parent, child);
-  if (!f || !FrameIsShown(f))
-    return 0;
-  FramePoint out{0, 0};
-  FrameMeasure(&out, f, FramePoint{width, 10000});
-  return out.y;
-}
 bool Shown(FrameId parent, int32_t child) {
   const FrameId f = FrameGetChild(parent, child);
   return f && FrameIsShown(f);
@@ -508,32 +500,6 @@ enum : int32_t {
   RIGHT_MISSING = 6, RIGHT_NUMBER = 7,
 };
 
-FrameId BodyView(FrameId parent, int32_t code) {
-  const CtlViewChildParam page = {0, CtlTextMlProc, 0};
-  const FrameId v = FrameCreate(parent, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, code, BookViewProc, (uintptr_t)&page, nullptr);
-  if (v) {
-    FrameSetMouseFlags(v, 0, FRAME_MOUSE_LEFT);
-    FrameId p = 0;
-    FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
-    if (p) {
-      FrameSetTextStyle(p, 12);
-      FrameSetMouseFlags(p, 0, ~0u);
-    }
-  }
-  return v;
-}
-
-void SetBody(FrameId view, const wchar_t* body, bool toTop) {
-  if (!view)
-    return;
-  FrameId p = 0;
-  FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &p);
-  if (p && body)
-    CtlTextMlSetCodedText(p, body);
-  if (toTop)
-    FrameSendMessage(view, CTL_VIEW_MSG_SET_VSCROLL_POS, Ptr(0), nullptr);
-}
-
 struct RightHalf {
   int32_t page    = -1;
   bool    missing = false;
@@ -559,8 +525,7 @@ void RightRefresh(FrameId frame, RightHalf* h, uint32_t page) {
   const bool         toTop = h->page != (int32_t)page;
   h->page                  = (int32_t)page;
   const BookPageInfo info  = BookGetPageInfo(page);
-  SetBody(FrameGetChild(frame, RIGHT_BODY), info.body, toTop);
-  ShowChild(frame, RIGHT_BODY, info.body != nullptr, nullptr);
+  BookBodySet(FrameGetChild(frame, RIGHT_BODY), info.body, toTop);
   BookSetText(FrameGetChild(frame, RIGHT_NUMBER), TextEncodeF(4, TEXT_PARAM_NUM1, page, 0));
   BookSetText(FrameGetChild(frame, RIGHT_CAPTION), BookGetPageCaption(info));
   FrameSendMessage(frame, BOOK_HALF_MSG_MISSING, Ptr(info.present ? 0 : 1), nullptr);
@@ -590,7 +555,7 @@ int RightProc(const FrameMsgHdr* hdr, void* data, void* result) {
         }
         FrameSetMouseFlags(p, 0, ~0u);
       }
-      BodyView(frame, RIGHT_BODY);
+      BookBodyCreate(frame, RIGHT_BODY);
       if (FrameId l = CaptionText(frame, RIGHT_INSERT_LABEL, 12))
         CtlTextSetCodedText(l, TextEncode(69948));
       CaptionText(frame, RIGHT_CAPTION, 13);
@@ -656,6 +621,37 @@ int RightProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 
 }  // namespace
+
+FrameId BookViewPage(FrameId view) {
+  FrameId page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  return page;
+}
+
+FrameId BookBodyCreate(FrameId parent, int32_t code) {
+  const CtlViewChildParam page = {0, CtlTextMlProc, 0};
+  const FrameId v = FrameCreate(parent, CTL_VIEW_STYLE_SCROLL_ON_RIGHT, code, BookViewProc, (uintptr_t)&page, nullptr);
+  if (v) {
+    FrameSetMouseFlags(v, 0, FRAME_MOUSE_LEFT);
+    if (const FrameId p = BookViewPage(v)) {
+      FrameSetTextStyle(p, 12);
+      FrameSetMouseFlags(p, 0, ~0u);
+    }
+  }
+  return v;
+}
+
+void BookBodySet(FrameId view, const wchar_t* body, bool toTop) {
+  if (!view)
+    return;
+  const FrameId p = BookViewPage(view);
+  if (p && body)
+    CtlTextMlSetCodedText(p, body);
+  FrameShow(view, body != nullptr);
+  if (toTop)
+    FrameSendMessage(view, CTL_VIEW_MSG_SET_VSCROLL_POS, Ptr(0), nullptr);
+}
 
 void BookSetText(FrameId text, const wchar_t* coded) {
   if (!text)

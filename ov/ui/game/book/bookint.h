@@ -118,6 +118,14 @@ int BookLetterPageProc(const FrameMsgHdr* hdr, void* data, void* result);
 
 // The page image's message of page n's picture (false: no definition or no file id).
 bool BookPageImageOf(uint32_t page, bool grey, uint32_t sizeKind, BookImageMsg* out);
+// A page body: a book view (child `code`) of marked-up text of style 12
+// that takes no presses (a press on a page turns it).
+FrameId BookBodyCreate(FrameId parent, int32_t code);
+// The body's text when not null, the view shown only with one; scrolled
+// back to the top with `toTop`.
+void    BookBodySet(FrameId view, const wchar_t* body, bool toTop);
+// A view's page (a book view's frame list or text); 0 without the view.
+FrameId BookViewPage(FrameId view);
 // Shows a coded text in a text frame, hiding it when null.
 void BookSetText(FrameId text, const wchar_t* coded);
 // The page corner along the rectangle's top edge: side 0 at the right

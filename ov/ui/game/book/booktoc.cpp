@@ -19,13 +19,6 @@ using namespace bookctl;
 constexpr uint32_t kNoneTitle = 100298;
 constexpr uint32_t kCaptionColor = 0xff054b50, kCaptionHover = 0xff09828b;
 
-FramePoint Measure(FrameId parent, int32_t child, float width) {
-  FramePoint out{0, 0};
-  const FrameId f = FrameGetChild(parent, child);
-  if (f && FrameIsShown(f))
-    FrameMeasure(&out, f, FramePoint{width, 10000});
-  return out;
-}
 bool Show(FrameId parent, int32_t child, bool show) {
   const FrameId f = FrameGetChild(parent, child);
   if (!f || FrameIsShown(f) == show)
@@ -120,9 +113,9 @@ int RowProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_MEASURE: {
       auto* m = static_cast<FrameMeasureRecord*>(data);
       if (m && m->size) {
-        const FramePoint c = Measure(frame, ROW_CAPTION, m->availWidth);
+        const float c = MeasuredHeight(frame, ROW_CAPTION, m->availWidth);
         m->size[0]         = m->availWidth > 0 ? m->availWidth : 200;
-        m->size[1]         = std::max(22.0f, c.y) + 8;
+        m->size[1]         = std::max(22.0f, c) + 8;
       }
       return 1;
     }
@@ -166,14 +159,6 @@ struct TocHalf {
   uint32_t side  = 2;
 };
 
-FrameId ListOf(FrameId frame) {
-  const FrameId view = FrameGetChild(frame, TOC_LIST);
-  FrameId       list = 0;
-  if (view)
-    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
-  return list;
-}
-
 void TocRefresh(FrameId frame, TocHalf* t, const BookTocRange& range) {
   const BookContext* c = BookGetContext();
   if (!c)
@@ -198,7 +183,7 @@ void TocRefresh(FrameId frame, TocHalf* t, const BookTocRange& range) {
       FrameSendMessage(img, BOOK_IMAGE_MSG_SET, const_cast<BookImageMsg*>(&msg), nullptr);
     }
   changed |= Show(frame, TOC_IMAGE, cover);
-  if (const FrameId list = ListOf(frame)) {
+  if (const FrameId list = BookViewPage(FrameGetChild(frame, TOC_LIST))) {
     FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ALL, nullptr, nullptr);
     for (uint32_t p = r.min; p < r.max; ++p)
       if (FrameId row = CtlFrameListCreateItem(list, 0, (int32_t)p, BookTocRowProc, 0))
@@ -234,9 +219,7 @@ int TocProc(const FrameMsgHdr* hdr, void* data, void* result) {
                                   nullptr)) {
         FrameShow(v, false);
         FrameSetMouseFlags(v, 0, FRAME_MOUSE_LEFT);
-        FrameId list = 0;
-        FrameSendMessage(v, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
-        if (list)
+        if (const FrameId list = BookViewPage(v))
           FrameSetMouseFlags(list, 0, FRAME_MOUSE_LEFT);
       }
       if (FrameId tt = Text(frame, TOC_TITLE, 13))
@@ -264,11 +247,11 @@ int TocProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!a)
         break;
       const float W = a->clientWidth, H = a->clientHeight;
-      const float nh = Measure(frame, TOC_NAME, W).y;
+      const float nh = MeasuredHeight(frame, TOC_NAME, W);
       Place(frame, TOC_NAME, 0, H - nh, W, nh);
       Place(frame, TOC_SEP, 0, H - nh - 4, W, 4);
       float y = H - nh - 8;
-      const float th = Measure(frame, TOC_TITLE, W).y;
+      const float th = MeasuredHeight(frame, TOC_TITLE, W);
       Place(frame, TOC_TITLE, 0, y - th, W, th);
       y -= th;
       FramePoint img{0, 0};
