@@ -257,10 +257,8 @@ int CipherTocProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!a)
         break;
       const float W = a->clientWidth, H = a->clientHeight;
-      const float nh = MeasuredHeight(frame, CTOC_NAME, W), gap = std::max(nh, 14.0f) / 2;
-      Place(frame, CTOC_NAME, 0, H - nh, W, nh);
-      Place(frame, CTOC_SEP, 0, H - nh - 4, W, 4);
-      float y = H - nh - 4 - gap - 64;
+      const float gap = std::max(MeasuredHeight(frame, CTOC_NAME, W), 14.0f) / 2;
+      float       y   = PlaceTop(frame, CTOC_NAME, CTOC_SEP, W, H) + 4 - gap - 64;
       Place(frame, CTOC_SLOT, (W - 64) / 2, y, 64, 64);
       // Below the slot, inset 32 from the bottom, 20 from the left, 10 from the right.
       const float x0 = 20, w = std::max(W - 30, 0.0f);
@@ -323,11 +321,9 @@ int CipherPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!a)
         break;
       const float W = a->clientWidth, H = a->clientHeight;
-      const float ch = MeasuredHeight(frame, CPAGE_CAPTION, W);
-      Place(frame, CPAGE_CAPTION, 0, H - ch, W, ch);
-      Place(frame, CPAGE_SEP, 0, H - ch - 4, W, 4);
+      const float y = PlaceTop(frame, CPAGE_CAPTION, CPAGE_SEP, W, H);
       Place(frame, CPAGE_REMOVE, (W - 100) / 2, 0, 100, 28);
-      Place(frame, CPAGE_BODY, 0, 32, W, H - ch - 8 - 32);
+      Place(frame, CPAGE_BODY, 0, 32, W, y - 32);
       return 1;
     }
     default: break;

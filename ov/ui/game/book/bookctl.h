@@ -45,6 +45,14 @@ inline float MeasuredHeight(FrameId parent, int32_t child, float width) {
     FrameMeasure(&out, f, FramePoint{width, 10000});
   return out.y;
 }
+// A caption and its separator along the top edge of a W x H client; the
+// y below them.
+inline float PlaceTop(FrameId frame, int32_t caption, int32_t separator, float W, float H) {
+  const float ch = MeasuredHeight(frame, caption, W);
+  Place(frame, caption, 0, H - ch, W, ch);
+  Place(frame, separator, 0, H - ch - 4, W, 4);
+  return H - ch - 8;
+}
 // The fixed measure of a control.
 inline void MeasureFixed(void* data, float w, float h) {
   auto* m = static_cast<FrameMeasureRecord*>(data);

@@ -420,14 +420,6 @@ void LeftRefresh(FrameId frame, PageHalf* h, uint32_t page) {
     FrameInvalidateLayout(frame);
 }
 
-void ArrangeTop(FrameId frame, float x0, float x1, float top, int32_t caption, int32_t sep, float* y) {
-  const float w = x1 - x0;
-  const float ch = MeasuredHeight(frame, caption, w);
-  Place(frame, caption, x0, top - ch, w, ch);
-  Place(frame, sep, x0, top - ch - 4, w, 4);
-  *y = top - ch - 8;
-}
-
 int LeftProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (SetBase(hdr, data, BookHalfPageProc))
     return 1;
@@ -464,8 +456,7 @@ int LeftProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const auto* a = static_cast<const FrameArrangeRecord*>(data);
       if (!a)
         break;
-      float y = 0;
-      ArrangeTop(frame, 0, a->clientWidth, a->clientHeight, LEFT_CAPTION, LEFT_SEP, &y);
+      const float y = PlaceTop(frame, LEFT_CAPTION, LEFT_SEP, a->clientWidth, a->clientHeight);
       float bottom = 0, x = 0;
       for (int32_t b : {LEFT_USE, LEFT_REMOVE})
         if (Shown(frame, b)) {
@@ -589,7 +580,7 @@ int RightProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!h->missing) {
         float y = H;
         if (Shown(frame, RIGHT_CAPTION))
-          ArrangeTop(frame, 0, W, H, RIGHT_CAPTION, RIGHT_SEP, &y);
+          y = PlaceTop(frame, RIGHT_CAPTION, RIGHT_SEP, W, H);
         else
           Place(frame, RIGHT_SEP, 0, H - 4, W, 4);
         Place(frame, RIGHT_BODY, 0, nh + 4, W, y - nh - 4);

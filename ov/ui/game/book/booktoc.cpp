@@ -247,10 +247,7 @@ int TocProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (!a)
         break;
       const float W = a->clientWidth, H = a->clientHeight;
-      const float nh = MeasuredHeight(frame, TOC_NAME, W);
-      Place(frame, TOC_NAME, 0, H - nh, W, nh);
-      Place(frame, TOC_SEP, 0, H - nh - 4, W, 4);
-      float y = H - nh - 8;
+      float y = PlaceTop(frame, TOC_NAME, TOC_SEP, W, H);
       const float th = MeasuredHeight(frame, TOC_TITLE, W);
       Place(frame, TOC_TITLE, 0, y - th, W, th);
       y -= th;
