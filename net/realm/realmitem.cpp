@@ -20,6 +20,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmbook.h"
 #include "net/realm/realmgamemsg.h"
 
 namespace {
@@ -102,6 +103,9 @@ bool Taken(const Inventory& inv, uint32_t bag, uint32_t slot) {
   return false;
 }
 
+// The book requests (99 to 101) while the realm's books are on.
+bool BookMessage(RealmConn* conn, uint32_t id, const void* msg);
+
 }  // namespace
 
 void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
@@ -150,6 +154,13 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
     place(kStored[i].id, kStorageFirstBag, i);
   place(kStored[6].id, kStorageFirstBag, 4);
   GameMsg(320).U(agent).U(5000).Send(conn);
+  // The books and their page items from the backpack's fourth slot.
+  if (RealmBookEnabled()) {
+    RealmBookBackpack backpack;
+    backpack.agent = agent;
+    backpack.place = [&](uint32_t item, uint32_t slot) { place(item, 2, slot); };
+    RealmBookRunWorld(conn, backpack, 3);
+  }
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_inventories[conn] = inv;
@@ -158,6 +169,8 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
 }
 
 void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  if (BookMessage(conn, id, msg))
+    return;
   if (id == 117) {
     // A salvage kit used on an item: the offer of its components.
     const uint32_t kit = Field(msg, 8), target = Field(msg, 12);
@@ -331,3 +344,25 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
   GameMsg(319).U(inv.agent).U(gold).Send(conn);  // added
   return true;
 }
+
+namespace {
+bool BookMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  if (!RealmBookEnabled() || id < 99 || id > 101)
+    return false;
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = conn ? s_inventories.find(conn) : s_inventories.end();
+  RealmBookBackpack           backpack;
+  if (found != s_inventories.end()) {
+    Inventory& inv = found->second;
+    backpack.agent = inv.agent;
+    backpack.size  = inv.bagSize.count(kBackpack) ? inv.bagSize.at(kBackpack) : 0;
+    backpack.place = [&inv, conn](uint32_t item, uint32_t slot) {
+      GameMsg(317).U(inv.agent).U(item).U(kBackpack).U(slot).Send(conn);
+      inv.at[item] = {kBackpack, slot};
+    };
+    backpack.remove   = [&inv](uint32_t item) { inv.at.erase(item); };
+    backpack.freeSlot = [&inv] { return FreeSlot(inv); };
+  }
+  return RealmBookOnMessage(found != s_inventories.end() ? conn : nullptr, backpack, id, msg);
+}
+}  // namespace

@@ -122,6 +122,8 @@ FORMS = [
         # The observer's panels: the toggles under the mission status, the
         # watched parties over the skill bar.
         ('ObserveAuto', 8, 116, 140, 56, 'LT'), ('ObservedPartiesHud', 212, 460, 600, 200, 'B'),
+        # The book reader: its book kind in the middle of it.
+        ('Book', 232, 120, 560, 520, ''),
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
       # The unlock blurbs' queue, made on demand, places itself by the popup form.
@@ -1070,6 +1072,20 @@ def completion_files():
     return completion.pack_files()
 
 
+def book_texts():
+    """The book reader's wording (ov/ui/game/book/testdata/uidata_book.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'book', 'testdata'))
+    import uidata_book  # noqa: E402
+    return uidata_book.TEXTS
+
+
+def book_model_files():
+    """The cipher book's stand-in model and its texture (tools/worldgen/models/cipherbook.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'tools'))
+    from worldgen.models import cipherbook  # noqa: E402
+    return cipherbook.pack_files()
+
+
 def form_file():
     lines = ['; The UI\'s forms: x, y, width, height, anchors, minimum width, minimum height.']
     for name, (width, height), controls in (FORMS + char_select_forms() + account_data()[0] + login_forms() +
@@ -1339,6 +1355,8 @@ def string_files():
                           **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1],
                           **observe_files()[1]}.items():
         texts.setdefault(text_id, text)
+    for text_id, text in book_texts().items():
+        texts.setdefault(text_id, text)
     first_file = next(int(r['firstFileId']) for r in read_tsv('textfile.tsv') if r['language'] == '0')
     files = []
     for n in range(STRING_FILES):
@@ -1432,6 +1450,7 @@ def all_files():
     files += effects_files()
     files += store_scene_files()
     files += completion_files()
+    files += book_model_files()
     ids = [base for base, _ in files]
     assert len(ids) == len(set(ids)), 'a base id twice'
     assert all(data for _, data in files), 'an empty file'

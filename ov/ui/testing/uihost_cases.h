@@ -159,6 +159,9 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick);
 // The template browser's case ("templates-browse", same file): a build
 // saved, loaded back, renamed and deleted with the system's mouse and keyboard.
 UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick);
+// The book reader's case ("book-read", ov/ui/game/book/testing/uihost_book_run.cpp):
+// the realm's books read, turned, a page inserted and one taken out.
+UiHostCaseStep UiHostBookCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

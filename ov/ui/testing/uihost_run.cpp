@@ -280,7 +280,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostHelpGuideCase, UiHostDeckCase,
                                                              UiHostSkillDlgCase,
                                                              UiHostGuildWindowCase,
-                                                             UiHostTemplatesBrowseCase,
+                                                             UiHostTemplatesBrowseCase, UiHostBookCase,
                                                              UiHostPopupCase, UiHostTemplatesCase,
                                                              UiHostObserveCase}) {
     switch (step(s_case.c_str(), s_ticks)) {

@@ -1,31 +1,12 @@
-// The book reader's parts not built yet: the book kinds are plain frames and
-// the sound on the controlled agent plays nothing, each logged once.
+// The book reader's part not built yet: the sound on the controlled agent
+// plays nothing, logged once.
 #include "base/rtl/log.h"
 #include "ov/ui/game/book/bookint.h"
 
-namespace {
-void Absent(bool* logged, const char* name) {
-  if (!*logged) {
-    *logged = true;
-    LogMsg(1, "Book: %s not built", name);
-  }
-}
-}  // namespace
-
-#define BOOK_ABSENT_PROC(proc)                                   \
-  int proc(const FrameMsgHdr* hdr, void* data, void* result) {   \
-    if (hdr->msgId == FRAME_MSG_CREATE) {                        \
-      static bool s_logged;                                      \
-      Absent(&s_logged, #proc);                                  \
-    }                                                            \
-    return FrameCallNextProc(hdr, data, result);                 \
-  }
-BOOK_ABSENT_PROC(BookPagesProc)
-BOOK_ABSENT_PROC(BookCipherProc)
-BOOK_ABSENT_PROC(BookAlbumProc)
-BOOK_ABSENT_PROC(BookSheetOneProc)
-
 void BookPlayAgentSound(uint32_t) {
   static bool s_logged;
-  Absent(&s_logged, "the sound on the controlled agent");
+  if (!s_logged) {
+    s_logged = true;
+    LogMsg(1, "Book: the sound on the controlled agent not built");
+  }
 }

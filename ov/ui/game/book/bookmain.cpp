@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/rtl/log.h"
+#include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
@@ -128,16 +129,37 @@ const ConstItemBook* BookGetDef() {
 
 uint32_t BookGetPageDefCount() { return s_context && s_context->bookDef.pageCount ? s_context->bookDef.pageCount - 1 : 0; }
 
-uint32_t BookGetPageItem(uint32_t page) {
+namespace {
+// The inventory items of page n's item model, in order, until `visit` says stop.
+template <class F>
+void ForPageItems(uint32_t page, F visit) {
   const ConstItemBookPage* def = BookPageDef(BookGetDef(), page);
   if (!def || def->model == -1 || !ItemCliHasInventory())
-    return 0;
+    return;
   uint32_t ids[kInventoryMax], count = 0;
   ItemCliGetAllItems(ItemCliGetInventoryAgent(), kInventoryMax, ids, &count);
-  for (uint32_t i = 0; i < count; ++i)
-    if (ItemCliValidate(ids[i]) && ItemCliGetData(ids[i])->modelFileId == (uint32_t)def->model)
-      return ids[i];
-  return 0;
+  for (uint32_t i = 0; i < count && i < kInventoryMax; ++i)
+    if (ItemCliValidate(ids[i]) && ItemCliGetData(ids[i])->modelFileId == (uint32_t)def->model && !visit(ids[i]))
+      return;
+}
+}  // namespace
+
+uint32_t BookGetPageItem(uint32_t page) {
+  uint32_t found = 0;
+  ForPageItems(page, [&](uint32_t id) {
+    found = id;
+    return false;
+  });
+  return found;
+}
+
+bool BookItemIsPage(uint32_t item, uint32_t page) {
+  bool found = false;
+  ForPageItems(page, [&](uint32_t id) {
+    found = id == item;
+    return !found;
+  });
+  return found;
 }
 
 int32_t BookFindPageOfItem(uint32_t item) {
@@ -183,6 +205,15 @@ int BookProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (data)
         OnNotify(frame, *static_cast<const FrameNotifyRecord*>(data));
       return 1;
+    case FRAME_MSG_ARRANGE:
+      // The book kind at its own size, in the middle of the reader.
+      if (const auto* a = static_cast<const FrameArrangeRecord*>(data))
+        if (const FrameId kind = FrameGetChild(frame, BOOK_CHILD_KIND)) {
+          FramePoint size{0, 0};
+          FrameMeasureUnbounded(&size, kind);
+          FrameSetRectOrigin(kind, FramePoint{(a->clientWidth - size.x) / 2, (a->clientHeight - size.y) / 2}, size);
+        }
+      return 1;
     case BOOK_MSG_OPEN:
       if (const auto* r = static_cast<const uint32_t*>(data))
         Open(frame, r[0], true, r[1]);
@@ -193,4 +224,53 @@ int BookProc(const FrameMsgHdr* hdr, void* data, void* result) {
       break;
   }
   return FrameCallNextProc(hdr, data, result);
+}
+
+BookPageInfo BookGetPageInfo(uint32_t page) {
+  BookPageInfo info{};
+  info.page = page;
+  if (!s_context)
+    return info;
+  info.present = BookPagePresent(*s_context, page);
+  if (page == PAGE_INDEX_TOC)
+    return info;
+  info.item = BookGetPageItem(page);
+  info.def  = BookPageDef(BookGetDef(), page);
+  const uint32_t book = s_context->item;
+  if (book && ItemCliValidate(book) && ItemCliIsDetailed(book)) {
+    const wchar_t* texts[4] = {};
+    if (ItemCliGetBookPage(book, page - 1, texts)) {
+      // An empty text is no text; a server text that is not well-formed
+      // coded text is none either (the text controls would choke on it).
+      const wchar_t** fields[4] = {&info.title, &info.missingTitle, &info.body, &info.cipherText};
+      for (uint32_t t = 0; t < 4; ++t) {
+        const bool valid = texts[t] && texts[t][0] && TextValidateCoded(texts[t]);
+        if (texts[t] && texts[t][0] && !valid)
+          LogMsg(1, "Book: text %u of page %u of book %u is no coded text", t, page, s_context->bookId);
+        *fields[t] = valid ? texts[t] : nullptr;
+      }
+    }
+  }
+  return info;
+}
+
+const wchar_t* BookGetItemName() {
+  const uint32_t book = s_context ? s_context->item : 0;
+  return book && ItemCliValidate(book) ? ItemCliComposeName(book, 0, 0) : nullptr;
+}
+
+const wchar_t* BookGetPageCaption(const BookPageInfo& info) {
+  if (info.page == PAGE_INDEX_TOC)
+    return TextEncode(71972);
+  if (!info.present && info.missingTitle)
+    return info.missingTitle;
+  return info.title;
+}
+
+bool BookPageImageOf(uint32_t page, bool grey, uint32_t sizeKind, BookImageMsg* out) {
+  const ConstItemBookPage* def = BookPageDef(BookGetDef(), page);
+  if (!def || !def->fileId)
+    return false;
+  *out = BookImageMsg{(def->kind & BOOK_PAGE_UI_TEXTURE) ? 0u : 1u, def->fileId, sizeKind, grey ? 1u : 0u};
+  return true;
 }

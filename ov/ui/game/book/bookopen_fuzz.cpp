@@ -3,15 +3,20 @@
 // counts, presses, moves, releases, jumps, frames of any length and the
 // layouts; every page stays inside the book and the sheets apart. Then the
 // reader window (its neighbours doubled) on arbitrary book items of the book
-// table: opens with and without the toggle, the item client's UI messages,
-// the kinds' notifications with any page and the close key; the context's
-// mask always within its pages.
+// table and its book kinds: opens with and without the toggle, page texts
+// (coded, empty or not coded), the item client's UI messages, the kinds'
+// notifications with any page, the mouse, time, drags and drops, any page
+// sent to a sheet and the close key; the context's mask always
+// within its pages.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "base/rtl/time.h"
 #include "engine/frame/frameint.h"
+#include "engine/text/text.h"
 #include "ov/const/const.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/book/bookint.h"
@@ -53,16 +58,36 @@ void RunReader(const uint8_t* data, size_t size) {
                            Take<uint16_t>(&data, &size)};
     if (flags & 2)
       S().inventory.push_back(i);
+    // A page item of a real row, so that inserts and drops find their page.
+    if (flags & 4)
+      if (const ConstItemBook* row = ConstItemFindBook(S().items[i].book % ITEM_BOOKS))
+        if (row->pageTerm > row->pageStart)
+          S().items[i].model = (uint32_t)row->pageStart[flags % (row->pageTerm - row->pageStart)].model;
   }
-  PropContext*  prop   = nullptr;
-  const FrameId root   = gmframes::Start(&prop);
-  FrameId       reader = 0;
+  PropContext*  prop = nullptr;
+  const FrameId root = gmframes::Start(&prop);
+  TimeContextStart(TIME_EPOCH_FILETIME, 1000);
+  // Page texts: coded texts, empty ones and words that are no coded text.
+  const uint8_t texts = Take<uint8_t>(&data, &size) % 16;
+  for (uint32_t i = 0; i < texts; ++i) {
+    const uint8_t                book = Take<uint8_t>(&data, &size) % 40, page = Take<uint8_t>(&data, &size) % 20;
+    std::array<std::wstring, 4>& t    = S().texts[{book, page}];
+    for (std::wstring& one : t) {
+      const uint8_t kind = Take<uint8_t>(&data, &size);
+      if (kind % 3 == 0)
+        one = TextEncode(kind);
+      else if (kind % 3 == 1)
+        one = std::wstring(1, (wchar_t)Take<uint16_t>(&data, &size));
+    }
+  }
+  FrameId reader = 0;
   while (size) {
     if (!FrameIsValid(reader))
       reader = FrameCreate(root, 32, 10, BookProc, 0, L"Book");
     const uint8_t op = Take<uint8_t>(&data, &size);
     uint32_t      w[2] = {Take<uint8_t>(&data, &size) % 10u, Take<uint8_t>(&data, &size) % 10u};
-    switch (op % 8) {
+    const FrameId kind = FrameGetChild(reader, BOOK_CHILD_KIND);
+    switch (op % 12) {
       case 0: FrameSendMessage(reader, BOOK_MSG_OPEN, w, nullptr); break;
       case 1: FrameBroadcastMessage(BOOK_UI_ITEM_CHANGED, w, nullptr); break;
       case 2: FrameBroadcastMessage(BOOK_UI_ITEM_REMOVED, w, nullptr); break;
@@ -74,7 +99,7 @@ void RunReader(const uint8_t* data, size_t size) {
           FrameBroadcastMessage(BOOK_UI_PREF_FLAG, w, nullptr);
         break;
       case 5:
-        if (const FrameId kind = FrameGetChild(reader, BOOK_CHILD_KIND))
+        if (kind)
           FrameNotify(kind, 6 + (op >> 4) % 4, (op & 0x80) ? w[0] : 0xFFFFFFFFu - w[1], nullptr);
         break;
       case 6: {
@@ -82,6 +107,39 @@ void RunReader(const uint8_t* data, size_t size) {
         IFrame::Send(IFrame::Get(reader), FRAME_MSG_KEY_DOWN, &k, nullptr);
         break;
       }
+      case 8:
+      case 9:
+        // The mouse on the kind: presses, moves and releases anywhere.
+        if (kind) {
+          FrameMouseMsg m{(op >> 4) & 1u, 0, (float)Take<int16_t>(&data, &size), (float)Take<int16_t>(&data, &size),
+                          1, 0, 0};
+          const uint32_t msgs[3] = {FRAME_MSG_MOUSE_DOWN, FRAME_MSG_MOUSE_MOVE, FRAME_MSG_MOUSE_UP};
+          IFrame::Send(IFrame::Get(kind), msgs[(op >> 5) % 3], &m, nullptr);
+        }
+        break;
+      case 10:
+        // Time passes: the turning runs.
+        if (kind)
+          for (uint32_t i = 0; i <= (op >> 4); ++i) {
+            TimeContextAdvance(16);
+            FrameElapsedRecord e{1.0f / 60, 1.0f / 60};
+            IFrame::Send(IFrame::Get(kind), FRAME_MSG_TIME_ELAPSED, &e, nullptr);
+          }
+        break;
+      case 11:
+        // Drags over and drops on the kind, and any page to its children.
+        if (kind) {
+          uint32_t     answer = 0;
+          FrameDragMsg d{0, 0, (op & 0x10) ? 5u : 1u, &w[0], (uintptr_t)&answer, 0, 0};
+          IFrame::Send(IFrame::Get(kind), (op & 0x20) ? FRAME_MSG_DROP : FRAME_MSG_DRAG_OVER, &d, nullptr);
+          // Any page to a sheet of the two-page book (the message is the sheets').
+          if (const FrameId child = FrameGetChild(kind, (int32_t)(w[1] % 2));
+              child && (op & 0x40) && FrameHasClass(child, BookSheetProc)) {
+            const int32_t page = (int32_t)Take<int8_t>(&data, &size);
+            FrameSendMessage(child, BOOK_SHEET_MSG_PAGE, reinterpret_cast<void*>((uintptr_t)(uint32_t)page), nullptr);
+          }
+        }
+        break;
       default:
         if (S().items.count(w[0]))
           S().items[w[0]].mask = Take<uint32_t>(&data, &size);

@@ -3,6 +3,7 @@
 open, the close and contents buttons, the icon buttons, the scroll bar's
 art and the album's art.
 
+TEXTS: the reader's wording and the realm's books' names and page texts.
 book_files() returns (art, cells): art [(base id, width, height)]; cells
 {base id: (cell width, cell height, count)}. The hand cursor (134684) is
 the inventory's. Page pictures: a page whose kind has bit 0 clear is an art
@@ -10,6 +11,44 @@ file, 64 x 64 with kind bit 1, else 240 x 330 in a 256 x 512 picture; pages
 of bit 0 are the composite module's UI textures and get no art here.
 """
 import os
+
+TEXTS = {
+    31437: 'Use',
+    69948: 'Insert this page',
+    69949: 'This page is missing.',
+    69950: 'Remove',
+    71972: 'Contents',
+    72194: 'Drop a page here to read it.',
+    77603: 'Choose the page it belongs to:',
+    # The realm's books (net/realm/realmbook.cpp).
+    71973: 'Book of Roads',
+    71974: 'Cipher Book',
+    71975: 'Album of Views',
+    71976: 'A Letter',
+    71977: 'Loose Page',
+    71978: 'The Old Road',
+    71979: 'The road runs east from the gate, past the well and over the low hills to the river.',
+    71980: 'The Bridge',
+    71981: 'A stone bridge of three arches crosses the river where it runs slow and wide.',
+    71982: 'The Tower',
+    71983: 'A Torn Page',
+    71984: 'On the far bank a tower keeps watch over the ford and the fields around it.',
+    71985: 'The Mill',
+    71986: 'Below the tower the mill wheel turns all year, even when the river is low.',
+    71987: 'The Harbour',
+    71988: 'At the end of the road the river meets the sea in a harbour full of boats.',
+    71989: 'Under the Gate',
+    71990: 'The key lies under the third stone of the gate.',
+    71991: 'Wkh nhb olhv xqghu wkh wklug vwrqh.',
+    71992: 'The Well',
+    71993: 'Draw water from the well at dawn.',
+    71994: 'Gudz zdwhu iurp wkh zhoo.',
+    71995: 'The Gate',
+    71996: 'The Hills',
+    71997: 'Dear traveller, the road is open again. Come home before the winter.',
+    71998: 'The Lighthouse',
+    71999: 'On the last rock of the harbour a light burns every night for the boats.',
+}
 
 # {width, height, book-type mask, file id} of the reader's art manager.
 ART_FILES = [
@@ -32,7 +71,7 @@ ART = [
     (329741, 256, 64),   # the icon buttons: 15 of 32 x 32
     (329770, 64, 16),    # the scroll bar's arrows: four of 16 x 16
     (329771, 16, 16),    # its thumb
-    (329772, 48, 48),    # its track, a 3 x 3 grid of 16-unit corners
+    (329772, 64, 64),    # its track, a 3 x 3 grid with 16-unit corners
     (332773, 256, 512),  # the album's background (its top half)
     (332775, 64, 64),    # the album's slot
 ]

@@ -3,10 +3,17 @@
 
 #include "base/rtl/handle.h"
 #include "engine/gr/gr.h"
+#include "engine/text/text.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/composite/composite.h"
 #include "ov/ui/game/book/bookint.h"
+#include "ov/ui/game/game.h"
+#include "ov/mission/missioncli.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/uiart.h"
+#include "ov/ui/uitip.h"
 
 using book_doubles::S;
 
@@ -19,12 +26,6 @@ State& S() {
 
 namespace {
 
-int KindRecorder(const FrameMsgHdr* hdr, void* data, void* result) {
-  if (hdr->msgId >= BOOK_MSG_OPEN && hdr->msgId <= BOOK_MSG_BAGS)
-    S().kindMessages[hdr->frameId].push_back(hdr->msgId);
-  return FrameCallNextProc(hdr, data, result);
-}
-
 const book_doubles::Item* Find(uint32_t item) {
   auto it = S().items.find(item);
   return it == S().items.end() ? nullptr : &it->second;
@@ -32,10 +33,6 @@ const book_doubles::Item* Find(uint32_t item) {
 
 }  // namespace
 
-int BookPagesProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-int BookCipherProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-int BookAlbumProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
-int BookSheetOneProc(const FrameMsgHdr* hdr, void* data, void* result) { return KindRecorder(hdr, data, result); }
 void BookPlayAgentSound(uint32_t fileId) { S().sounds.push_back(fileId); }
 
 void UiCtlDlgUpdateCloseKey(FrameId, bool, bool) { ++S().closeKeyUpdates; }
@@ -82,3 +79,24 @@ void ItemCliMovePageToBag(uint32_t item, uint32_t page, int32_t bagSlot, uint32_
   S().log.push_back("101 " + std::to_string(item) + " " + std::to_string(page) + " " + std::to_string(bagSlot) + " " +
                     std::to_string((int32_t)slot));
 }
+
+uint32_t ItemCliGetBookPage(uint32_t item, uint32_t page, const wchar_t* out[4]) {
+  for (uint32_t t = 0; t < 4; ++t)
+    out[t] = nullptr;
+  auto it = S().texts.find({S().items.at(item).book, page});
+  if (it == S().texts.end())
+    return 0;
+  for (uint32_t t = 0; t < 4; ++t)
+    out[t] = it->second[t].c_str();
+  return 1;
+}
+const wchar_t* ItemCliComposeName(uint32_t item, uint32_t, uint32_t) { return TextEncode(1000 + item); }
+uint32_t MissionCliGetMap() { return S().map; }
+uintptr_t UiPlaySound(const wchar_t* name, bool) {
+  S().uiSounds.push_back(name ? name : L"");
+  return 0;
+}
+int UiTipTextProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+int GmTipItemProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
+HGrTexture CompositeLoadUiTexture(uint32_t, uint32_t) { return GrTextureCreateSolidColor(0xFF808080u, 0); }
+int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) { return FrameCallNextProc(hdr, data, result); }
