@@ -88,7 +88,6 @@ TEXTS = {
     802: 'Unclaimed Items',
     803: 'Accept All',
     793: 'Destroy %str1%? It cannot be undone.',
-    23: 'Destroy',
     24: 'Cancel',
     1160: 'Weapon Sets',
     1161: 'Weapon Sets',
