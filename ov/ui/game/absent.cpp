@@ -39,9 +39,7 @@ GM_ABSENT_PROC(ObPartiesHudProc)
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
-GM_ABSENT_PROC(AtPartyTagProc)
 
-void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
@@ -132,11 +130,6 @@ bool CharCliGetAllHeroesFlag(PathPoint*) {
 void CharCliSetHeroFlag(uint32_t, const PathPoint&) { GM_ABSENT("CharCliSetHeroFlag"); }
 void CharCliSetAllHeroesFlag(const PathPoint&) { GM_ABSENT("CharCliSetAllHeroesFlag"); }
 void CharCliSetSecondaryProfession(uint32_t, uint32_t) { GM_ABSENT("CharCliSetSecondaryProfession"); }
-GM_ABSENT_PROC(AtNumberFloaterProc)
-GM_ABSENT_PROC(AtModelNumberFloaterProc)
-GM_ABSENT_PROC(AtModelTextFloaterProc)
-GM_ABSENT_PROC(AtMonologueProc)
-GM_ABSENT_PROC(AtFollowerProc)
 GM_ABSENT_PROC(CreditsRollProc)
 GM_ABSENT_PROC(CreditsBrowserProc)
 GM_ABSENT_PROC(PtRedirectProc)
