@@ -238,8 +238,8 @@ void NumberCreate(const FrameMsgHdr* hdr, const UiMsgAtModelNumber* msg) {
   uint32_t    parts = 1;
   if (msg->iconMode == 1 && msg->skill && AtGetNumberIconList()) {
     ASSERTMSG(f->skillImage == kNoImage, "m_skillImage == (unsigned)-1");
-    f->iconList = AtGetNumberIconList();
-    HandleDuplicate(reinterpret_cast<HandleRec*>(f->iconList));
+    // Its own reference: the number may outlive the module's list.
+    f->iconList = reinterpret_cast<HFrameImageList>(HandleDuplicate(reinterpret_cast<HandleRec*>(AtGetNumberIconList())));
     f->skillImage = FrameImageListAllocImage(f->iconList);
     UiIconSetSkillImage(f->iconList, f->skillImage, msg->skill, 0);
     FramePoint  texSize{0, 0}, texPos{0, 0};
