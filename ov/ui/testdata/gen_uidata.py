@@ -51,6 +51,8 @@ The pack holds, by base id:
   (ov/ui/game/helpguide/testdata/uidata_helpguide.py);
 - the deck builder's view toggle art and stand-in wording
   (ov/ui/game/deck/testdata/uidata_deck.py);
+- the texts over agents' digit atlases, bubble, icon and marker art
+  (ov/ui/game/agenttext/testdata/uidata_agenttext.py);
 - the skill placement's forms and the skill dialogs' stand-in wording
   (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py);
 - the guild window's forms and stand-in wording
@@ -1009,6 +1011,13 @@ def deck_files():
     return uidata_deck.deck_files()
 
 
+def agenttext_files():
+    """The texts over agents' art (ov/ui/game/agenttext/testdata/uidata_agenttext.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'agenttext', 'testdata'))
+    import uidata_agenttext  # noqa: E402
+    return uidata_agenttext.agenttext_files()
+
+
 def skilldlg_files():
     """The skill dialogs' forms and texts (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'skilldlg', 'testdata'))
@@ -1235,6 +1244,7 @@ def art_pixels(base_id, width, height):
              or mission_files()[3].get(base_id
              or book_files()[1].get(base_id))
              or deck_files()[3].get(base_id)
+             or agenttext_files()[3].get(base_id)
              or guild_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
@@ -1389,7 +1399,8 @@ def all_art():
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
-            mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0])
+            mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0]
+            + agenttext_files()[2])
 
 
 def map_window_art():

@@ -58,8 +58,8 @@ class AtFrameTest : public testing::Test {
     if (m_view)
       atdoubles::Stop();
   }
-  // An agent whose name anchor (z + 2) lies at depth d, projecting to view
-  // point (x / d, y / d).
+  // An agent whose name anchor (12 above its head, z - height - 12) lies at
+  // depth d, projecting to view point (x / d, y / d).
   void Agent(uint32_t id, float x, float y, float z, float height = 0) {
     atdoubles::Agent& a = W().agents[id];
     a.x = x, a.y = y, a.z = z, a.height = height;
@@ -212,7 +212,7 @@ TEST_F(AtFrameTest, SelectionAndHoverOnlyWhenClickable) {
 }
 
 TEST_F(AtFrameTest, HiddenOutsideTheViewAndShownAgain) {
-  Agent(9, 0, 0, 98);  // anchor at depth 100, the view's centre
+  Agent(9, 0, 0, 112);  // anchor 12 above the head, at depth 100: the view's centre
   const FrameId name = Name(9);
   Step();
   EXPECT_TRUE(FrameIsShown(name));
@@ -222,10 +222,10 @@ TEST_F(AtFrameTest, HiddenOutsideTheViewAndShownAgain) {
   W().agents[9].z = -50;  // behind the camera
   Step();
   EXPECT_FALSE(FrameIsShown(name));
-  W().agents[9] = atdoubles::Agent{150, 0, 98};  // x / w = 1.5: outside
+  W().agents[9] = atdoubles::Agent{150, 0, 112};  // x / w = 1.5: outside
   Step();
   EXPECT_FALSE(FrameIsShown(name));
-  W().agents[9] = atdoubles::Agent{50, 0, 98};
+  W().agents[9] = atdoubles::Agent{50, 0, 112};
   Step();
   EXPECT_TRUE(FrameIsShown(name));
   EXPECT_EQ(AtTextOf(name), t);  // the same text, not made again
@@ -238,8 +238,8 @@ TEST_F(AtFrameTest, HiddenOutsideTheViewAndShownAgain) {
 }
 
 TEST_F(AtFrameTest, TwoNamesOnOneAnchorStack) {
-  Agent(1, 0, 0, 98);
-  Agent(2, 0, 0, 98);
+  Agent(1, 0, 0, 112);
+  Agent(2, 0, 0, 112);
   const FrameId a = Name(1);
   const FrameId b = Name(2);
   TextDouble::CompleteAll();

@@ -87,6 +87,8 @@ void OnCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* rec) {
   ApplyPayload(n, *msg);
   if (AvGetCharFlags(n->base.agent) & kCharFlagMarker)
     n->base.flags |= AT_FLAG_SUBCLASS;
+  // Over the agent's head, as a player reads a name (not at its feet).
+  n->base.flags |= AT_FLAG_ABOVE_HEAD;
   AtBaseHide(&n->base);
   SetFade(n, !PrefGetFlag(AT_PREF_NO_NAME_FADE));
   FrameRegisterMessage(hdr->frameId, AT_UI_MSG_NAME_UPDATE);
