@@ -211,6 +211,30 @@ TEST_F(AtFrameTest, SelectionAndHoverOnlyWhenClickable) {
   EXPECT_EQ(W().heard, want);
 }
 
+// Hits only clickable texts; with a description shown, only the name's
+// corner (x below its width + 10, y above the height less its height + 10).
+TEST_F(AtFrameTest, HitTest) {
+  Agent(11, 0, 0, 112);
+  Agent(12, 0, 0, 112);
+  const FrameId described = Name(11, L"A long description line", -1, 1);
+  const FrameId plain = Name(12, nullptr, -1, 0);
+  TextDouble::CompleteAll();
+  FramePoint name, whole;
+  FrameMeasure(&name, FrameGetChild(described, AT_CHILD_NAME), FramePoint{0, 0});
+  FrameMeasure(&whole, described, FramePoint{0, 0});
+  ASSERT_GT(whole.x, name.x + 10);
+  auto hits = [](FrameId f, FramePoint p, FramePoint size) {
+    uint32_t        code = 7;
+    FrameHitTestMsg m{p, size, &code};
+    Send(f, FRAME_MSG_HIT_TEST_CLIENT, &m);
+    return code;
+  };
+  EXPECT_EQ(hits(described, FramePoint{name.x + 9, whole.y - name.y - 9}, whole), 1u);
+  EXPECT_EQ(hits(described, FramePoint{name.x + 11, whole.y - 1}, whole), 0u);  // right of the name
+  EXPECT_EQ(hits(described, FramePoint{1, whole.y - name.y - 11}, whole), 0u);  // on the description
+  EXPECT_EQ(hits(plain, FramePoint{1, 1}, whole), 0u);
+}
+
 TEST_F(AtFrameTest, HiddenOutsideTheViewAndShownAgain) {
   Agent(9, 0, 0, 112);  // anchor 12 above the head, at depth 100: the view's centre
   const FrameId name = Name(9);
@@ -328,6 +352,28 @@ TEST_F(AtFrameTest, BubbleTruncatesLongLines) {
   EXPECT_FALSE(FrameIsEnabled(bubble));
 }
 
+// Duration 0: shown for the game view's display time of its text (1 s and
+// 0.075 s a character: 2.5 s for 20), then faded out over a second.
+TEST_F(AtFrameTest, BubbleShownForItsTextsTimeThenFaded) {
+  Agent(32, 0, 0, 150, 20);
+  const std::wstring coded = Coded(L"Twenty characters!!!");
+  const AtMonologueParam p{32, coded.c_str(), 0, 0};
+  const FrameId bubble = FrameCreate(m_view, 0, (int32_t)(kSpeech + 32), AtMonologueProc, (uintptr_t)&p, nullptr);
+  Step(0.1f);
+  TextDouble::CompleteAll();  // the timer starts with the decoded text
+  for (int i = 0; i < 24; ++i)
+    Step(0.1f);
+  EXPECT_EQ(FrameGetOpacity(bubble), 1.0f);
+  for (int i = 0; i < 3; ++i)
+    Step(0.1f);
+  ASSERT_TRUE(FrameIsValid(bubble));
+  EXPECT_LT(FrameGetOpacity(bubble), 1.0f);
+  for (int i = 0; i < 12 && FrameIsValid(bubble); ++i)
+    Step(0.1f);
+  EXPECT_FALSE(FrameIsValid(bubble));
+  EXPECT_EQ(AtGetRegistry()->Count(), 0u);
+}
+
 TEST_F(AtFrameTest, RisingTextsAlternateSidesAndLiveTwoSeconds) {
   Agent(50, 0, 0, 150, 20);
   const std::wstring coded = Coded(L"Miss");
@@ -377,6 +423,45 @@ TEST_F(AtFrameTest, RisingNumberGlyphsAndMaterial) {
     FrameDestroy(f);
     GrDouble::Reset();
   }
+}
+
+// A skill icon 10 units right of the digits (a second part, 42 units
+// wider; the box is the model's size at the base scale), or a label in the
+// related agent's colour.
+TEST_F(AtFrameTest, RisingNumberIconAndLabel) {
+  Agent(61, 0, 0, 150, 20);
+  W().values[7] = 50;  // base scale (0.5 x 0.8 + 0.7) x (1.1 - 150^2 / 3e6 x 0.3)
+  const float scale = 1.1f * (1.1f - 22500.0f / 3000000.0f * 0.3f);
+  const UiMsgAtModelNumber icon{61, 0, nullptr, 0, 77, 1, 0, 7};
+  const FrameId withIcon = FrameCreate(m_view, 0, (int32_t)(kFloaters + 61), AtModelNumberFloaterProc,
+                                       (uintptr_t)&icon, nullptr);
+  Step();
+  const GrDouble::ModelInfo* model = FirstModel(withIcon, 8);
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->geosets.size(), 2u);
+  const GrDouble::GeosetInfo& quad = GrDouble::Geoset(model->geosets[1]);
+  EXPECT_EQ(quad.vertices[0], 8.0f * 2 + 10);  // "+7": two glyphs
+  EXPECT_EQ(quad.vertices[5], 8.0f * 2 + 10 + 32);
+  const AtBase* t = AtTextOf(withIcon);
+  EXPECT_NEAR(t->box.x1 - t->box.x0, (16 * 2 + 42) * scale, 1e-3);
+  EXPECT_NEAR(t->box.y1 - t->box.y0, 52 * scale, 1e-3);
+
+  const std::wstring label = Coded(L"Healing Breeze spell");
+  const UiMsgAtModelNumber named{61, 0, label.c_str(), 0, 77, 2, 0, 7};
+  const FrameId withLabel = FrameCreate(m_view, 0, (int32_t)(kFloaters + 61), AtModelNumberFloaterProc,
+                                        (uintptr_t)&named, nullptr);
+  const FrameId text = FrameGetChild(withLabel, AT_CHILD_TEXT);
+  ASSERT_TRUE(text);
+  uint32_t colour = 0;
+  FrameSendMessage(text, CTLTEXT_MSG_GET_COLOR, nullptr, &colour);
+  EXPECT_EQ(colour, 0xFFFF8080u);  // no related agent
+  // Over a friendly related agent the label is yellow.
+  Agent(62, 0, 0, 150, 20);
+  const UiMsgAtModelNumber friendly{61, 0, label.c_str(), 0, 77, 2, 62, 7};
+  const FrameId other = FrameCreate(m_view, 0, (int32_t)(kFloaters + 61), AtModelNumberFloaterProc,
+                                    (uintptr_t)&friendly, nullptr);
+  FrameSendMessage(FrameGetChild(other, AT_CHILD_TEXT), CTLTEXT_MSG_GET_COLOR, nullptr, &colour);
+  EXPECT_EQ(colour, 0xFFFFFF00u);
 }
 
 TEST_F(AtFrameTest, ModelTextDecodedAgainReplacesItsText) {
