@@ -32,6 +32,9 @@ struct AtFloat {
   uint32_t     spline = 0;
   float        time = 0;
   float        baseScale = 1;
+  // Model units from the model's origin to the frame's left edge: the
+  // digits' cells are centred on 0, a text's layout starts at 0.
+  float        originX = 0;
   // Numbers: the skill icon's image in its list.
   uint32_t        skillImage = kNoImage;
   HFrameImageList iconList = nullptr;
@@ -47,6 +50,8 @@ AtFloat* Float(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<At
 
 bool InList(const AtFloat* f) { return f->rising.m_risingLink.IsLinked(); }
 
+// The rising list compares the texts' current boxes: copied after each
+// update.
 void ToNode(AtFloat* f) {
   f->rising.m_box = f->base.box;
   f->rising.m_offsetX = f->base.dx;
@@ -66,6 +71,7 @@ void PlaceBeside(AtFloat* f, float gap) {
 }
 
 void Start(AtFloat* f) {
+  ToNode(f);
   AtBaseHide(&f->base);
   FrameRegisterMessage(f->base.frame, FRAME_MSG_TICK);
   AtGetRisingList().LinkHead(&f->rising);
@@ -84,6 +90,7 @@ void SetModelScale(AtFloat* f, float scale) {
   GrTransformPush(GR_TRANSFORM_WORLD);
   GrTransformIdentity(GR_TRANSFORM_WORLD);
   GrTransformScaleUniform(GR_TRANSFORM_WORLD, scale);
+  GrTransformTranslate(GR_TRANSFORM_WORLD, GrPoint3{f->originX, 0, 0});
   GrModelSetTransform(f->model, 0);
   GrTransformPop(GR_TRANSFORM_WORLD, 1);
 }
@@ -186,6 +193,7 @@ void TextTick(AtFloat* f, float dt) {
     FrameSendMessage(text, CTLTEXT_MSG_SET_MODEL_COLOR, &colour, nullptr);
   AtBaseUpdate(&f->base);
   AtBaseApplyPosition(&f->base);
+  ToNode(f);
 }
 
 // ---- model texts and numbers ----
@@ -210,6 +218,7 @@ void ModelTick(AtFloat* f, float dt) {
   SetModelScale(f, scale);
   ModelUpdate(f);
   AtBaseApplyPosition(&f->base);
+  ToNode(f);
 }
 
 struct Vertex {
@@ -232,6 +241,10 @@ void NumberCreate(const FrameMsgHdr* hdr, const UiMsgAtModelNumber* msg) {
   AtDigitQuadIndices(count, idx);
   f->modelW = 16.0f * (float)count;
   f->modelH = 52;
+  // Each glyph's art fills the middle half of its cell: the art spans
+  // 8 - 8 count to 8 + 8 count, moved to start at the frame's left edge
+  // (the frame draws its models clipped to itself).
+  f->originX = 8.0f * (float)count - 8.0f;
   HGrGeoset   geosets[2] = {GrGeosetCreate(4 * count, GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), v, 6 * count, idx, 0),
                             nullptr};
   HGrMaterial materials[2] = {AtGetDigitMaterial(AtDigitMaterial(msg->kind, msg->value, friendly)), nullptr};

@@ -425,6 +425,24 @@ TEST_F(AtFrameTest, RisingNumberGlyphsAndMaterial) {
   }
 }
 
+// Numbers over agents far apart stay over their agents; one over the same
+// agent goes beside the first.
+TEST_F(AtFrameTest, RisingNumbersApartStayOverTheirAgents) {
+  Agent(63, -50, 0, 150, 20);
+  Agent(64, 50, 0, 150, 20);
+  const UiMsgAtModelNumber a{63, 0, nullptr, 0, 0, 0, 0, 5}, b{64, 0, nullptr, 0, 0, 0, 0, -5};
+  const FrameId first = FrameCreate(m_view, 0, (int32_t)(kFloaters + 63), AtModelNumberFloaterProc, (uintptr_t)&a,
+                                    nullptr);
+  Tick(first, 0.1f);
+  const FrameId second = FrameCreate(m_view, 0, (int32_t)(kFloaters + 64), AtModelNumberFloaterProc, (uintptr_t)&b,
+                                     nullptr);
+  EXPECT_EQ(AtTextOf(second)->dx, 0);
+  const FrameId third = FrameCreate(m_view, 0, (int32_t)(kFloaters + 64), AtModelNumberFloaterProc, (uintptr_t)&b,
+                                    nullptr);
+  EXPECT_NE(AtTextOf(third)->dx, 0);
+  EXPECT_FALSE(AtBoxesOverlap(AtTextOf(third)->box, AtTextOf(second)->box));
+}
+
 // A skill icon 10 units right of the digits (a second part, 42 units
 // wider; the box is the model's size at the base scale), or a label in the
 // related agent's colour.
@@ -442,6 +460,12 @@ TEST_F(AtFrameTest, RisingNumberIconAndLabel) {
   const GrDouble::GeosetInfo& quad = GrDouble::Geoset(model->geosets[1]);
   EXPECT_EQ(quad.vertices[0], 8.0f * 2 + 10);  // "+7": two glyphs
   EXPECT_EQ(quad.vertices[5], 8.0f * 2 + 10 + 32);
+  // Scaled about the frame's left edge, where the digits' art begins: the
+  // cells start 8 units left of their art.
+  Tick(withIcon, 0.1f);
+  const GrMatrix& world = model->world;
+  EXPECT_GT(world.m[0][0], 0.5f);
+  EXPECT_NEAR(world.m[0][3], world.m[0][0] * (8 * 2 - 8), 1e-4);
   const AtBase* t = AtTextOf(withIcon);
   EXPECT_NEAR(t->box.x1 - t->box.x0, (16 * 2 + 42) * scale, 1e-3);
   EXPECT_NEAR(t->box.y1 - t->box.y0, 52 * scale, 1e-3);

@@ -51,7 +51,16 @@ TEST_F(UiHostAgentText, NamesBubbleAndRisingNumbersOverThreeAgents) {
     EXPECT_FALSE(Overlap(bubble, n));
   EXPECT_EQ("2", Field("agenttext numbers ")) << s_log;
   EXPECT_EQ(std::string::npos, s_log.find("uihost: art not in")) << s_log;
+  // Every number stays over its own agent: its frame's centre within a
+  // few units of its agent's name's (rounded, snapped to pixels).
+  for (const char* agent : {"101", "102"}) {
+    const Rect number = Parse(Field(std::string("agenttext number ") + agent + " "));
+    const Rect name = names[agent[2] == '1' ? 1 : 2];
+    EXPECT_NEAR((number.x0 + number.x1) / 2, (name.x0 + name.x1) / 2, 3.0) << agent;
+  }
   ExpectPicture("agenttext", 3.0, 0.02, s_log);
+  // At full size: the name, the number's glyphs over the NPC 102.
+  ExpectPicture("agenttext-detail", 3.0, 0.02, s_log);
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 // 101; once the bubble's text is decoded and shown, rising numbers over the
 // NPCs (123 over 101, -42 over 102) and, 0.6 s later on the steady clock
 // (both numbers at full opacity), the picture "agenttext" of the whole
-// window. The log gets:
+// window (halved) and "agenttext-detail" of the NPC 102's name and number
+// at full size. The log gets:
 //   agenttext ready                      the texts sent
 //   agenttext name A X0 Y0 X1 Y1         each name's frame at the picture
 //   agenttext bubble X0 Y0 X1 Y1         the bubble's
+//   agenttext number A X0 Y0 X1 Y1       each number's
+//   agenttext view X0 Y0 X1 Y1           the game view's
 //   agenttext numbers N                  the rising numbers alive then
 //   agenttext waiting ...                what was missing when time ran out
 #include <windows.h>
@@ -75,8 +78,21 @@ void Picture() {
     FrameGetRect(&b, bubble);
   LogMsg(1, "uihost: agenttext bubble %.0f %.0f %.0f %.0f", (double)b.x0, (double)b.y0, (double)b.x1, (double)b.y1);
   uint32_t numbers = 0;
-  for (uint32_t agent : {NPC1, NPC2})
-    numbers += FrameGetChild(View(), (int32_t)(kFloaters + agent)) ? 1 : 0;
+  for (uint32_t agent : {NPC1, NPC2}) {
+    const FrameId f = FrameGetChild(View(), (int32_t)(kFloaters + agent));
+    MathRect      r{};
+    if (f)
+      FrameGetRect(&r, f);
+    LogMsg(1, "uihost: agenttext number %u %.0f %.0f %.0f %.0f", agent, (double)r.x0, (double)r.y0, (double)r.x1,
+           (double)r.y1);
+    numbers += f ? 1 : 0;
+  }
+  MathRect view;
+  FrameGetRect(&view, View());
+  LogMsg(1, "uihost: agenttext view %.0f %.0f %.0f %.0f", (double)view.x0, (double)view.y0, (double)view.x1,
+         (double)view.y1);
+  const MathRect detail{380, 700, 620, 880};
+  UiHostPicture("agenttext-detail", &detail, 1);
   LogMsg(1, "uihost: agenttext numbers %u", numbers);
   UiHostPicture("agenttext", nullptr, 2);
   UiHostAfter(0.5f, Finish);
