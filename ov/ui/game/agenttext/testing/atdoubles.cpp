@@ -11,6 +11,7 @@
 #include "ov/ui/game/gmagentdoll.h"
 #include "ov/ui/game/gmselect.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/game/testing/gmframes.h"
 
 namespace atdoubles {
 namespace {
@@ -42,14 +43,7 @@ void   Reset() { s_world = World{}; }
 FrameId Start() {
   s_archive = ArchiveFileOpen(kArchive, FILE_OPEN_READ | FILE_OPEN_WRITE, nullptr, nullptr);
   FileSetDefaultArchive(s_archive);
-  s_prop = PropContextCreate(PROP_CONTEXT_INTERACTIVE);
-  PropContextSet(s_prop);
-  GrDouble::Reset();
-  TextDouble::Reset();
-  FrameInit(GrDouble::Device());
-  FrameOnSizeEvent(1000, 500);
-  const FrameId root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
-  FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{1000, 500});
+  const FrameId root = gmframes::Start(&s_prop);
   s_view = FrameCreate(root, 0, 1, nullptr, 0, nullptr);
   FrameSetRectOrigin(s_view, FramePoint{0, 0}, FramePoint{1000, 500});
   FrameLayoutPass();
@@ -63,10 +57,7 @@ FrameId Start() {
 
 void Stop() {
   AtShutdown();
-  FrameShutdown();
-  TextFreeScratch();
-  PropContextSet(nullptr);
-  PropContextDestroy(s_prop);
+  gmframes::Stop(s_prop);
   s_prop = nullptr;
   s_view = 0;
   FileSetDefaultArchive(nullptr);
