@@ -420,6 +420,12 @@ void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float 
       // The NPC that fights the player stands before it, turned to it.
       RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 200.0f, startY - 60.0f, 150.0f, 1);
       RealmAgentRotate(conn, 101, 3.1415927f);
+    } else if (name == "texts") {
+      // Two NPCs stand before the player's agent, apart, turned to it.
+      RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 260.0f, startY - 110.0f, 150.0f, 1);
+      RealmAgentCreate(conn, 102, 0x20000001, 1, startX + 260.0f, startY + 110.0f, 150.0f, 1);
+      RealmAgentRotate(conn, 101, 3.1415927f);
+      RealmAgentRotate(conn, 102, 3.1415927f);
     } else if (name == "chest") {
       // The NPC stands beside the chest (250 units before the player).
       RealmAgentCreate(conn, 101, 0x20000001, 1, startX + 320.0f, startY + 90.0f, 150.0f, 1);

@@ -53,5 +53,6 @@ bool RealmAgentServerPosition(uint32_t agent, float* x, float* y, uint32_t* time
 void RealmAgentEnable(bool on);
 bool RealmAgentEnabled();
 // Runs the agents of a world script on a connection ("outpost", "crowd",
-// "fight": the NPC stands before the player's agent, turned to it).
+// "fight": the NPC stands before the player's agent, turned to it; "texts":
+// two NPCs do).
 void RealmAgentRunWorld(RealmConn* conn, const char* world, float startX, float startY, uint32_t playerClass);

@@ -10,7 +10,8 @@
 // after a redirect into a game mission, then that mission and the map
 // entered once more; "explorable": the same place as a game map, where
 // skills are used; "observe": that game map watched by an observer; "fight": the same game map, where the NPC fights the
-// player's agent, kills it and raises it again, realmchar.cpp). The mission part answers
+// player's agent, kills it and raises it again, realmchar.cpp; "texts": that game map with two NPCs standing before
+// the player's agent). The mission part answers
 // what the client sends: 137 (a creation) with 391, or 394 for the name
 // "Refused"; 142 (the map loaded) with 397 (in the game). Every mission
 // message the client sends (134 to 148) is logged.
@@ -462,7 +463,7 @@ bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
       world != "explorable" && world != "fight" && world != "chest" && world != "compass" &&
-      world != "observe" && world != "travel")
+      world != "observe" && world != "travel" && world != "texts")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -526,6 +527,14 @@ void RealmWorldOnLogin(RealmConn* conn) {
     if (RealmAgentEnabled())
       RealmAgentRunWorld(conn, "fight", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
     RealmCharRunFight(conn);
+  }
+  if (world == "texts") {
+    // The same game map with two NPCs standing before the player's agent,
+    // for texts over three agents.
+    RunOutpost(conn, 1);
+    const WorldgenStart& start = kWorldgenStarts[0];
+    if (RealmAgentEnabled())
+      RealmAgentRunWorld(conn, "texts", (float)start.x, (float)start.y, 0x30000000 | kPlayerId);
   }
   if (world == "chest") {
     RunOutpost(conn, 1);

@@ -33,9 +33,7 @@ void Absent(bool* logged, const char* name) {
 GM_ABSENT_PROC(GmTradeButtonProc)
 GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
-GM_ABSENT_PROC(AtPartyTagProc)
 
-void AtPartyTagReset() { GM_ABSENT("AtPartyTagReset"); }
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
@@ -111,11 +109,6 @@ bool CharCliGetAllHeroesFlag(PathPoint*) {
 void CharCliSetHeroFlag(uint32_t, const PathPoint&) { GM_ABSENT("CharCliSetHeroFlag"); }
 void CharCliSetAllHeroesFlag(const PathPoint&) { GM_ABSENT("CharCliSetAllHeroesFlag"); }
 void CharCliSetSecondaryProfession(uint32_t, uint32_t) { GM_ABSENT("CharCliSetSecondaryProfession"); }
-GM_ABSENT_PROC(AtNumberFloaterProc)
-GM_ABSENT_PROC(AtModelNumberFloaterProc)
-GM_ABSENT_PROC(AtModelTextFloaterProc)
-GM_ABSENT_PROC(AtMonologueProc)
-GM_ABSENT_PROC(AtFollowerProc)
 GM_ABSENT_PROC(GmPopupTextProc)
 void ItemCliContinuePendingUse() { GM_ABSENT("ItemCliContinuePendingUse"); }
 void ItemCliCancelPendingUse() { GM_ABSENT("ItemCliCancelPendingUse"); }

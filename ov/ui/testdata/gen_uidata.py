@@ -51,6 +51,8 @@ The pack holds, by base id:
   (ov/ui/game/helpguide/testdata/uidata_helpguide.py);
 - the deck builder's view toggle art and stand-in wording
   (ov/ui/game/deck/testdata/uidata_deck.py);
+- the texts over agents' digit atlases, bubble, icon and marker art
+  (ov/ui/game/agenttext/testdata/uidata_agenttext.py);
 - the skill placement's forms and the skill dialogs' stand-in wording
   (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py);
 - the guild window's forms and stand-in wording
@@ -1016,6 +1018,13 @@ def deck_files():
     return uidata_deck.deck_files()
 
 
+def agenttext_files():
+    """The texts over agents' art (ov/ui/game/agenttext/testdata/uidata_agenttext.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'agenttext', 'testdata'))
+    import uidata_agenttext  # noqa: E402
+    return uidata_agenttext.agenttext_files()
+
+
 def skilldlg_files():
     """The skill dialogs' forms and texts (ov/ui/game/skilldlg/testdata/uidata_skilldlg.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'skilldlg', 'testdata'))
@@ -1264,7 +1273,7 @@ def art_pixels(base_id, width, height):
              or mission_files()[3].get(base_id
              or book_files()[1].get(base_id))
              or deck_files()[3].get(base_id)
-             or guild_files()[3].get(base_id)
+             or guild_files()[3].get(base_id) or agenttext_files()[3].get(base_id)
              or templates_files()[3].get(base_id) or observe_files()[3].get(base_id))
     if not cells:
         state = ('pushed' if base_id in PUSHED_ART else 'disabled' if base_id in DISABLED_ART else
@@ -1428,7 +1437,7 @@ def all_art():
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
             mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0]
-            + templates_files()[2] + observe_files()[2])
+            + templates_files()[2] + observe_files()[2] + agenttext_files()[2])
 
 
 def map_window_art():

@@ -44,6 +44,10 @@ UiHostCaseStep UiHostChatCase(const char* name, unsigned tick);
 // The agents' case ("agents-play", uihost_agents_run.cpp): the outpost's
 // agents after "Play", the shown world advanced by the case's frames.
 UiHostCaseStep UiHostAgentsCase(const char* name, unsigned tick);
+// The texts over agents' case ("agenttext-play",
+// ov/ui/game/agenttext/testing/uihost_agenttext_run.cpp): names, a bubble and
+// rising numbers over the realm's three agents.
+UiHostCaseStep UiHostAgentTextCase(const char* name, unsigned tick);
 // The walking case ("walk-play", uihost_walk_run.cpp): a ground click and
 // the forward key in the outpost's game view.
 UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick);

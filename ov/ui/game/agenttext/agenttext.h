@@ -103,7 +103,8 @@ class AtAvoidRegistry {
   void   Unsort(AtAvoidNode* node);
   Sorted m_sorted[2];
   // The sorted texts by index for the scan (contiguous loads, unlike the
-  // links' dependent ones); grown as texts register, never per frame.
+  // links' dependent ones) and the sort's scratch half; grown as texts
+  // register, never per frame.
   CArray<AtAvoidNode*> m_scan;
   uint32_t m_current = 0;
   uint32_t m_count = 0;

@@ -49,8 +49,8 @@ void AtAvoidRegistry::Add(AtAvoidNode* node, uint32_t key) {
   node->m_key = key;
   m_table.Add(node, HashKey(key));
   ++m_count;
-  if (m_scan.Count() < m_count)
-    m_scan.SetCount(m_count);
+  if (m_scan.Count() < 2 * m_count)
+    m_scan.SetCount(2 * m_count);
 }
 
 void AtAvoidRegistry::Remove(AtAvoidNode* node) {
@@ -92,18 +92,27 @@ void AtAvoidRegistry::Unsort(AtAvoidNode* node) {
 }
 
 namespace {
-// Stable merge of two chains by box centre (equal centres: a's first).
-AtAvoidNode* Merge(AtAvoidNode* a, AtAvoidNode* b) {
-  AtAvoidNode*  head = nullptr;
-  AtAvoidNode** t = &head;
-  while (a && b) {
-    AtAvoidNode*& from = b->m_centre < a->m_centre ? b : a;
-    *t = from;
-    from = from->m_sortNext;
-    t = &(*t)->m_sortNext;
+// Stable bottom-up merge sort of the nodes by box centre (equal centres keep
+// their order), between the array and the scratch array of the same size;
+// returns the array that holds the result.
+AtAvoidNode** SortByCentre(AtAvoidNode** a, AtAvoidNode** tmp, uint32_t n) {
+  for (uint32_t width = 1; width < n; width *= 2) {
+    for (uint32_t lo = 0; lo < n; lo += 2 * width) {
+      const uint32_t mid = lo + width < n ? lo + width : n;
+      const uint32_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+      uint32_t       i = lo, j = mid, k = lo;
+      while (i < mid && j < hi)
+        tmp[k++] = a[j]->m_centre < a[i]->m_centre ? a[j++] : a[i++];
+      while (i < mid)
+        tmp[k++] = a[i++];
+      while (j < hi)
+        tmp[k++] = a[j++];
+    }
+    AtAvoidNode** t = a;
+    a = tmp;
+    tmp = t;
   }
-  *t = a ? a : b;
-  return head;
+  return a;
 }
 }  // namespace
 
@@ -111,54 +120,31 @@ uint32_t AtAvoidRegistry::Update() {
   m_current ^= 1;
   Sorted& sorted = m_sorted[m_current];
   ASSERTMSG(!sorted.head, "sorted list empty");
-  // Every text updated; the shown ones chained in registry order.
-  AtAvoidNode* chain = nullptr;
-  AtAvoidNode* last = nullptr;
-  uint32_t     shown = 0;
+  // Every text updated; the shown ones gathered in registry order, then
+  // sorted by centre: the same order as inserting each before the first
+  // strictly higher centre.
+  uint32_t count = 0;
+  AtAvoidNode** gathered = m_scan.Ptr();
   for (AtAvoidNode* node = m_table.Head(); node; node = m_table.Next(node)) {
     node->AvoidUpdate();
     Unsort(node);
     if (node->m_hidden)
       continue;
     node->m_centre = (node->m_box.y0 + node->m_box.y1) / 2;
-    node->m_sortNext = nullptr;
-    (last ? last->m_sortNext : chain) = node;
-    last = node;
-    ++shown;
+    gathered[count++] = node;
   }
-  // Bottom-up merge sort of the chain by centre, stable, in place: the same
-  // order as inserting each before the first strictly higher centre.
-  for (uint32_t width = 1; width < shown; width *= 2) {
-    AtAvoidNode*  rest = chain;
-    AtAvoidNode** tail = &chain;
-    while (rest) {
-      AtAvoidNode* a = rest;
-      AtAvoidNode* p = a;
-      for (uint32_t i = 1; i < width && p->m_sortNext; ++i)
-        p = p->m_sortNext;
-      AtAvoidNode* b = p->m_sortNext;
-      p->m_sortNext = nullptr;
-      AtAvoidNode* q = b;
-      for (uint32_t i = 1; q && i < width && q->m_sortNext; ++i)
-        q = q->m_sortNext;
-      rest = q ? q->m_sortNext : nullptr;
-      if (q)
-        q->m_sortNext = nullptr;
-      *tail = Merge(a, b);
-      while (*tail)
-        tail = &(*tail)->m_sortNext;
-    }
-  }
-  AtAvoidNode** scan = m_scan.Ptr();
+  AtAvoidNode** scan = SortByCentre(gathered, m_scan.Ptr() + m_count, count);
   AtAvoidNode*  prev = nullptr;
-  uint32_t      count = 0;
-  for (AtAvoidNode* n = chain; n; n = n->m_sortNext) {
+  for (uint32_t k = 0; k < count; ++k) {
+    AtAvoidNode* n = scan[k];
     n->m_sortPrev = prev;
+    n->m_sortNext = nullptr;
     n->m_sortList = (int32_t)m_current;
-    scan[count++] = n;
+    if (prev)
+      prev->m_sortNext = n;
     prev = n;
   }
-  sorted.head = chain;
+  sorted.head = count ? scan[0] : nullptr;
   sorted.tail = prev;
 
   uint32_t pushes = 0;

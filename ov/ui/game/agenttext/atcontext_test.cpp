@@ -1,11 +1,12 @@
-// The module's start and stop on the graphics layer's recording back end:
+// The module's start and stop over the frame system on the graphics layer's
+// recording back end:
 // the sprites exist while it runs, the per-frame step places the texts, and
 // stopping with texts still alive detaches each from its frame's slot
 // before deleting it (under ASan: a later destroy finds nothing to free).
 #include <gtest/gtest.h>
 
-#include "engine/gr/grtest.h"
 #include "ov/ui/game/agenttext/atcontext.h"
+#include "ov/ui/game/agenttext/testing/atdoubles.h"
 #include "ov/ui/game/gmwindows.h"
 
 namespace {
@@ -22,11 +23,13 @@ struct Text : AtAvoidNode {
   void AvoidApply() override { ++applied; }
 };
 
-struct AtContextTest : GrFixture {
+struct AtContextTest : testing::Test {
   void SetUp() override {
-    GrFixture::SetUp();
-    Create();
+    atdoubles::Reset();
+    atdoubles::Start();
+    AtShutdown();  // the test starts it
   }
+  void TearDown() override { atdoubles::Stop(); }
 };
 
 TEST_F(AtContextTest, StartStepStop) {
