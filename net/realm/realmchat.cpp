@@ -15,6 +15,7 @@
 #include "net/realm/realmtrade.h"
 #include "net/realm/realmhud.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmvendor.h"
 #include "ov/comm/commmsgdesc.h"
 #include "ov/net/cli/gcauthdesc.h"
 
@@ -165,6 +166,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmHudReward(conn);
   } else if (text == "missionhudobjective") {
     RealmHudObjective(conn);
+  } else if (RealmVendorRun(conn, text)) {
+    // A vendor's services (realmvendor.h).
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

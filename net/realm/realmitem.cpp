@@ -331,3 +331,23 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
   GameMsg(319).U(inv.agent).U(gold).Send(conn);  // added
   return true;
 }
+
+bool RealmItemPay(RealmConn* conn, uint32_t gold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end() || gold > found->second.gold)
+    return false;
+  found->second.gold -= gold;
+  if (gold)
+    GameMsg(334).U(found->second.agent).U(gold).Send(conn);  // taken
+  return true;
+}
+
+void RealmItemAddGold(RealmConn* conn, uint32_t gold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return;
+  found->second.gold += gold;
+  GameMsg(319).U(found->second.agent).U(gold).Send(conn);  // added
+}

@@ -28,3 +28,7 @@ bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t go
 // A sale: the quantity taken from the player's item, the gold received.
 // False (nothing sent) for an item not held or more than its stack.
 bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t gold);
+// Gold paid by the player (334), false (nothing sent) when it has too
+// little; gold given to the player (319).
+bool RealmItemPay(RealmConn* conn, uint32_t gold);
+void RealmItemAddGold(RealmConn* conn, uint32_t gold);

@@ -19,6 +19,7 @@
 #include "net/realm/realmchest.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmvendor.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 #include "explore_world.inc"
@@ -882,4 +883,75 @@ TEST_F(RealmWorld, SalvageKitOnTheStoredItemOffersItsComponents) {
   EXPECT_EQ(At(s_got[0], 20), 25u);
   send({117, 1, 21, 5});
   EXPECT_TRUE(s_got.empty());
+}
+
+// The guild and account vendors: the services offered with gold for them,
+// each request logged and answered (a taken guild name and too little gold
+// refused; a registration brings the guild; the account name changed).
+TEST_F(RealmWorld, GuildVendorsAnswerTheirRequests) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = [&] {
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  auto send = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "guildvendor"));
+  EXPECT_FALSE(RealmVendorRun(realm, "guildvendors"));
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{319, 195, 199, 200, 194, 194, 194}));
+  ASSERT_EQ(s_got.size(), 7u);
+  EXPECT_EQ(At(s_got[0], 8), kRealmVendorGold);
+  EXPECT_EQ(At(s_got[1], 4), kRealmMerchant);
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[2], 4), At(s_got[2], 8), At(s_got[2], 12)}),
+            (std::vector<uint32_t>{5, 0x7FFE, 0x6}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[3], 4), At(s_got[3], 8)}), (std::vector<uint32_t>{6, 0}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[4], 4), At(s_got[4], 8)}), (std::vector<uint32_t>{8, kRealmRegisterPrice}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[5], 4), At(s_got[5], 8)}), (std::vector<uint32_t>{9, kRealmTabardPrice}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[6], 4), At(s_got[6], 8)}), (std::vector<uint32_t>{0, 0}));
+
+  // A service: paid and done; one beyond the gold refused with reason 3.
+  send({50, 50000, 3, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{334, 203}));
+  EXPECT_EQ(At(s_got[0], 8), 50000u);
+  EXPECT_EQ(At(s_got[1], 4), 5u);
+  send({50, 1000000, 4, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 8), 3u);
+  EXPECT_EQ(log.Count(L"Realm: guild service 50: service 3 for 50000 gold"), 1);
+
+  // Registration: the taken name refused by reason 14; another founds the
+  // guild (its records follow the answer).
+  send({52, kRealmRegisterPrice, (uintptr_t)L"Realm Guild", (uintptr_t)L"RG"});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 4), 8u);
+  EXPECT_EQ(At(s_got[0], 8), 14u);
+  send({52, kRealmRegisterPrice, (uintptr_t)L"Test Guild", (uintptr_t)L"TG"});
+  ASSERT_GE(s_got.size(), 3u);
+  EXPECT_EQ(s_got[0].id, 334u);
+  EXPECT_EQ(s_got[1].id, 203u);
+  EXPECT_EQ(At(s_got[1], 4), 8u);
+  EXPECT_TRUE(std::any_of(s_got.begin() + 2, s_got.end(), [](const Got& g) { return g.id == 288; }));
+  EXPECT_EQ(log.Count(L"Realm: guild register 52: \"Test Guild\" [TG] for 1000 gold"), 1);
+
+  // The tabard's seven words.
+  send({54, kRealmTabardPrice, 0x38, 0x5A, 0xF2, 4, 17, 150, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{334, 203}));
+  EXPECT_EQ(At(s_got[1], 4), 9u);
+  EXPECT_EQ(log.Count(L"Realm: guild tabard 54 for 5000 gold: 56 90 242 4 17 150 0"), 1);
+
+  // The account name: done, then the name's change.
+  send({76, 0, (uintptr_t)L"Realm Alt"});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{203, 49}));
+  EXPECT_EQ(At(s_got[0], 4), 0u);
+  EXPECT_EQ(log.Count(L"Realm: named transaction 76 of kind 0: \"Realm Alt\""), 1);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The realm's guild and account vendors (realmvendor.cpp): the chat line
+// "!guildvendor" gives the player 100,000 gold and makes agent 101 offer
+// the guild services (record 199 {5, offered 0x7FFE, owned 0x6}), faction 0
+// (200 {6, 0}), the guild's registration at 1,000 gold (194 {8}), the
+// tabard at 5,000 (194 {9}) and the account name (194 {0}). The client's
+// requests are logged and answered:
+//   50 a guild service bought: the gold paid, done (203 {5}); too little
+//      gold refused (197 {5, 3});
+//   51 faction points given: done (203 {6});
+//   52 a guild registered: "Realm Guild" is taken (197 {8, 14}); any other
+//      name: the gold paid, done (203 {8}) and the player's guild arrives
+//      (RealmGuildRunWorld: a guild with a tabard, rank 5);
+//   53 logged only;
+//   54 the guild's tabard: the seven words logged, the gold paid, done
+//      (203 {9});
+//   76 a named transaction: for the account name (kind 0) done (203 {0})
+//      and the name changed (49).
+
+#include <cstdint>
+#include <string>
+
+struct RealmConn;
+
+constexpr uint32_t kRealmVendorGold = 100000, kRealmRegisterPrice = 1000, kRealmTabardPrice = 5000;
+
+// A chat line's script of the vendors; false when the text names none.
+bool RealmVendorRun(RealmConn* conn, const std::string& text);
+// A message the client sent; true when it was the vendors' (the merchant's
+// handlers then leave it alone).
+bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg);
