@@ -2,7 +2,9 @@
 #include "net/realm/realmvendor.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/rtl/log.h"
 #include "net/realm/realmgamemsg.h"
@@ -113,11 +115,118 @@ void OnNamed(RealmConn* conn, const void* msg) {
     GameMsg(49).Text(name).Send(conn);
 }
 
+// ---- the traders ----
+
+enum : uint32_t {
+  KIND_TRADE_BUY = 12, KIND_TRADE_SELL = 13, TRADER_DYES = 10, TRADE_UNITS = 1,
+  // Offsets of the quote (74) and transaction (72) requests: the items given
+  // and their count, the items asked for and theirs.
+  QUOTE_FLAG = 8, QUOTE_GIVEN = 16, QUOTE_ASKED = 88, DEAL_GOLD_GIVEN = 8, DEAL_GIVEN = 12, DEAL_GOLD_ASKED = 80,
+  DEAL_ASKED = 84,
+  REASON_NO_QUOTE = 10,
+};
+
+// A counted array of words at the offset (its count first), at most 16.
+std::vector<uint32_t> Items(const void* msg, uint32_t offset) {
+  const uint32_t        count = Field(msg, offset) < 16 ? Field(msg, offset) : 16;
+  std::vector<uint32_t> items;
+  for (uint32_t i = 0; i < count; ++i)
+    items.push_back(Field(msg, offset + 4 + 4 * i));
+  return items;
+}
+
+// The traders' prices: the goods by their place in the stock, the player's
+// dye (item 6) and anything else it offers.
+uint32_t BuyPrice(uint32_t index) { return 100 + 10 * index; }
+uint32_t SellPrice(uint32_t item) { return item == 6 ? 35 : 20; }
+
+std::mutex            s_mutex;
+std::vector<uint32_t> s_stock;  // the goods the buy pane lists
+
+void RunTraders(RealmConn* conn) {
+  std::vector<uint32_t> stock;
+  RealmItemSendGoods(conn, &stock);
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_stock = stock;
+  }
+  LogMsg(1, "Realm: trader %u buys and sells dyes (type %u), %u goods", kRealmMerchant, TRADER_DYES,
+         (uint32_t)stock.size());
+  GameMsg(195).U(kRealmMerchant).Send(conn);
+  GameMsg(199).U(KIND_TRADE_BUY).U(TRADER_DYES).U(TRADE_UNITS).Send(conn);
+  GameMsg(199).U(KIND_TRADE_SELL).U(TRADER_DYES).U(TRADE_UNITS).Send(conn);
+  // The buy pane's price list: the goods, then their prices.
+  std::vector<uint32_t> prices;
+  for (uint32_t i = 0; i < stock.size(); ++i)
+    prices.push_back(BuyPrice(i));
+  GameMsg(214).Words(stock).Send(conn);
+  GameMsg(248).Words(prices).Send(conn);
+  GameMsg(133).U(KIND_TRADE_BUY).Send(conn);
+}
+
+// The buy price of a good of the stock, 0 for another item.
+uint32_t StockPrice(uint32_t item) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  for (uint32_t i = 0; i < s_stock.size(); ++i)
+    if (s_stock[i] == item)
+      return BuyPrice(i);
+  return 0;
+}
+
+void OnTradeQuote(RealmConn* conn, uint32_t kind, const void* msg) {
+  const uint32_t              flag = Field(msg, QUOTE_FLAG);
+  const std::vector<uint32_t> given = Items(msg, QUOTE_GIVEN), asked = Items(msg, QUOTE_ASKED);
+  if (kind == KIND_TRADE_SELL && flag == 1) {
+    // Price checks: the price of every item given, as a price list.
+    std::vector<uint32_t> prices;
+    for (uint32_t item : given)
+      prices.push_back(SellPrice(item));
+    LogMsg(1, "Realm: trader price check of %u items", (uint32_t)given.size());
+    if (!conn)
+      return;
+    GameMsg(214).Words(given).Send(conn);
+    GameMsg(248).Words(prices).Send(conn);
+    GameMsg(133).U(KIND_TRADE_SELL).Send(conn);
+    return;
+  }
+  const uint32_t item = kind == KIND_TRADE_BUY ? (asked.empty() ? 0 : asked[0]) : (given.empty() ? 0 : given[0]);
+  const uint32_t price = kind == KIND_TRADE_BUY ? StockPrice(item) : SellPrice(item);
+  LogMsg(1, "Realm: trader quote %u: item %u at %u gold", kind, item, price);
+  if (!item || !price) {
+    Refused(conn, kind, REASON_NO_QUOTE);
+    return;
+  }
+  if (conn)
+    GameMsg(246).U(item).U(price).Send(conn);
+}
+
+void OnTradeDeal(RealmConn* conn, uint32_t kind, const void* msg) {
+  const std::vector<uint32_t> given = Items(msg, DEAL_GIVEN), asked = Items(msg, DEAL_ASKED);
+  bool                        done = false;
+  if (kind == KIND_TRADE_BUY) {
+    const uint32_t gold = Field(msg, DEAL_GOLD_GIVEN), item = asked.empty() ? 0 : asked[0];
+    LogMsg(1, "Realm: trader purchase: item %u for %u gold", item, gold);
+    done = gold == StockPrice(item) && (!conn || RealmItemBuy(conn, item, TRADE_UNITS, gold));
+  } else {
+    const uint32_t gold = Field(msg, DEAL_GOLD_ASKED), item = given.empty() ? 0 : given[0];
+    LogMsg(1, "Realm: trader sale: item %u for %u gold", item, gold);
+    done = gold == SellPrice(item) && (!conn || RealmItemSell(conn, item, TRADE_UNITS, gold));
+  }
+  if (done)
+    Done(conn, kind);
+  else
+    Refused(conn, kind, REASON_NO_QUOTE);
+}
+
 }  // namespace
 
 bool RealmVendorRun(RealmConn* conn, const std::string& text) {
   if (text == "guildvendor") {
     RunGuildVendor(conn);
+    return true;
+  }
+  if (text == "traders") {
+    RunTraders(conn);
     return true;
   }
   return false;
@@ -134,6 +243,18 @@ bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 53: LogMsg(1, "Realm: guild request 53: %u", Field(msg, 4)); return true;
     case 54: OnTabard(conn, msg); return true;
     case 76: OnNamed(conn, msg); return true;
+    case 72:
+    case 74: {
+      const uint32_t kind = Field(msg, 4);
+      if (kind != KIND_TRADE_BUY && kind != KIND_TRADE_SELL)
+        return false;  // the merchant's
+      if (id == 74)
+        OnTradeQuote(conn, kind, msg);
+      else
+        OnTradeDeal(conn, kind, msg);
+      return true;
+    }
+    case 73: LogMsg(1, "Realm: transaction %u cancelled (73)", Field(msg, 4)); return true;
     default: return false;
   }
 }

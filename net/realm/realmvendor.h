@@ -16,6 +16,14 @@
 //      (203 {9});
 //   76 a named transaction: for the account name (kind 0) done (203 {0})
 //      and the name changed (49).
+// "!traders" makes agent 101 a dye trader (type 10, one unit a trade): its
+// buy page (199 {12, 10, 1}) with the merchant's goods at 100, 110, ...
+// gold (the price list 214, 248, 133 {12}) and its sell page (199 {13, 10,
+// 1}); quotes (74) are answered by 246 {item, price} (the dye, item 6, at
+// 35, other items at 20; no price: refused with reason 10), price checks
+// (74 with flag 1) by a price list of the items (133 {13}), deals at the
+// quote (72) by the new stack or the sale and done (203), a cancel (73)
+// logged.
 
 #include <cstdint>
 #include <string>

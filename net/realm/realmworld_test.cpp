@@ -955,3 +955,68 @@ TEST_F(RealmWorld, GuildVendorsAnswerTheirRequests) {
   EXPECT_EQ(At(s_got[0], 4), 0u);
   EXPECT_EQ(log.Count(L"Realm: named transaction 76 of kind 0: \"Realm Alt\""), 1);
 }
+
+// The dye trader: its pages and price list, quotes, price checks, a
+// purchase and a sale at the quote; a deal at another price refused.
+TEST_F(RealmWorld, TradersQuoteBuyAndSell) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = [&] {
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  auto send = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "traders"));
+  Pump();
+  std::vector<uint32_t> got = ids();
+  ASSERT_GE(got.size(), 6u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 6, got.end()), (std::vector<uint32_t>{195, 199, 199, 214, 248, 133}));
+  const Got* list = &s_got[s_got.size() - 3];
+  const Got* prices = &s_got[s_got.size() - 2];
+  ASSERT_EQ(At(*list, 4), 5u);  // five goods
+  const uint32_t good = At(*list, 8);
+  EXPECT_EQ(At(*prices, 8), 100u);
+  EXPECT_EQ(At(*prices, 12), 110u);
+  EXPECT_EQ(At(s_got[s_got.size() - 1], 4), 12u);
+  EXPECT_EQ(At(s_got[s_got.size() - 5], 4), 12u);
+  EXPECT_EQ(At(s_got[s_got.size() - 5], 8), 10u);
+  EXPECT_EQ(At(s_got[s_got.size() - 4], 4), 13u);
+
+  // A quote for the first good, then the purchase at it.
+  const uint32_t one[1] = {good}, dye[1] = {6}, checks[3] = {5, 6, 8};
+  send({74, 12, 0, 0, 0, 0, 0, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{246}));
+  EXPECT_EQ(At(s_got[0], 4), good);
+  EXPECT_EQ(At(s_got[0], 8), 100u);
+  send({72, 12, 100, 0, 0, 0, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
+  EXPECT_EQ(At(s_got[3], 4), 12u);
+  send({72, 12, 99, 0, 0, 0, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 8), 10u);
+
+  // Price checks of three items: a price list of kind 13.
+  send({74, 13, 1, 0, 3, (uintptr_t)checks, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{214, 248, 133}));
+  EXPECT_EQ(At(s_got[1], 12), 35u);
+  EXPECT_EQ(At(s_got[2], 4), 13u);
+  // The dye: quoted at 35 and sold.
+  send({74, 13, 0, 0, 1, (uintptr_t)dye, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{246}));
+  EXPECT_EQ(At(s_got[0], 8), 35u);
+  send({72, 13, 0, 1, (uintptr_t)dye, 35, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 319, 203}));
+  send({73, 13});
+  EXPECT_TRUE(s_got.empty());
+  EXPECT_EQ(log.Count(L"Realm: trader sale: item 6 for 35 gold"), 1);
+  EXPECT_EQ(log.Count(L"Realm: transaction 13 cancelled (73)"), 1);
+}
