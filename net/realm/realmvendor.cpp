@@ -2,6 +2,7 @@
 #include "net/realm/realmvendor.h"
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -218,6 +219,59 @@ void OnTradeDeal(RealmConn* conn, uint32_t kind, const void* msg) {
     Refused(conn, kind, REASON_NO_QUOTE);
 }
 
+// ---- the customizer and the skill trainer ----
+
+enum : uint32_t {
+  KIND_CUSTOMIZE = 4, KIND_LEARN = 10, CUSTOMIZE_FEE = 100, LEARN_REQUEST = 0x0A000000, UNLOCK_KIND = 0xFF000000,
+};
+// The trainer's stock: skills 8 to 11, none learned.
+constexpr uint32_t kStock[] = {8, 9, 10, 11};
+
+void RunCustomizer(RealmConn* conn) {
+  LogMsg(1, "Realm: customizer %u for %u gold", kRealmMerchant, CUSTOMIZE_FEE);
+  GameMsg(195).U(kRealmMerchant).Send(conn);
+  GameMsg(194).U(KIND_CUSTOMIZE).U(CUSTOMIZE_FEE).Send(conn);
+}
+
+void RunTrainer(RealmConn* conn) {
+  LogMsg(1, "Realm: trainer %u teaches %u skills", kRealmMerchant, (uint32_t)(sizeof(kStock) / sizeof(kStock[0])));
+  GameMsg(195).U(kRealmMerchant).Send(conn);
+  GameMsg(214).Words(std::vector<uint32_t>(std::begin(kStock), std::end(kStock))).Send(conn);
+  GameMsg(202).U(KIND_LEARN).Send(conn);
+}
+
+void OnCustomize(RealmConn* conn, const void* msg) {
+  const uint32_t              gold = Field(msg, DEAL_GOLD_GIVEN);
+  const std::vector<uint32_t> given = Items(msg, DEAL_GIVEN);
+  LogMsg(1, "Realm: customize: item %u for %u gold", given.empty() ? 0 : given[0], gold);
+  if (given.size() != 1 || gold != CUSTOMIZE_FEE) {
+    Refused(conn, KIND_CUSTOMIZE, REASON_GOLD);
+    return;
+  }
+  if (Paid(conn, KIND_CUSTOMIZE, gold))
+    Done(conn, KIND_CUSTOMIZE);
+}
+
+// An unlock request (57): a skill to learn (0x0A000000 with the skill) is
+// added to the character's skills (219 {skill, 1}); others only logged.
+void OnUnlock(RealmConn* conn, const void* msg) {
+  const uint32_t packed = Field(msg, 4);
+  LogMsg(1, "Realm: unlock request 57: 0x%08X", packed);
+  if ((packed & UNLOCK_KIND) != LEARN_REQUEST)
+    return;
+  const uint32_t skill = packed & ~UNLOCK_KIND;
+  bool           stocked = false;
+  for (uint32_t s : kStock)
+    stocked |= s == skill;
+  if (!stocked) {
+    Refused(conn, KIND_LEARN, REASON_NO_QUOTE);
+    return;
+  }
+  LogMsg(1, "Realm: skill %u learned", skill);
+  if (conn)
+    GameMsg(219).U(skill).U(1).Send(conn);
+}
+
 }  // namespace
 
 bool RealmVendorRun(RealmConn* conn, const std::string& text) {
@@ -227,6 +281,14 @@ bool RealmVendorRun(RealmConn* conn, const std::string& text) {
   }
   if (text == "traders") {
     RunTraders(conn);
+    return true;
+  }
+  if (text == "customizer") {
+    RunCustomizer(conn);
+    return true;
+  }
+  if (text == "trainer") {
+    RunTrainer(conn);
     return true;
   }
   return false;
@@ -243,9 +305,14 @@ bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 53: LogMsg(1, "Realm: guild request 53: %u", Field(msg, 4)); return true;
     case 54: OnTabard(conn, msg); return true;
     case 76: OnNamed(conn, msg); return true;
+    case 57: OnUnlock(conn, msg); return true;
     case 72:
     case 74: {
       const uint32_t kind = Field(msg, 4);
+      if (id == 72 && kind == KIND_CUSTOMIZE) {
+        OnCustomize(conn, msg);
+        return true;
+      }
       if (kind != KIND_TRADE_BUY && kind != KIND_TRADE_SELL)
         return false;  // the merchant's
       if (id == 74)

@@ -24,6 +24,12 @@
 // (74 with flag 1) by a price list of the items (133 {13}), deals at the
 // quote (72) by the new stack or the sale and done (203), a cancel (73)
 // logged.
+// "!customizer": agent 101 customizes items for 100 gold (194 {4, 100});
+// the deal (72 of kind 4, one item and the fee) is paid and done.
+// "!trainer": agent 101 teaches skills 8 to 11 (214, 202 {10}); a learn
+// request (57 with 0x0A000000 and the skill) adds the skill (219 {skill,
+// 1}), one the trainer does not teach is refused (197 {10, 10}); every 57
+// is logged.
 
 #include <cstdint>
 #include <string>

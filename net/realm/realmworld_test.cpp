@@ -1020,3 +1020,50 @@ TEST_F(RealmWorld, TradersQuoteBuyAndSell) {
   EXPECT_EQ(log.Count(L"Realm: trader sale: item 6 for 35 gold"), 1);
   EXPECT_EQ(log.Count(L"Realm: transaction 13 cancelled (73)"), 1);
 }
+
+// The customizer's fee and the trainer's stock and learn requests.
+TEST_F(RealmWorld, CustomizerAndTrainer) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = [&] {
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  auto send = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+  };
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "customizer"));
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 194}));
+  EXPECT_EQ(At(s_got[1], 4), 4u);
+  EXPECT_EQ(At(s_got[1], 8), 100u);
+  const uint32_t sword[1] = {1};
+  send({72, 4, 100, 1, (uintptr_t)sword, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{334, 203}));
+  send({72, 4, 50, 1, (uintptr_t)sword, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "trainer"));
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 214, 202}));
+  EXPECT_EQ(At(s_got[1], 4), 4u);
+  EXPECT_EQ(At(s_got[1], 8), 8u);
+  EXPECT_EQ(At(s_got[2], 4), 10u);
+  send({57, 0x0A000009});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{219}));
+  EXPECT_EQ(At(s_got[0], 4), 9u);
+  send({57, 0x0A000030});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  send({57, 0x05000001});
+  EXPECT_TRUE(s_got.empty());
+  EXPECT_EQ(log.Count(L"Realm: unlock request 57: 0x0A000009"), 1);
+  EXPECT_EQ(log.Count(L"Realm: skill 9 learned"), 1);
+}
