@@ -266,6 +266,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostGmCtlCase, UiHostGmQuestCase, UiHostWalkCase, UiHostGmGoldCase,
                                                              UiHostGmSkBarCase,
                                                              UiHostVendorCase, UiHostMonsterCase, UiHostChestCase,
+                                                             UiHostVnGuildCase,
                                                              UiHostGmCoreActionCase,
                                                              UiHostAttribCase, UiHostGmMapCase,
                                                              UiHostInventoryCase, UiHostGmHudCase,

@@ -274,6 +274,19 @@ class CGuildAdjustFaction : public CUiCtlInstance {
       LogMsg(1, "Vendor faction: the player's name is not known yet");
       return;
     }
+    if (!TextValidateCoded(coded)) {
+      // A server's name that is not coded text would stop the decoder: the
+      // plain character name stands in for it.
+      const wchar_t* plain = CharCliGetPlayerCharName(MissionCliGetPlayerId());
+      LogMsg(2, "Vendor faction: the player's name is not coded text; %s",
+             plain && plain[0] ? "the character's name taken" : "no name yet");
+      if (!plain || !plain[0])
+        return;
+      m_nameAsked = true;
+      const FrameDecodedText decoded = {DECODE_SLOT, plain};
+      OnDecoded(&decoded);
+      return;
+    }
     m_nameAsked = true;
     FrameDecodeText(m_frame, coded, DECODE_SLOT);
   }

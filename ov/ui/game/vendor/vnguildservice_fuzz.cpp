@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   names.push_back(r.Name());
   g_accountName = r.U8() & 1 ? names[0].c_str() : nullptr;
   g_playerName = r.U8() & 1 ? names[1].c_str() : nullptr;
-  g_playerCoded = r.U8() & 1 ? L"coded name" : nullptr;
+  g_playerCoded = r.U8() & 1 ? (r.U8() & 1 ? L"\x0105" : L"plain name") : nullptr;
   g_guildName = names[2].c_str();
   g_ownGuild = r.U8() & 1 ? r.U8() : 0;
   g_gold = r.U32();
