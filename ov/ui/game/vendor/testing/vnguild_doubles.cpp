@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "base/rtl/err.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
@@ -180,7 +181,10 @@ void           GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
 }
 uint32_t       GuildCliGetAllianceLeader() { return g_allianceLeader; }
 const wchar_t* CharCliGetPlayerName(uint32_t playerId) { return playerId ? g_playerCoded : nullptr; }
+// As the frame system's: a text that is not coded stops the decoder.
 void FrameDecodeText(FrameId frameId, const wchar_t* codedText, uint32_t) {
+  ASSERTMSG(codedText && ((uint32_t)codedText[0] & ~(uint32_t)WORD_BIT_MORE) >= WORD_VALUE_BASE,
+            "(codedString[0] & ~WORD_BIT_MORE) >= WORD_VALUE_BASE");
   g_decodes.push_back({frameId, codedText ? codedText : L""});
 }
 void CharCliGuildAdjustFaction(uint32_t a, uint32_t faction, uint32_t points) {
