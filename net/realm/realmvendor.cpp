@@ -61,12 +61,11 @@ bool Paid(RealmConn* conn, uint32_t kind, uint32_t gold) {
 }
 
 void RunGuildVendor(RealmConn* conn) {
-  LogMsg(1, "Realm: guild vendor %u offers services 0x%X (owned 0x%X), faction 0, registration at %u, tabard at %u "
-            "and the account name", kRealmMerchant, OFFERED, OWNED, kRealmRegisterPrice, kRealmTabardPrice);
+  LogMsg(1, "Realm: guild vendor %u offers services 0x%X (owned 0x%X), registration at %u, tabard at %u and the "
+            "account name", kRealmMerchant, OFFERED, OWNED, kRealmRegisterPrice, kRealmTabardPrice);
   RealmItemAddGold(conn, kRealmVendorGold);
   GameMsg(195).U(kRealmMerchant).Send(conn);
   GameMsg(199).U(KIND_GUILD_SERVICE).U(OFFERED).U(OWNED).Send(conn);
-  GameMsg(200).U(KIND_FACTION).U(0).Send(conn);
   GameMsg(194).U(KIND_REGISTER).U(kRealmRegisterPrice).Send(conn);
   GameMsg(194).U(KIND_TABARD).U(kRealmTabardPrice).Send(conn);
   GameMsg(194).U(KIND_ACCOUNT).U(0).Send(conn);
@@ -277,6 +276,13 @@ void OnUnlock(RealmConn* conn, const void* msg) {
 bool RealmVendorRun(RealmConn* conn, const std::string& text) {
   if (text == "guildvendor") {
     RunGuildVendor(conn);
+    return true;
+  }
+  if (text == "factionvendor") {
+    // The game view opens faction records in a window of their own.
+    LogMsg(1, "Realm: faction vendor %u takes faction 0", kRealmMerchant);
+    GameMsg(195).U(kRealmMerchant).Send(conn);
+    GameMsg(200).U(KIND_FACTION).U(0).Send(conn);
     return true;
   }
   if (text == "traders") {

@@ -1,10 +1,11 @@
 #pragma once
 // The realm's guild and account vendors (realmvendor.cpp): the chat line
 // "!guildvendor" gives the player 100,000 gold and makes agent 101 offer
-// the guild services (record 199 {5, offered 0x7FFE, owned 0x6}), faction 0
-// (200 {6, 0}), the guild's registration at 1,000 gold (194 {8}), the
-// tabard at 5,000 (194 {9}) and the account name (194 {0}). The client's
-// requests are logged and answered:
+// the guild services (record 199 {5, offered 0x7FFE, owned 0x6}), the
+// guild's registration at 1,000 gold (194 {8}), the tabard at 5,000 (194
+// {9}) and the account name (194 {0}); "!factionvendor" the faction 0
+// record (200 {6, 0}: the game view opens it in a window of its own). The
+// client's requests are logged and answered:
 //   50 a guild service bought: the gold paid, done (203 {5}); too little
 //      gold refused (197 {5, 3});
 //   51 faction points given: done (203 {6});

@@ -908,16 +908,20 @@ TEST_F(RealmWorld, GuildVendorsAnswerTheirRequests) {
   ASSERT_TRUE(RealmVendorRun(realm, "guildvendor"));
   EXPECT_FALSE(RealmVendorRun(realm, "guildvendors"));
   Pump();
-  EXPECT_EQ(ids(), (std::vector<uint32_t>{319, 195, 199, 200, 194, 194, 194}));
-  ASSERT_EQ(s_got.size(), 7u);
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{319, 195, 199, 194, 194, 194}));
+  ASSERT_EQ(s_got.size(), 6u);
   EXPECT_EQ(At(s_got[0], 8), kRealmVendorGold);
   EXPECT_EQ(At(s_got[1], 4), kRealmMerchant);
   EXPECT_EQ((std::vector<uint32_t>{At(s_got[2], 4), At(s_got[2], 8), At(s_got[2], 12)}),
             (std::vector<uint32_t>{5, 0x7FFE, 0x6}));
-  EXPECT_EQ((std::vector<uint32_t>{At(s_got[3], 4), At(s_got[3], 8)}), (std::vector<uint32_t>{6, 0}));
-  EXPECT_EQ((std::vector<uint32_t>{At(s_got[4], 4), At(s_got[4], 8)}), (std::vector<uint32_t>{8, kRealmRegisterPrice}));
-  EXPECT_EQ((std::vector<uint32_t>{At(s_got[5], 4), At(s_got[5], 8)}), (std::vector<uint32_t>{9, kRealmTabardPrice}));
-  EXPECT_EQ((std::vector<uint32_t>{At(s_got[6], 4), At(s_got[6], 8)}), (std::vector<uint32_t>{0, 0}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[3], 4), At(s_got[3], 8)}), (std::vector<uint32_t>{8, kRealmRegisterPrice}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[4], 4), At(s_got[4], 8)}), (std::vector<uint32_t>{9, kRealmTabardPrice}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[5], 4), At(s_got[5], 8)}), (std::vector<uint32_t>{0, 0}));
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "factionvendor"));
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 200}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[1], 4), At(s_got[1], 8)}), (std::vector<uint32_t>{6, 0}));
 
   // A service: paid and done; one beyond the gold refused with reason 3.
   send({50, 50000, 3, 0, 0});

@@ -28,7 +28,8 @@ TEST_F(UiHostVnGuild, GuildServicesRegistrationTabardAndAccountName) {
   ASSERT_EQ(0, Run("vendor-guild", L"-windowed", 180000)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: vnguild nothing to click")) << s_log;
-  EXPECT_EQ((std::vector<std::string>{"5"}), Lines(s_log, "uihost: vnguild pages ")) << s_log;
+  EXPECT_EQ(1u, Count(s_log, "uihost: vnguild faction closed")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"4"}), Lines(s_log, "uihost: vnguild pages ")) << s_log;
   const std::string realm = RealmLog();
   // The service bought: its price paid, the entry marked owned.
   EXPECT_EQ(1u, Count(realm, "Realm: guild service 50: service 3 for 50000 gold")) << realm;

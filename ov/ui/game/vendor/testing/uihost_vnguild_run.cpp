@@ -1,12 +1,13 @@
 // uihost_run's guild and account vendor case ("vendor-guild"), against the
 // realm in the test's process with its outpost world and no guild of the
 // player's: the test account logs in and plays Bram; in the outpost the chat
-// line "!guildvendor" brings the realm's guild vendor (guild services,
-// faction, registration, tabard and account name), which the game view
-// opens in its "Vendor" window. With the system's mouse and keyboard:
-//   1. a guild service chosen and bought (it is then marked owned); the
-//      faction page shown; on the registration page "Test Guild" and "TG"
-//      typed and Register pressed: the window closes and the guild arrives;
+// line "!factionvendor" brings the realm's faction record, which the game
+// view opens in a window of its own (pictured, then left), and
+// "!guildvendor" the guild vendor (guild services, registration, tabard and
+// account name) in its "Vendor" window. With the system's mouse and keyboard:
+//   1. a guild service chosen and bought (it is then marked owned); on the
+//      registration page "Test Guild" and "TG" typed and Register pressed:
+//      the window closes and the guild arrives;
 //   2. the vendor again: on the tabard page the pattern's colour, the
 //      pattern's variation and an emblem chosen with the pickers, Accept:
 //      the window closes;
@@ -22,7 +23,8 @@
 //   vnguild emblem E           the emblem chosen
 //   vnguild named NAME         the name set
 //   vnguild closed N           the window closed after the N-th request
-// Pictures of the window: "vnguild-services", "vnguild-faction",
+//   vnguild faction closed     the faction window left
+// Pictures of the windows: "vnguild-faction", "vnguild-services",
 // "vnguild-register", "vnguild-tabard", "vnguild-account"; of the doll:
 // "vnguild-doll".
 #include <windows.h>
@@ -52,7 +54,8 @@ namespace {
 enum : uint32_t { TICKS_MAX = 220, PLAYER = 100, SERVICE = 3 };
 enum : int32_t {
   VENDOR_DIALOG = 72,
-  PAGE_SERVICES = 0, PAGE_FACTION = 1, PAGE_REGISTER = 2, PAGE_TABARD = 3, PAGE_ACCOUNT = 4,
+  FACTION_DIALOG = 73, FACTION_LEAVE = 3,
+  PAGE_SERVICES = 0, PAGE_REGISTER = 1, PAGE_TABARD = 2, PAGE_ACCOUNT = 3,
   SERVICE_BUY = 1, SERVICE_LIST = 3, ENTRY_OWNED = 1,
   REGISTER_BUTTON = 0, REGISTER_VIEW = 2,
   TABARD_DOLL = 1, TABARD_COLOR = 2, TABARD_EMBLEM = 3, TABARD_PATTERN = 4, TABARD_ACCEPT = 6,
@@ -67,6 +70,12 @@ FrameId View() {
   return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
 }
 FrameId Window() { return View() ? FrameGetChild(View(), VENDOR_DIALOG) : 0; }
+// The faction record's window of its own, and its pane.
+FrameId FactionWindow() { return View() ? FrameGetChild(View(), FACTION_DIALOG) : 0; }
+FrameId FactionPane() {
+  FrameId pages = FactionWindow() ? FrameGetChild(FactionWindow(), 0) : 0;
+  return pages ? CtlPageGetPageFrame(pages, 0) : 0;
+}
 FrameId Pages() { return Window() ? FrameGetChild(Window(), 0) : 0; }
 FrameId Pane(int32_t code) { return Pages() ? CtlPageGetPageFrame(Pages(), code) : 0; }
 FrameId ListPage(FrameId view) {
@@ -162,10 +171,8 @@ bool Step(unsigned t) {
         case 9: {
           FrameId owned = Child(Child(ListPage(Child(Pane(PAGE_SERVICES), SERVICE_LIST)), SERVICE), ENTRY_OWNED);
           LogMsg(1, "uihost: vnguild owned %d", owned && FrameIsShown(owned) ? 1 : 0);
-          Tab(PAGE_FACTION);
           break;
         }
-        case 11: UiHostWhenArtReady([] { Picture("vnguild-faction"); }); break;
         case 13: Tab(PAGE_REGISTER); break;
         case 15: Click(RegisterEdit(0)); break;
         case 16: Type("Test Guild"); break;
@@ -226,7 +233,8 @@ bool Step(unsigned t) {
   }
 }
 
-unsigned s_sentAt, s_requestAt;
+unsigned s_sentAt, s_requestAt, s_factionAt;
+bool     s_factionDone;
 
 }  // namespace
 
@@ -243,6 +251,36 @@ UiHostCaseStep UiHostVnGuildCase(const char* name, unsigned tick) {
     }
     return UIHOST_CASE_GOES_ON;
   }
+  // First the faction vendor's window: its picture, then Leave.
+  if (s_phase == 0 && !s_factionDone) {
+    if (!s_factionAt) {
+      if (tick == s_inGameAt + 4)
+        CommCliSendChat(L"!factionvendor", 0);
+      if (FactionPane())
+        s_factionAt = tick;
+      return UIHOST_CASE_GOES_ON;
+    }
+    if (UiHostArtWaitPending()) {
+      ++s_factionAt;
+      return UIHOST_CASE_GOES_ON;
+    }
+    const unsigned t = tick - s_factionAt;
+    if (t == 3) {
+      UiHostPointerKeep();
+      UiHostWhenArtReady([] {
+        MathRect r;
+        FrameGetRect(&r, FactionWindow());
+        UiHostPicture("vnguild-faction", &r, 1);
+      });
+    } else if (t == 6) {
+      Click(Child(FactionPane(), FACTION_LEAVE));
+    } else if (t > 6 && !FactionWindow()) {
+      LogMsg(1, "uihost: vnguild faction closed");
+      s_factionDone = true;
+      s_inGameAt = tick - 6;
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
   if (!s_openAt) {
     if (!s_sentAt && tick >= s_inGameAt + 6) {
       CommCliSendChat(L"!guildvendor", 0);
@@ -255,7 +293,6 @@ UiHostCaseStep UiHostVnGuildCase(const char* name, unsigned tick) {
         while (Pane((int32_t)pages))
           ++pages;
         LogMsg(1, "uihost: vnguild pages %u", pages);
-        UiHostPointerKeep();
       }
     }
     return UIHOST_CASE_GOES_ON;
