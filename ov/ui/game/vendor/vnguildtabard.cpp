@@ -173,9 +173,9 @@ class CGuildTabard : public CUiCtlInstance {
     FrameCreate(m_frame, 0, CHILD_PATTERN, VnTabardPatternPickerProc, param, L"PatternPicker");
     if (FrameId zoom = FrameCreate(m_frame, 0, CHILD_ZOOM, UiCtlBtnProc, 0, L"BtnZoom"))
       VnArrowButtonStack(zoom, ZOOM_GROUP);
-    FrameCreate(m_frame, 0, CHILD_ACCEPT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_ACCEPT), L"BtnAccept");
-    FrameCreate(m_frame, 0, CHILD_RANDOM, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RANDOM), L"BtnRandom");
-    FrameCreate(m_frame, 0, CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), L"BtnCancel");
+    FrameCreate(m_frame, 0x20000, CHILD_ACCEPT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_ACCEPT), L"BtnAccept");
+    FrameCreate(m_frame, 0x20000, CHILD_RANDOM, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_RANDOM), L"BtnRandom");
+    FrameCreate(m_frame, 0x20000, CHILD_CANCEL, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_CANCEL), L"BtnCancel");
     if (FrameId gold = FrameCreate(m_frame, 0x20000, CHILD_GOLD, GmGoldProc, 0, L"Gold"))
       FrameSendMessage(gold, GOLD_MSG_SET_AMOUNT, (void*)(uintptr_t)m_price, nullptr);
 

@@ -34,6 +34,8 @@ FORMS = [
     # The game view places the window: normal at the right, big centred.
     ('GmView-Vendor', DESIGN, [('Vendor', 584, 100, 420, 500, 'RT'), ('DnStat', 1000, 744, 16, 16, 'RB')]),
     ('GmView-Vendor-Big', DESIGN, [('Vendor', 212, 60, 600, 640, 'T'), ('DnStat', 1000, 744, 16, 16, 'RB')]),
+    # The game view's dialogs: the faction record's window of its own.
+    ('GmView-Dialog', DESIGN, [('NPCInteract', 584, 100, 420, 500, 'RT')]),
     ('VnBuy', PANE, [
         ('TxtHelp', 8, 8, 384, 36, 'LRT'), ('ListItems', 8, 48, 384, 200, 'LRTB'),
         ('Detail', 8, 254, 384, 110, 'LRB'), ('TxtGold', 8, 370, 100, 22, 'LB'),
@@ -146,6 +148,7 @@ def emblem_files():
 
 
 EMBLEM_FILES = emblem_files()
+EMBLEM_SET = set(EMBLEM_FILES)
 
 ART = [
     (116978, 256, 128),  # bag buttons: 20 images of 32 x 32 (the hover overlay, 134700, is the buttons' own)
@@ -291,6 +294,23 @@ TEXTS = {
     1093: 'The account name cannot be set now.',
     58770: 'That name cannot be used.',
 }
+
+
+def vendor_alpha(base_id, width, height):
+    """Alpha of the tabard designer's art, None for the rest: the emblem
+    items' frame and selection clear inside (the emblem shows through), the
+    emblems a disc on clear ground."""
+    import numpy as np
+    if base_id == 61201:
+        alpha = np.full((height, width), 255, dtype=np.uint8)
+        for cell in (0, 1):
+            alpha[6:height - 6, cell * 64 + 6:cell * 64 + 58] = 0
+        return alpha
+    if base_id in EMBLEM_SET:
+        y, x = np.mgrid[0:height, 0:width]
+        r = (x - width / 2 + 0.5) ** 2 + (y - height / 2 + 0.5) ** 2
+        return np.where(r <= (width * 0.4) ** 2, 255, 0).astype(np.uint8)
+    return None
 
 
 def vendor_files():

@@ -47,6 +47,7 @@
 #include "ov/ui/game/vendor/vnwnd.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
+#include "net/gamelib/gamelib.h"
 #include "ov/ui/uinamecreator.h"
 
 namespace {
@@ -174,7 +175,25 @@ bool Step(unsigned t) {
           break;
         }
         case 13: Tab(PAGE_REGISTER); break;
-        case 15: Click(RegisterEdit(0)); break;
+        case 15: {
+          // The realm's account lives in a territory whose first name mode
+          // is not the Latin one: the name creator's Latin mode chosen.
+          FrameId list = Child(Child(ListPage(Child(Pane(PAGE_REGISTER), REGISTER_VIEW)), 0), NAME_CREATOR_CHILD_MODES);
+          uint32_t count = 0;
+          FrameSendMessage(list, CTL_DROPLIST_MSG_GET_COUNT, nullptr, &count);
+          for (uint32_t i = 0; i < count; ++i) {
+            CtlDropListData item = {i, 0};
+            FrameSendMessage(list, CTL_DROPLIST_MSG_GET_DATA, &item, nullptr);
+            if (item.data == NAME_MODE_LATIN) {
+              // As the list tells its owner of a choice.
+              FrameSendMessage(list, CTL_DROPLIST_MSG_SET_SELECTION, (void*)(uintptr_t)i, nullptr);
+              FrameNotify(list, CTL_DROPLIST_NOTIFY_SELECTED, i, nullptr);
+              LogMsg(1, "uihost: vnguild name mode Latin (entry %u of %u)", i, count);
+            }
+          }
+          Click(RegisterEdit(0));
+          break;
+        }
         case 16: Type("Test Guild"); break;
         case 18: Click(RegisterEdit(1)); break;
         case 19: Type("TG"); break;
