@@ -267,6 +267,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostGmSkBarCase,
                                                              UiHostVendorCase, UiHostMonsterCase, UiHostChestCase,
                                                              UiHostVnGuildCase,
+                                                             UiHostVnTradeCase,
                                                              UiHostGmCoreActionCase,
                                                              UiHostAttribCase, UiHostGmMapCase,
                                                              UiHostInventoryCase, UiHostGmHudCase,
