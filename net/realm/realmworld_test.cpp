@@ -885,6 +885,20 @@ TEST_F(RealmWorld, SalvageKitOnTheStoredItemOffersItsComponents) {
   EXPECT_TRUE(s_got.empty());
 }
 
+// The ids of the messages received, and a request sent with what it brought.
+std::vector<uint32_t> GotIds() {
+  std::vector<uint32_t> v;
+  for (const Got& g : s_got)
+    v.push_back(g.id);
+  return v;
+}
+void Exchange(RealmWorld* w, std::vector<uintptr_t> m) {
+  s_got.clear();
+  MsgConnSendChecked(w->client, m.data(), (uint32_t)m.size());
+  MsgConnFlush(w->client);
+  w->Pump();
+}
+
 // The guild and account vendors: the services offered with gold for them,
 // each request logged and answered (a taken guild name and too little gold
 // refused; a registration brings the guild; the account name changed).
@@ -892,18 +906,8 @@ TEST_F(RealmWorld, GuildVendorsAnswerTheirRequests) {
   Connect();
   Pump();
   LogCapture log;
-  auto ids = [&] {
-    std::vector<uint32_t> v;
-    for (const Got& g : s_got)
-      v.push_back(g.id);
-    return v;
-  };
-  auto send = [&](std::vector<uintptr_t> m) {
-    s_got.clear();
-    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
-    MsgConnFlush(client);
-    Pump();
-  };
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
   s_got.clear();
   ASSERT_TRUE(RealmVendorRun(realm, "guildvendor"));
   EXPECT_FALSE(RealmVendorRun(realm, "guildvendors"));
@@ -966,18 +970,8 @@ TEST_F(RealmWorld, TradersQuoteBuyAndSell) {
   Connect();
   Pump();
   LogCapture log;
-  auto ids = [&] {
-    std::vector<uint32_t> v;
-    for (const Got& g : s_got)
-      v.push_back(g.id);
-    return v;
-  };
-  auto send = [&](std::vector<uintptr_t> m) {
-    s_got.clear();
-    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
-    MsgConnFlush(client);
-    Pump();
-  };
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
   s_got.clear();
   ASSERT_TRUE(RealmVendorRun(realm, "traders"));
   Pump();
@@ -1030,18 +1024,8 @@ TEST_F(RealmWorld, CustomizerAndTrainer) {
   Connect();
   Pump();
   LogCapture log;
-  auto ids = [&] {
-    std::vector<uint32_t> v;
-    for (const Got& g : s_got)
-      v.push_back(g.id);
-    return v;
-  };
-  auto send = [&](std::vector<uintptr_t> m) {
-    s_got.clear();
-    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
-    MsgConnFlush(client);
-    Pump();
-  };
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
   s_got.clear();
   ASSERT_TRUE(RealmVendorRun(realm, "customizer"));
   Pump();
