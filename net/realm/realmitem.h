@@ -32,3 +32,11 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
 // little; gold given to the player (319).
 bool RealmItemPay(RealmConn* conn, uint32_t gold);
 void RealmItemAddGold(RealmConn* conn, uint32_t gold);
+// The crafter's (realmvendor.cpp): two craftable items of formula 2 (scale
+// 1) into `craftable`, and material stacks of elements 38 (4) and 1 (20 and
+// 30) put into the backpack once. A craft: the stacks given taken whole, a
+// new stack of the item made, the gold paid; false (nothing sent) for an
+// item not craftable, a stack not held or too little gold.
+void RealmItemSendCrafter(RealmConn* conn, std::vector<uint32_t>* craftable);
+bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std::vector<uint32_t>& given,
+                    uint32_t gold);

@@ -271,6 +271,44 @@ void OnUnlock(RealmConn* conn, const void* msg) {
     GameMsg(219).U(skill).U(1).Send(conn);
 }
 
+// ---- the crafter ----
+
+enum : uint32_t {
+  KIND_CRAFT = 3, kCrafterGold = 10000,
+  // Offsets of the transaction with quantities (75): the gold given, the
+  // items given, their quantities, the gold asked, the items asked, theirs.
+  Q_GOLD_GIVEN = 8, Q_GIVEN = 12, Q_ASKED = 104, Q_ASKED_QUANTITIES = 172,
+};
+
+void RunCrafter(RealmConn* conn) {
+  std::vector<uint32_t> craftable;
+  RealmItemAddGold(conn, kCrafterGold);
+  RealmItemSendCrafter(conn, &craftable);
+  LogMsg(1, "Realm: crafter %u makes %u items", kRealmMerchant, (uint32_t)craftable.size());
+  float    rate = 1.0f;
+  uint32_t bits;
+  memcpy(&bits, &rate, 4);
+  GameMsg(195).U(kRealmMerchant).Send(conn);
+  GameMsg(214).Words(craftable).Send(conn);
+  GameMsg(201).U(KIND_CRAFT).U(bits).Send(conn);
+}
+
+// A craft (75 of kind 3): the stacks given, the item and how many.
+void OnCraft(RealmConn* conn, const void* msg) {
+  const std::vector<uint32_t> given = Items(msg, Q_GIVEN), asked = Items(msg, Q_ASKED);
+  const uint32_t              gold = Field(msg, Q_GOLD_GIVEN);
+  const uint32_t quantity = Field(msg, Q_ASKED_QUANTITIES) ? static_cast<const uint8_t*>(msg)[Q_ASKED_QUANTITIES + 4] : 0;
+  std::string stacks;
+  for (uint32_t s : given)
+    stacks += (stacks.empty() ? "" : " ") + std::to_string(s);
+  LogMsg(1, "Realm: craft: item %u, quantity %u, for %u gold, stacks %s", asked.empty() ? 0 : asked[0], quantity,
+         gold, stacks.c_str());
+  if (asked.size() == 1 && (!conn || RealmItemCraft(conn, asked[0], quantity, given, gold)))
+    Done(conn, KIND_CRAFT);
+  else
+    Refused(conn, KIND_CRAFT, REASON_GOLD);
+}
+
 }  // namespace
 
 bool RealmVendorRun(RealmConn* conn, const std::string& text) {
@@ -287,6 +325,10 @@ bool RealmVendorRun(RealmConn* conn, const std::string& text) {
   }
   if (text == "traders") {
     RunTraders(conn);
+    return true;
+  }
+  if (text == "crafter") {
+    RunCrafter(conn);
     return true;
   }
   if (text == "customizer") {
@@ -312,6 +354,11 @@ bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 54: OnTabard(conn, msg); return true;
     case 76: OnNamed(conn, msg); return true;
     case 57: OnUnlock(conn, msg); return true;
+    case 75:
+      if (Field(msg, 4) != KIND_CRAFT)
+        return false;  // the merchant's
+      OnCraft(conn, msg);
+      return true;
     case 72:
     case 74: {
       const uint32_t kind = Field(msg, 4);

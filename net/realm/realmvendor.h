@@ -25,6 +25,11 @@
 // (74 with flag 1) by a price list of the items (133 {13}), deals at the
 // quote (72) by the new stack or the sale and done (203), a cancel (73)
 // logged.
+// "!crafter": agent 101 crafts two items of formula 2 (gold 4,408, one
+// skill point, 2 of element 38 and 25 of element 1 each); the player gets
+// 10,000 gold and material stacks of element 38 (4) and 1 (20 and 30). A craft (75 of kind
+// 3) is logged with its stacks, they are taken, the items made arrive and
+// the gold is paid, done (203 {3}); otherwise refused (reason 3).
 // "!customizer": agent 101 customizes items for 100 gold (194 {4, 100});
 // the deal (72 of kind 4, one item and the fee) is paid and done.
 // "!trainer": agent 101 teaches skills 8 to 11 (214, 202 {10}); a learn

@@ -1055,3 +1055,37 @@ TEST_F(RealmWorld, CustomizerAndTrainer) {
   EXPECT_EQ(log.Count(L"Realm: unlock request 57: 0x0A000009"), 1);
   EXPECT_EQ(log.Count(L"Realm: skill 9 learned"), 1);
 }
+
+// The crafter: its items and the player's materials; two items crafted from
+// the three stacks.
+TEST_F(RealmWorld, CrafterMakesItemsFromTheStacks) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "crafter"));
+  Pump();
+  std::vector<uint32_t> got = ids();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 3, got.end()), (std::vector<uint32_t>{195, 214, 201}));
+  EXPECT_EQ(At(s_got[s_got.size() - 2], 4), 2u);
+  EXPECT_EQ(At(s_got[s_got.size() - 2], 8), 960u);
+  EXPECT_EQ(At(s_got[s_got.size() - 1], 4), 3u);
+  // The craftable item's formula word (the index plus 1) and scale.
+  const auto item = std::find_if(s_got.begin(), s_got.end(), [](const Got& g) { return g.id == 352 && At(g, 4) == 960; });
+  ASSERT_NE(item, s_got.end());
+  EXPECT_EQ(At(*item, 24), 3u);
+  EXPECT_EQ(At(*item, 28), 1u);
+
+  const uint32_t stacks[3] = {970, 971, 972}, made[1] = {960};
+  const uint8_t  whole[3] = {4, 20, 30}, two[1] = {2};
+  send({75, 3, 8816, 3, (uintptr_t)stacks, 3, (uintptr_t)whole, 0, 1, (uintptr_t)made, 1, (uintptr_t)two});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 332, 332, 352, 317, 334, 203}));
+  EXPECT_EQ(At(s_got[6], 4), 3u);
+  EXPECT_EQ(log.Count(L"Realm: craft: item 960, quantity 2, for 8816 gold, stacks 970 971 972"), 1);
+  // The stacks are gone: a second craft is refused.
+  send({75, 3, 8816, 3, (uintptr_t)stacks, 3, (uintptr_t)whole, 0, 1, (uintptr_t)made, 1, (uintptr_t)two});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+}
