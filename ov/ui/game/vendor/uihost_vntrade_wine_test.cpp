@@ -2,7 +2,7 @@
 // "vendor-trade" case, testing/uihost_vntrade_run.cpp) against the realm's
 // outpost world and its dye trader, customizer and trainer: with the
 // system's mouse a quote is requested and the good bought at it, the dye
-// quoted and sold; the customizer's and trainer's panes open and a skill is
+// quoted and sold, two items crafted; the customizer's and trainer's panes open and a skill is
 // learned (message 57 with 0x0A000000). The realm
 // logs each request.
 
@@ -28,6 +28,10 @@ TEST_F(UiHostVnTrade, QuoteBuySellAndTheOtherPanes) {
   EXPECT_EQ(1u, Count(realm, "Realm: trader quote 13: item 6 at 35 gold")) << realm;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: vntrade sell ")) << s_log;
   EXPECT_EQ(1u, Count(realm, "Realm: trader sale: item 6 for 35 gold")) << realm;
+  // Two items crafted from the three stacks of the two elements (75).
+  EXPECT_EQ((std::vector<std::string>{"1 quantity 2"}), Lines(s_log, "uihost: vntrade craft ")) << s_log;
+  EXPECT_EQ(1u, Count(realm, "Realm: craft: item 960, quantity 2, for 8816 gold, stacks 970 971 972")) << realm;
+  EXPECT_EQ(0u, Count(realm, "Realm: vendor transaction 3 refused")) << realm;
   EXPECT_EQ((std::vector<std::string>{"4", "10"}), Lines(s_log, "uihost: vntrade shown ")) << s_log;
   // The trainer's first skill (8) asked for by 57 with 0x0A000000.
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: vntrade learn ")) << s_log;
@@ -35,6 +39,7 @@ TEST_F(UiHostVnTrade, QuoteBuySellAndTheOtherPanes) {
   EXPECT_EQ(1u, Count(realm, "Realm: skill 8 learned")) << realm;
   ExpectPicture("vntrade-buy", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-sell", 3.0, 0.02, s_log);
+  ExpectPicture("vntrade-craft", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-customize", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-learn", 3.0, 0.02, s_log);
 }

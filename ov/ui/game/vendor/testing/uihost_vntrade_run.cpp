@@ -4,15 +4,17 @@
 // trader (buy and sell pages), which the game view opens in its "Vendor"
 // window. With the system's mouse: the first good chosen, Request Quote,
 // Buy at the quote; the sell page, the player's dye chosen, Request Quote,
-// Sell at the quote. Then "!customizer" and "!trainer" open their panes;
-// the trainer's first skill is learned (Accept).
+// Sell at the quote. "!crafter": the first item chosen, two of it (the
+// quantity's up arrow), Craft. Then "!customizer" and "!trainer" open their
+// panes; the trainer's first skill is learned (Accept).
 // The log gets:
 //   vntrade pages N        the trader window's pages
 //   vntrade buy B          whether Buy was enabled at the quote
 //   vntrade sell S         whether Sell was enabled at the quote
 //   vntrade shown KIND     the customizer's (4) and trainer's (10) panes
 //   vntrade learn L        whether Accept was enabled
-// Pictures of the window: "vntrade-buy", "vntrade-sell",
+//   vntrade craft C quantity Q  Craft's state and the quantity before Craft
+// Pictures of the window: "vntrade-buy", "vntrade-sell", "vntrade-craft",
 // "vntrade-customize", "vntrade-learn".
 #include <windows.h>
 
@@ -33,11 +35,12 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 200, PLAYER = 100, GOOD = 950, DYE = 6 };
+enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, GOOD = 950, DYE = 6, CRAFTED = 960 };
 enum : int32_t {
   VENDOR_DIALOG = 72,
   BUY_BUY = 1, BUY_REQUEST = 14, BUY_LIST = 18,
   SELL_REQUEST = 2, SELL_SELL = 3, SELL_INVENTORY = 6, LEARN_ACCEPT = 0, LEARN_LIST = 3,
+  CRAFT_CRAFT = 0, CRAFT_LIST = 2, CRAFT_DETAIL = 4, CRAFT_QUANTITY = 6,
 };
 
 unsigned s_inGameAt, s_openAt, s_phase, s_sentAt;
@@ -76,7 +79,7 @@ void Picture(const char* name) {
 
 bool Enabled(FrameId f) { return f && FrameIsEnabled(f); }
 
-const wchar_t* const kLines[3] = {L"!traders", L"!customizer", L"!trainer"};
+const wchar_t* const kLines[4] = {L"!traders", L"!crafter", L"!customizer", L"!trainer"};
 
 // The steps of a phase, t ticks after its window opened; true when done.
 bool Step(unsigned t) {
@@ -107,14 +110,41 @@ bool Step(unsigned t) {
         default: break;
       }
       return false;
+    case 1:
+      // The first craftable item, the quantity's up arrow (2), Craft.
+      switch (t) {
+        case 2: Click(Child(ListPage(Child(Pane(0), CRAFT_LIST)), (int32_t)CRAFTED)); break;
+        case 4: {
+          FrameId q = Child(Child(Pane(0), CRAFT_DETAIL), CRAFT_QUANTITY);
+          FrameId spinner = Child(q, 1);
+          if (!spinner) {
+            LogMsg(1, "uihost: vntrade nothing to click");
+            break;
+          }
+          const POINT p = UiHostScreenPoint(spinner, 0.5f, 0.8f);
+          UiHostMouse(0, p);
+          UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+          UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+          break;
+        }
+        case 6:
+          LogMsg(1, "uihost: vntrade craft %d quantity %u", Enabled(Child(Pane(0), CRAFT_CRAFT)) ? 1 : 0,
+                 VnQuantityGetValue(Child(Child(Pane(0), CRAFT_DETAIL), CRAFT_QUANTITY)));
+          UiHostWhenArtReady([] { Picture("vntrade-craft"); });
+          break;
+        case 8: Click(Child(Pane(0), CRAFT_CRAFT)); break;
+        case 11: return true;
+        default: break;
+      }
+      return false;
     default:
       if (t == 3) {
-        LogMsg(1, "uihost: vntrade shown %u", s_phase == 1 ? 4u : 10u);
-        UiHostWhenArtReady([] { Picture(s_phase == 1 ? "vntrade-customize" : "vntrade-learn"); });
+        LogMsg(1, "uihost: vntrade shown %u", s_phase == 2 ? 4u : 10u);
+        UiHostWhenArtReady([] { Picture(s_phase == 2 ? "vntrade-customize" : "vntrade-learn"); });
       }
       // The trainer's first skill chosen (its row near the list's top), then
       // Accept asks to learn it.
-      if (s_phase == 2 && t == 5) {
+      if (s_phase == 3 && t == 5) {
         FrameId list = Child(Pane(0), LEARN_LIST);
         if (!list) {
           LogMsg(1, "uihost: vntrade nothing to click");
@@ -125,7 +155,7 @@ bool Step(unsigned t) {
           UiHostMouse(MOUSEEVENTF_LEFTUP, p);
         }
       }
-      if (s_phase == 2 && t == 7) {
+      if (s_phase == 3 && t == 7) {
         LogMsg(1, "uihost: vntrade learn %d", Enabled(Child(Pane(0), LEARN_ACCEPT)) ? 1 : 0);
         Click(Child(Pane(0), LEARN_ACCEPT));
       }
@@ -172,7 +202,7 @@ UiHostCaseStep UiHostVnTradeCase(const char* name, unsigned tick) {
   if (!Step(tick - s_openAt))
     return UIHOST_CASE_GOES_ON;
   s_openAt = s_sentAt = 0;
-  if (++s_phase == 3) {
+  if (++s_phase == 4) {
     UiHostPointerRestore();
     LogMsg(1, "uihost: vntrade case done");
     return UIHOST_CASE_DONE;
