@@ -892,6 +892,12 @@ std::vector<uint32_t> GotIds() {
     v.push_back(g.id);
   return v;
 }
+// A vendor's chat script run, what it sent received.
+void RunVendor(RealmWorld* w, const char* script) {
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(w->realm, script));
+  w->Pump();
+}
 void Exchange(RealmWorld* w, std::vector<uintptr_t> m) {
   s_got.clear();
   MsgConnSendChecked(w->client, m.data(), (uint32_t)m.size());
@@ -921,9 +927,7 @@ TEST_F(RealmWorld, GuildVendorsAnswerTheirRequests) {
   EXPECT_EQ((std::vector<uint32_t>{At(s_got[3], 4), At(s_got[3], 8)}), (std::vector<uint32_t>{8, kRealmRegisterPrice}));
   EXPECT_EQ((std::vector<uint32_t>{At(s_got[4], 4), At(s_got[4], 8)}), (std::vector<uint32_t>{9, kRealmTabardPrice}));
   EXPECT_EQ((std::vector<uint32_t>{At(s_got[5], 4), At(s_got[5], 8)}), (std::vector<uint32_t>{0, 0}));
-  s_got.clear();
-  ASSERT_TRUE(RealmVendorRun(realm, "factionvendor"));
-  Pump();
+  RunVendor(this, "factionvendor");
   EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 200}));
   EXPECT_EQ((std::vector<uint32_t>{At(s_got[1], 4), At(s_got[1], 8)}), (std::vector<uint32_t>{6, 0}));
 
@@ -972,9 +976,7 @@ TEST_F(RealmWorld, TradersQuoteBuyAndSell) {
   LogCapture log;
   auto ids = GotIds;
   auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
-  s_got.clear();
-  ASSERT_TRUE(RealmVendorRun(realm, "traders"));
-  Pump();
+  RunVendor(this, "traders");
   std::vector<uint32_t> got = ids();
   ASSERT_GE(got.size(), 6u);
   EXPECT_EQ(std::vector<uint32_t>(got.end() - 6, got.end()), (std::vector<uint32_t>{195, 199, 199, 214, 248, 133}));
@@ -1026,9 +1028,7 @@ TEST_F(RealmWorld, CustomizerAndTrainer) {
   LogCapture log;
   auto ids = GotIds;
   auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
-  s_got.clear();
-  ASSERT_TRUE(RealmVendorRun(realm, "customizer"));
-  Pump();
+  RunVendor(this, "customizer");
   EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 194}));
   EXPECT_EQ(At(s_got[1], 4), 4u);
   EXPECT_EQ(At(s_got[1], 8), 100u);
@@ -1038,9 +1038,7 @@ TEST_F(RealmWorld, CustomizerAndTrainer) {
   send({72, 4, 50, 1, (uintptr_t)sword, 0, 0, 0});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 
-  s_got.clear();
-  ASSERT_TRUE(RealmVendorRun(realm, "trainer"));
-  Pump();
+  RunVendor(this, "trainer");
   EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 214, 202}));
   EXPECT_EQ(At(s_got[1], 4), 4u);
   EXPECT_EQ(At(s_got[1], 8), 8u);
@@ -1064,9 +1062,7 @@ TEST_F(RealmWorld, CrafterMakesItemsFromTheStacks) {
   LogCapture log;
   auto ids = GotIds;
   auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
-  s_got.clear();
-  ASSERT_TRUE(RealmVendorRun(realm, "crafter"));
-  Pump();
+  RunVendor(this, "crafter");
   std::vector<uint32_t> got = ids();
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(std::vector<uint32_t>(got.end() - 3, got.end()), (std::vector<uint32_t>{195, 214, 201}));
