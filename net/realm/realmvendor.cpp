@@ -118,7 +118,7 @@ void OnNamed(RealmConn* conn, const void* msg) {
 // ---- the traders ----
 
 enum : uint32_t {
-  KIND_TRADE_BUY = 12, KIND_TRADE_SELL = 13, TRADER_DYES = 10, TRADE_UNITS = 1,
+  KIND_TRADE_BUY = 12, KIND_TRADE_SELL = 13, TRADER_DYES = 10, TRADER_COMPONENTS = 257, TRADE_UNITS = 1,
   // Offsets of the quote (74) and transaction (72) requests: the items given
   // and their count, the items asked for and theirs.
   QUOTE_FLAG = 8, QUOTE_GIVEN = 16, QUOTE_ASKED = 88, DEAL_GOLD_GIVEN = 8, DEAL_GIVEN = 12, DEAL_GOLD_ASKED = 80,
@@ -143,18 +143,20 @@ uint32_t SellPrice(uint32_t item) { return item == 6 ? 35 : 20; }
 std::mutex            s_mutex;
 std::vector<uint32_t> s_stock;  // the goods the buy pane lists
 
-void RunTraders(RealmConn* conn) {
+// The trader's pages (type 10: buy and sell; type 257: the components
+// trader's buy page with its profession buttons) and the buy price list.
+void RunTraders(RealmConn* conn, uint32_t type) {
   std::vector<uint32_t> stock;
   RealmItemSendGoods(conn, &stock);
   {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_stock = stock;
   }
-  LogMsg(1, "Realm: trader %u buys and sells dyes (type %u), %u goods", kRealmMerchant, TRADER_DYES,
-         (uint32_t)stock.size());
+  LogMsg(1, "Realm: trader %u of type %u, %u goods", kRealmMerchant, type, (uint32_t)stock.size());
   GameMsg(195).U(kRealmMerchant).Send(conn);
-  GameMsg(199).U(KIND_TRADE_BUY).U(TRADER_DYES).U(TRADE_UNITS).Send(conn);
-  GameMsg(199).U(KIND_TRADE_SELL).U(TRADER_DYES).U(TRADE_UNITS).Send(conn);
+  GameMsg(199).U(KIND_TRADE_BUY).U(type).U(TRADE_UNITS).Send(conn);
+  if (type == TRADER_DYES)
+    GameMsg(199).U(KIND_TRADE_SELL).U(type).U(TRADE_UNITS).Send(conn);
   // The buy pane's price list: the goods, then their prices.
   std::vector<uint32_t> prices;
   for (uint32_t i = 0; i < stock.size(); ++i)
@@ -324,7 +326,11 @@ bool RealmVendorRun(RealmConn* conn, const std::string& text) {
     return true;
   }
   if (text == "traders") {
-    RunTraders(conn);
+    RunTraders(conn, TRADER_DYES);
+    return true;
+  }
+  if (text == "componenttrader") {
+    RunTraders(conn, TRADER_COMPONENTS);
     return true;
   }
   if (text == "crafter") {

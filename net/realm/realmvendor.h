@@ -24,10 +24,13 @@
 // 35, other items at 20; no price: refused with reason 10), price checks
 // (74 with flag 1) by a price list of the items (133 {13}), deals at the
 // quote (72) by the new stack or the sale and done (203), a cancel (73)
-// logged.
+// logged. "!componenttrader": the same goods from a components trader
+// (type 257: only its buy page, 199 {12, 257, 1}, with the profession
+// buttons), answered as above.
 // "!crafter": agent 101 crafts two items of formula 2 (gold 4,408, one
 // skill point, 2 of element 38 and 25 of element 1 each); the player gets
-// 10,000 gold and material stacks of element 38 (4) and 1 (20 and 30). A craft (75 of kind
+// 10,000 gold and material stacks of element 38 (4) and 1 (20 and 30). A
+// craft (75 of kind
 // 3) is logged with its stacks, they are taken, the items made arrive and
 // the gold is paid, done (203 {3}); otherwise refused (reason 3).
 // "!customizer": agent 101 customizes items for 100 gold (194 {4, 100});

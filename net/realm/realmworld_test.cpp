@@ -1085,3 +1085,15 @@ TEST_F(RealmWorld, CrafterMakesItemsFromTheStacks) {
   send({75, 3, 8816, 3, (uintptr_t)stacks, 3, (uintptr_t)whole, 0, 1, (uintptr_t)made, 1, (uintptr_t)two});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 }
+
+// The components trader: its buy page of type 257 only, the price list.
+TEST_F(RealmWorld, ComponentsTraderOffersItsBuyPage) {
+  Connect();
+  Pump();
+  RunVendor(this, "componenttrader");
+  const std::vector<uint32_t> got = GotIds();
+  ASSERT_GE(got.size(), 5u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 5, got.end()), (std::vector<uint32_t>{195, 199, 214, 248, 133}));
+  const Got& page = s_got[s_got.size() - 4];
+  EXPECT_EQ((std::vector<uint32_t>{At(page, 4), At(page, 8), At(page, 12)}), (std::vector<uint32_t>{12, 257, 1}));
+}
