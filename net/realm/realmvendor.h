@@ -30,9 +30,9 @@
 // "!crafter": agent 101 crafts two items of formula 2 (gold 4,408, one
 // skill point, 2 of element 38 and 25 of element 1 each); the player gets
 // 10,000 gold and material stacks of element 38 (4) and 1 (20 and 30). A
-// craft (75 of kind
-// 3) is logged with its stacks, they are taken, the items made arrive and
-// the gold is paid, done (203 {3}); otherwise refused (reason 3).
+// craft (75 of kind 3) is logged with its stacks, they are taken, the items
+// made arrive and the gold is paid, done (203 {3}); otherwise refused
+// (reason 3).
 // "!customizer": agent 101 customizes items for 100 gold (194 {4, 100});
 // the deal (72 of kind 4, one item and the fee) is paid and done.
 // "!trainer": agent 101 teaches skills 8 to 11 (214, 202 {10}); a learn
