@@ -424,3 +424,15 @@ bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std
     GameMsg(334).U(inv.agent).U(gold).Send(conn);
   return true;
 }
+
+void RealmItemSendCollector(RealmConn* conn, uint32_t* trophy, std::vector<uint32_t>* rewards) {
+  // The trophy wanted: ten of the potions' kind, a record the player does
+  // not hold; the rewards are the merchant's goods.
+  static const Item kTrophy = {980, 9, 0, 4, 10, 37291, {}};
+  SendItem(conn, kTrophy, kTrophy.id, kTrophy.quantity);
+  *trophy = kTrophy.id;
+  for (const Item& good : kGoods) {
+    SendItem(conn, good, good.id, 1);
+    rewards->push_back(good.id);
+  }
+}

@@ -40,3 +40,6 @@ void RealmItemAddGold(RealmConn* conn, uint32_t gold);
 void RealmItemSendCrafter(RealmConn* conn, std::vector<uint32_t>* craftable);
 bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std::vector<uint32_t>& given,
                     uint32_t gold);
+// The collector's (realmvendor.cpp): the trophy's record (item 980, ten
+// wanted) and the rewards (the merchant's goods).
+void RealmItemSendCollector(RealmConn* conn, uint32_t* trophy, std::vector<uint32_t>* rewards);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmitem.h"
@@ -220,6 +221,22 @@ void OnTradeDeal(RealmConn* conn, uint32_t kind, const void* msg) {
     Refused(conn, kind, REASON_NO_QUOTE);
 }
 
+// ---- the collector ----
+
+// The collector's record: list 0 holds the trophy, then the rewards; the
+// text is its words (coded).
+void RunCollector(RealmConn* conn) {
+  uint32_t              trophy = 0;
+  std::vector<uint32_t> values;
+  RealmItemSendCollector(conn, &trophy, &values);
+  values.insert(values.begin(), trophy);
+  LogMsg(1, "Realm: collector %u wants trophy %u for %u rewards", kRealmMerchant, trophy,
+         (uint32_t)values.size() - 1);
+  GameMsg(195).U(kRealmMerchant).Send(conn);
+  GameMsg(214).Words(values).Send(conn);
+  GameMsg(196).U(2).Units(RealmChatCoded("Bring me ten of these.")).Send(conn);
+}
+
 // ---- the customizer and the skill trainer ----
 
 enum : uint32_t {
@@ -335,6 +352,10 @@ bool RealmVendorRun(RealmConn* conn, const std::string& text) {
   }
   if (text == "crafter") {
     RunCrafter(conn);
+    return true;
+  }
+  if (text == "collector") {
+    RunCollector(conn);
     return true;
   }
   if (text == "customizer") {

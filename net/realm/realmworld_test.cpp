@@ -1097,3 +1097,21 @@ TEST_F(RealmWorld, ComponentsTraderOffersItsBuyPage) {
   const Got& page = s_got[s_got.size() - 4];
   EXPECT_EQ((std::vector<uint32_t>{At(page, 4), At(page, 8), At(page, 12)}), (std::vector<uint32_t>{12, 257, 1}));
 }
+
+// The collector: the trophy's record, the list of trophy and rewards, its
+// words.
+TEST_F(RealmWorld, CollectorWantsTheTrophy) {
+  Connect();
+  Pump();
+  RunVendor(this, "collector");
+  const std::vector<uint32_t> got = GotIds();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 3, got.end()), (std::vector<uint32_t>{195, 214, 196}));
+  EXPECT_EQ(got[0], 352u);
+  EXPECT_EQ(At(s_got[0], 4), 980u);
+  EXPECT_EQ(At(s_got[0], 44), 10u);  // ten wanted
+  const Got& list = s_got[s_got.size() - 2];
+  EXPECT_EQ(At(list, 4), 6u);  // the trophy and five rewards
+  EXPECT_EQ(At(list, 8), 980u);
+  EXPECT_EQ(At(s_got.back(), 4), 2u);
+}

@@ -2,7 +2,8 @@
 // "vendor-trade" case, testing/uihost_vntrade_run.cpp) against the realm's
 // outpost world and its dye trader, customizer and trainer: with the
 // system's mouse a quote is requested and the good bought at it, the dye
-// quoted and sold, two items crafted; the customizer's and trainer's panes open and a skill is
+// quoted and sold, two items crafted, the collector's pane without a trade;
+// the customizer's and trainer's panes open and a skill is
 // learned (message 57 with 0x0A000000). The realm
 // logs each request.
 
@@ -32,6 +33,10 @@ TEST_F(UiHostVnTrade, QuoteBuySellAndTheOtherPanes) {
   EXPECT_EQ((std::vector<std::string>{"1 quantity 2"}), Lines(s_log, "uihost: vntrade craft ")) << s_log;
   EXPECT_EQ(1u, Count(realm, "Realm: craft: item 960, quantity 2, for 8816 gold, stacks 970 971 972")) << realm;
   EXPECT_EQ(0u, Count(realm, "Realm: vendor transaction 3 refused")) << realm;
+  // The collector's trophy has no definition (the item client declares
+  // items' definitions absent): no trade.
+  EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: vntrade collect trade ")) << s_log;
+  EXPECT_LE(1u, Count(s_log, "Vendor collect: the trophy 980 has no item definition yet; no trade")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"4", "10"}), Lines(s_log, "uihost: vntrade shown ")) << s_log;
   // The trainer's first skill (8) asked for by 57 with 0x0A000000.
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: vntrade learn ")) << s_log;
@@ -40,6 +45,7 @@ TEST_F(UiHostVnTrade, QuoteBuySellAndTheOtherPanes) {
   ExpectPicture("vntrade-buy", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-sell", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-craft", 3.0, 0.02, s_log);
+  ExpectPicture("vntrade-collect", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-customize", 3.0, 0.02, s_log);
   ExpectPicture("vntrade-learn", 3.0, 0.02, s_log);
 }

@@ -218,6 +218,10 @@ TEXTS = {
     58900: '%str1% / %str2% skills',
     58901: '%str1% skills',
     4: '%num1%',
+    # The collector's buttons and still-needed line.
+    970: 'Trade',
+    971: 'Take',
+    969: 'You still need %num1% %seg1%.',
     # The guild and account services' captions, help lines and buttons.
     58765: 'Account',
     980: 'Guild Services',

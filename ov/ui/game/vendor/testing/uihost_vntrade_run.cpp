@@ -5,7 +5,8 @@
 // window. With the system's mouse: the first good chosen, Request Quote,
 // Buy at the quote; the sell page, the player's dye chosen, Request Quote,
 // Sell at the quote. "!crafter": the first item chosen, two of it (the
-// quantity's up arrow), Craft. Then "!customizer" and "!trainer" open their
+// quantity's up arrow), Craft. "!collector": its pane, the trade off (the
+// trophy has no definition). Then "!customizer" and "!trainer" open their
 // panes; the trainer's first skill is learned (Accept).
 // The log gets:
 //   vntrade pages N        the trader window's pages
@@ -14,7 +15,9 @@
 //   vntrade shown KIND     the customizer's (4) and trainer's (10) panes
 //   vntrade learn L        whether Accept was enabled
 //   vntrade craft C quantity Q  Craft's state and the quantity before Craft
+//   vntrade collect trade T     the collector's trade button's state
 // Pictures of the window: "vntrade-buy", "vntrade-sell", "vntrade-craft",
+// "vntrade-collect",
 // "vntrade-customize", "vntrade-learn".
 #include <windows.h>
 
@@ -35,12 +38,12 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 240, PLAYER = 100, GOOD = 950, DYE = 6, CRAFTED = 960 };
+enum : uint32_t { TICKS_MAX = 280, PLAYER = 100, GOOD = 950, DYE = 6, CRAFTED = 960 };
 enum : int32_t {
   VENDOR_DIALOG = 72,
   BUY_BUY = 1, BUY_REQUEST = 14, BUY_LIST = 18,
   SELL_REQUEST = 2, SELL_SELL = 3, SELL_INVENTORY = 6, LEARN_ACCEPT = 0, LEARN_LIST = 3,
-  CRAFT_CRAFT = 0, CRAFT_LIST = 2, CRAFT_DETAIL = 4, CRAFT_QUANTITY = 6,
+  CRAFT_CRAFT = 0, CRAFT_LIST = 2, CRAFT_DETAIL = 4, CRAFT_QUANTITY = 6, COLLECT_TRADE = 6,
 };
 
 unsigned s_inGameAt, s_openAt, s_phase, s_sentAt;
@@ -79,7 +82,7 @@ void Picture(const char* name) {
 
 bool Enabled(FrameId f) { return f && FrameIsEnabled(f); }
 
-const wchar_t* const kLines[4] = {L"!traders", L"!crafter", L"!customizer", L"!trainer"};
+const wchar_t* const kLines[5] = {L"!traders", L"!crafter", L"!collector", L"!customizer", L"!trainer"};
 
 // The steps of a phase, t ticks after its window opened; true when done.
 bool Step(unsigned t) {
@@ -137,14 +140,22 @@ bool Step(unsigned t) {
         default: break;
       }
       return false;
+    case 2:
+      // The collector's trophy has no definition in the item client: its
+      // trade stays off.
+      if (t == 3) {
+        LogMsg(1, "uihost: vntrade collect trade %d", Enabled(Child(Pane(0), COLLECT_TRADE)) ? 1 : 0);
+        UiHostWhenArtReady([] { Picture("vntrade-collect"); });
+      }
+      return t == 6;
     default:
       if (t == 3) {
-        LogMsg(1, "uihost: vntrade shown %u", s_phase == 2 ? 4u : 10u);
-        UiHostWhenArtReady([] { Picture(s_phase == 2 ? "vntrade-customize" : "vntrade-learn"); });
+        LogMsg(1, "uihost: vntrade shown %u", s_phase == 3 ? 4u : 10u);
+        UiHostWhenArtReady([] { Picture(s_phase == 3 ? "vntrade-customize" : "vntrade-learn"); });
       }
       // The trainer's first skill chosen (its row near the list's top), then
       // Accept asks to learn it.
-      if (s_phase == 3 && t == 5) {
+      if (s_phase == 4 && t == 5) {
         FrameId list = Child(Pane(0), LEARN_LIST);
         if (!list) {
           LogMsg(1, "uihost: vntrade nothing to click");
@@ -155,7 +166,7 @@ bool Step(unsigned t) {
           UiHostMouse(MOUSEEVENTF_LEFTUP, p);
         }
       }
-      if (s_phase == 3 && t == 7) {
+      if (s_phase == 4 && t == 7) {
         LogMsg(1, "uihost: vntrade learn %d", Enabled(Child(Pane(0), LEARN_ACCEPT)) ? 1 : 0);
         Click(Child(Pane(0), LEARN_ACCEPT));
       }
@@ -202,7 +213,7 @@ UiHostCaseStep UiHostVnTradeCase(const char* name, unsigned tick) {
   if (!Step(tick - s_openAt))
     return UIHOST_CASE_GOES_ON;
   s_openAt = s_sentAt = 0;
-  if (++s_phase == 4) {
+  if (++s_phase == 5) {
     UiHostPointerRestore();
     LogMsg(1, "uihost: vntrade case done");
     return UIHOST_CASE_DONE;
