@@ -19,6 +19,7 @@
 #include "net/realm/realmhud.h"
 #include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmvendor.h"
 #include "ov/comm/commmsgdesc.h"
 #include "ov/net/cli/gcauthdesc.h"
 
@@ -182,6 +183,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmHudReward(conn);
   } else if (text == "missionhudobjective") {
     RealmHudObjective(conn);
+  } else if (RealmVendorRun(conn, text)) {
+    // A vendor's services (realmvendor.h).
   } else if (text == "report") {
     // The ring slot the client kept this line in.
     GameMsg(commmsgdesc::kInRows, 1, 261).U((count - 1) % 16).Send(conn);

@@ -40,6 +40,7 @@
 #include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/realmobserve.h"
+#include "net/realm/realmvendor.h"
 #include "net/realm/realmtrade.h"
 #include "ov/char/gamemsgdesc.h"
 #include "worldgen.inc"
@@ -222,6 +223,9 @@ uint32_t OnMessage(const void* msg, void* param) {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_seen.push_back(id);
   }
+  // The vendors' requests (realmvendor.h) before the merchant's.
+  if (RealmVendorOnMessage(static_cast<RealmConn*>(param), id, msg))
+    return 1;
   if (id >= 134 && id <= 148)
     OnMission(static_cast<RealmConn*>(param), id, msg);
   if (id == 30 || id == 140 || id == 141)

@@ -345,6 +345,111 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
   return true;
 }
 
+bool RealmItemPay(RealmConn* conn, uint32_t gold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end() || gold > found->second.gold)
+    return false;
+  found->second.gold -= gold;
+  if (gold)
+    GameMsg(334).U(found->second.agent).U(gold).Send(conn);  // taken
+  return true;
+}
+
+void RealmItemAddGold(RealmConn* conn, uint32_t gold) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return;
+  found->second.gold += gold;
+  GameMsg(319).U(found->second.agent).U(gold).Send(conn);  // added
+}
+
+namespace {
+// The crafter's: two items made by formula 2 (index + 1 on the wire, scale
+// 1), and materials of elements 38 and 1 (modifier 592) in the backpack.
+const Item kCraftable[] = {{960, 2, 0, 300, 1, 37285, {}}, {961, 12, 0, 200, 1, 37294, {}}};
+const Item kMaterials[] = {{970, 11, 0, 2, 4, 37293, {Mod(592, 38, 0)}},
+                           {971, 11, 0, 2, 20, 37293, {Mod(592, 1, 0)}},
+                           {972, 11, 0, 2, 30, 37293, {Mod(592, 1, 0)}}};
+constexpr uint32_t kCraftFormula = 2;
+}  // namespace
+
+void RealmItemSendCrafter(RealmConn* conn, std::vector<uint32_t>* craftable) {
+  for (const Item& item : kCraftable) {
+    GameMsg m(352);
+    m.U(item.id).U(0x10000 + item.id).U(item.type).U(0).U(0).U(kCraftFormula + 1).U(1).U(item.flags).U(item.value);
+    m.U(0).U(1).Units(RealmCodedTextId(item.name)).StructWords(0, {}).Send(conn);
+    craftable->push_back(item.id);
+  }
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return;
+  Inventory& inv = found->second;
+  for (const Item& material : kMaterials) {
+    if (inv.quantity.count(material.id))
+      continue;
+    const uint32_t slot = FreeSlot(inv);
+    if (slot >= inv.bagSize[kBackpack])
+      return;
+    SendItem(conn, material, material.id, material.quantity);
+    GameMsg(317).U(inv.agent).U(material.id).U(kBackpack).U(slot).Send(conn);
+    inv.at[material.id]       = {kBackpack, slot};
+    inv.quantity[material.id] = material.quantity;
+    inv.kind[material.id]     = &material;
+  }
+}
+
+bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std::vector<uint32_t>& given,
+                    uint32_t gold) {
+  const Item* kind = nullptr;
+  for (const Item& c : kCraftable)
+    if (c.id == item)
+      kind = &c;
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (!kind || !quantity || found == s_inventories.end())
+    return false;
+  Inventory& inv = found->second;
+  for (uint32_t stack : given)
+    if (!inv.quantity.count(stack) || !inv.at.count(stack))
+      return false;
+  if (gold > inv.gold)
+    return false;
+  // The stacks given go whole, the items made come as a new stack.
+  for (uint32_t stack : given) {
+    GameMsg(332).U(inv.agent).U(stack).Send(conn);
+    inv.quantity.erase(stack);
+    inv.at.erase(stack);
+  }
+  const uint32_t slot = FreeSlot(inv);
+  if (slot < inv.bagSize[kBackpack]) {
+    const uint32_t fresh = inv.nextId++;
+    SendItem(conn, *kind, fresh, quantity);
+    GameMsg(317).U(inv.agent).U(fresh).U(kBackpack).U(slot).Send(conn);
+    inv.at[fresh]       = {kBackpack, slot};
+    inv.quantity[fresh] = quantity;
+    inv.kind[fresh]     = kind;
+  }
+  inv.gold -= gold;
+  if (gold)
+    GameMsg(334).U(inv.agent).U(gold).Send(conn);
+  return true;
+}
+
+void RealmItemSendCollector(RealmConn* conn, uint32_t* trophy, std::vector<uint32_t>* rewards) {
+  // The trophy wanted: ten of the potions' kind, a record the player does
+  // not hold; the rewards are the merchant's goods.
+  static const Item kTrophy = {980, 9, 0, 4, 10, 37291, {}};
+  SendItem(conn, kTrophy, kTrophy.id, kTrophy.quantity);
+  *trophy = kTrophy.id;
+  for (const Item& good : kGoods) {
+    SendItem(conn, good, good.id, 1);
+    rewards->push_back(good.id);
+  }
+}
+
 namespace {
 bool BookMessage(RealmConn* conn, uint32_t id, const void* msg) {
   if (!RealmBookEnabled() || id < 99 || id > 101)

@@ -28,3 +28,18 @@ bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t go
 // A sale: the quantity taken from the player's item, the gold received.
 // False (nothing sent) for an item not held or more than its stack.
 bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t gold);
+// Gold paid by the player (334), false (nothing sent) when it has too
+// little; gold given to the player (319).
+bool RealmItemPay(RealmConn* conn, uint32_t gold);
+void RealmItemAddGold(RealmConn* conn, uint32_t gold);
+// The crafter's (realmvendor.cpp): two craftable items of formula 2 (scale
+// 1) into `craftable`, and material stacks of elements 38 (4) and 1 (20 and
+// 30) put into the backpack once. A craft: the stacks given taken whole, a
+// new stack of the item made, the gold paid; false (nothing sent) for an
+// item not craftable, a stack not held or too little gold.
+void RealmItemSendCrafter(RealmConn* conn, std::vector<uint32_t>* craftable);
+bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std::vector<uint32_t>& given,
+                    uint32_t gold);
+// The collector's (realmvendor.cpp): the trophy's record (item 980, ten
+// wanted) and the rewards (the merchant's goods).
+void RealmItemSendCollector(RealmConn* conn, uint32_t* trophy, std::vector<uint32_t>* rewards);

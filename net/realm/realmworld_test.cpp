@@ -19,6 +19,7 @@
 #include "net/realm/realmchest.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmvendor.h"
 #include "net/realm/testing/realmpipe.h"
 #include "ov/char/gamemsgdesc.h"
 #include "explore_world.inc"
@@ -929,4 +930,235 @@ TEST_F(RealmWorld, SalvageKitOnTheStoredItemOffersItsComponents) {
   EXPECT_EQ(At(s_got[0], 20), 25u);
   send({117, 1, 21, 5});
   EXPECT_TRUE(s_got.empty());
+}
+
+// The ids of the messages received, and a request sent with what it brought.
+std::vector<uint32_t> GotIds() {
+  std::vector<uint32_t> v;
+  for (const Got& g : s_got)
+    v.push_back(g.id);
+  return v;
+}
+// A vendor's chat script run, what it sent received.
+void RunVendor(RealmWorld* w, const char* script) {
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(w->realm, script));
+  w->Pump();
+}
+void Exchange(RealmWorld* w, std::vector<uintptr_t> m) {
+  s_got.clear();
+  MsgConnSendChecked(w->client, m.data(), (uint32_t)m.size());
+  MsgConnFlush(w->client);
+  w->Pump();
+}
+
+// The guild and account vendors: the services offered with gold for them,
+// each request logged and answered (a taken guild name and too little gold
+// refused; a registration brings the guild; the account name changed).
+TEST_F(RealmWorld, GuildVendorsAnswerTheirRequests) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
+  s_got.clear();
+  ASSERT_TRUE(RealmVendorRun(realm, "guildvendor"));
+  EXPECT_FALSE(RealmVendorRun(realm, "guildvendors"));
+  Pump();
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{319, 195, 199, 194, 194, 194}));
+  ASSERT_EQ(s_got.size(), 6u);
+  EXPECT_EQ(At(s_got[0], 8), kRealmVendorGold);
+  EXPECT_EQ(At(s_got[1], 4), kRealmMerchant);
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[2], 4), At(s_got[2], 8), At(s_got[2], 12)}),
+            (std::vector<uint32_t>{5, 0x7FFE, 0x6}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[3], 4), At(s_got[3], 8)}), (std::vector<uint32_t>{8, kRealmRegisterPrice}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[4], 4), At(s_got[4], 8)}), (std::vector<uint32_t>{9, kRealmTabardPrice}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[5], 4), At(s_got[5], 8)}), (std::vector<uint32_t>{0, 0}));
+  RunVendor(this, "factionvendor");
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 200}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[1], 4), At(s_got[1], 8)}), (std::vector<uint32_t>{6, 0}));
+
+  // A service: paid and done; one beyond the gold refused with reason 3.
+  send({50, 50000, 3, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{334, 203}));
+  EXPECT_EQ(At(s_got[0], 8), 50000u);
+  EXPECT_EQ(At(s_got[1], 4), 5u);
+  send({50, 1000000, 4, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 8), 3u);
+  EXPECT_EQ(log.Count(L"Realm: guild service 50: service 3 for 50000 gold"), 1);
+
+  // Registration: the taken name refused by reason 14; another founds the
+  // guild (its records follow the answer).
+  send({52, kRealmRegisterPrice, (uintptr_t)L"Realm Guild", (uintptr_t)L"RG"});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 4), 8u);
+  EXPECT_EQ(At(s_got[0], 8), 14u);
+  send({52, kRealmRegisterPrice, (uintptr_t)L"Test Guild", (uintptr_t)L"TG"});
+  ASSERT_GE(s_got.size(), 3u);
+  EXPECT_EQ(s_got[0].id, 334u);
+  EXPECT_EQ(s_got[1].id, 203u);
+  EXPECT_EQ(At(s_got[1], 4), 8u);
+  EXPECT_TRUE(std::any_of(s_got.begin() + 2, s_got.end(), [](const Got& g) { return g.id == 288; }));
+  EXPECT_EQ(log.Count(L"Realm: guild register 52: \"Test Guild\" [TG] for 1000 gold"), 1);
+
+  // The tabard's seven words.
+  send({54, kRealmTabardPrice, 0x38, 0x5A, 0xF2, 4, 17, 150, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{334, 203}));
+  EXPECT_EQ(At(s_got[1], 4), 9u);
+  EXPECT_EQ(log.Count(L"Realm: guild tabard 54 for 5000 gold: 56 90 242 4 17 150 0"), 1);
+
+  // The account name: done, then the name's change.
+  send({76, 0, (uintptr_t)L"Realm Alt"});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{203, 49}));
+  EXPECT_EQ(At(s_got[0], 4), 0u);
+  EXPECT_EQ(log.Count(L"Realm: named transaction 76 of kind 0: \"Realm Alt\""), 1);
+}
+
+// The dye trader: its pages and price list, quotes, price checks, a
+// purchase and a sale at the quote; a deal at another price refused.
+TEST_F(RealmWorld, TradersQuoteBuyAndSell) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
+  RunVendor(this, "traders");
+  std::vector<uint32_t> got = ids();
+  ASSERT_GE(got.size(), 6u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 6, got.end()), (std::vector<uint32_t>{195, 199, 199, 214, 248, 133}));
+  const Got* list = &s_got[s_got.size() - 3];
+  const Got* prices = &s_got[s_got.size() - 2];
+  ASSERT_EQ(At(*list, 4), 5u);  // five goods
+  const uint32_t good = At(*list, 8);
+  EXPECT_EQ(At(*prices, 8), 100u);
+  EXPECT_EQ(At(*prices, 12), 110u);
+  EXPECT_EQ(At(s_got[s_got.size() - 1], 4), 12u);
+  EXPECT_EQ(At(s_got[s_got.size() - 5], 4), 12u);
+  EXPECT_EQ(At(s_got[s_got.size() - 5], 8), 10u);
+  EXPECT_EQ(At(s_got[s_got.size() - 4], 4), 13u);
+
+  // A quote for the first good, then the purchase at it.
+  const uint32_t one[1] = {good}, dye[1] = {6}, checks[3] = {5, 6, 8};
+  send({74, 12, 0, 0, 0, 0, 0, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{246}));
+  EXPECT_EQ(At(s_got[0], 4), good);
+  EXPECT_EQ(At(s_got[0], 8), 100u);
+  send({72, 12, 100, 0, 0, 0, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
+  EXPECT_EQ(At(s_got[3], 4), 12u);
+  send({72, 12, 99, 0, 0, 0, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(At(s_got[0], 8), 10u);
+
+  // Price checks of three items: a price list of kind 13.
+  send({74, 13, 1, 0, 3, (uintptr_t)checks, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{214, 248, 133}));
+  EXPECT_EQ(At(s_got[1], 12), 35u);
+  EXPECT_EQ(At(s_got[2], 4), 13u);
+  // The dye: quoted at 35 and sold.
+  send({74, 13, 0, 0, 1, (uintptr_t)dye, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{246}));
+  EXPECT_EQ(At(s_got[0], 8), 35u);
+  send({72, 13, 0, 1, (uintptr_t)dye, 35, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 319, 203}));
+  send({73, 13});
+  EXPECT_TRUE(s_got.empty());
+  EXPECT_EQ(log.Count(L"Realm: trader sale: item 6 for 35 gold"), 1);
+  EXPECT_EQ(log.Count(L"Realm: transaction 13 cancelled (73)"), 1);
+}
+
+// The customizer's fee and the trainer's stock and learn requests.
+TEST_F(RealmWorld, CustomizerAndTrainer) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
+  RunVendor(this, "customizer");
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 194}));
+  EXPECT_EQ(At(s_got[1], 4), 4u);
+  EXPECT_EQ(At(s_got[1], 8), 100u);
+  const uint32_t sword[1] = {1};
+  send({72, 4, 100, 1, (uintptr_t)sword, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{334, 203}));
+  send({72, 4, 50, 1, (uintptr_t)sword, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+
+  RunVendor(this, "trainer");
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{195, 214, 202}));
+  EXPECT_EQ(At(s_got[1], 4), 4u);
+  EXPECT_EQ(At(s_got[1], 8), 8u);
+  EXPECT_EQ(At(s_got[2], 4), 10u);
+  send({57, 0x0A000009});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{219}));
+  EXPECT_EQ(At(s_got[0], 4), 9u);
+  send({57, 0x0A000030});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  send({57, 0x05000001});
+  EXPECT_TRUE(s_got.empty());
+  EXPECT_EQ(log.Count(L"Realm: unlock request 57: 0x0A000009"), 1);
+  EXPECT_EQ(log.Count(L"Realm: skill 9 learned"), 1);
+}
+
+// The crafter: its items and the player's materials; two items crafted from
+// the three stacks.
+TEST_F(RealmWorld, CrafterMakesItemsFromTheStacks) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
+  RunVendor(this, "crafter");
+  std::vector<uint32_t> got = ids();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 3, got.end()), (std::vector<uint32_t>{195, 214, 201}));
+  EXPECT_EQ(At(s_got[s_got.size() - 2], 4), 2u);
+  EXPECT_EQ(At(s_got[s_got.size() - 2], 8), 960u);
+  EXPECT_EQ(At(s_got[s_got.size() - 1], 4), 3u);
+  // The craftable item's formula word (the index plus 1) and scale.
+  const auto item = std::find_if(s_got.begin(), s_got.end(), [](const Got& g) { return g.id == 352 && At(g, 4) == 960; });
+  ASSERT_NE(item, s_got.end());
+  EXPECT_EQ(At(*item, 24), 3u);
+  EXPECT_EQ(At(*item, 28), 1u);
+
+  const uint32_t stacks[3] = {970, 971, 972}, made[1] = {960};
+  const uint8_t  whole[3] = {4, 20, 30}, two[1] = {2};
+  send({75, 3, 8816, 3, (uintptr_t)stacks, 3, (uintptr_t)whole, 0, 1, (uintptr_t)made, 1, (uintptr_t)two});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 332, 332, 352, 317, 334, 203}));
+  EXPECT_EQ(At(s_got[6], 4), 3u);
+  EXPECT_EQ(log.Count(L"Realm: craft: item 960, quantity 2, for 8816 gold, stacks 970 971 972"), 1);
+  // The stacks are gone: a second craft is refused.
+  send({75, 3, 8816, 3, (uintptr_t)stacks, 3, (uintptr_t)whole, 0, 1, (uintptr_t)made, 1, (uintptr_t)two});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+}
+
+// The components trader: its buy page of type 257 only, the price list.
+TEST_F(RealmWorld, ComponentsTraderOffersItsBuyPage) {
+  Connect();
+  Pump();
+  RunVendor(this, "componenttrader");
+  const std::vector<uint32_t> got = GotIds();
+  ASSERT_GE(got.size(), 5u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 5, got.end()), (std::vector<uint32_t>{195, 199, 214, 248, 133}));
+  const Got& page = s_got[s_got.size() - 4];
+  EXPECT_EQ((std::vector<uint32_t>{At(page, 4), At(page, 8), At(page, 12)}), (std::vector<uint32_t>{12, 257, 1}));
+}
+
+// The collector: the trophy's record, the list of trophy and rewards, its
+// words.
+TEST_F(RealmWorld, CollectorWantsTheTrophy) {
+  Connect();
+  Pump();
+  RunVendor(this, "collector");
+  const std::vector<uint32_t> got = GotIds();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(got.end() - 3, got.end()), (std::vector<uint32_t>{195, 214, 196}));
+  EXPECT_EQ(got[0], 352u);
+  EXPECT_EQ(At(s_got[0], 4), 980u);
+  EXPECT_EQ(At(s_got[0], 44), 10u);  // ten wanted
+  const Got& list = s_got[s_got.size() - 2];
+  EXPECT_EQ(At(list, 4), 6u);  // the trophy and five rewards
+  EXPECT_EQ(At(list, 8), 980u);
+  EXPECT_EQ(At(s_got.back(), 4), 2u);
 }

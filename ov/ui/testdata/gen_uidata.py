@@ -933,6 +933,13 @@ def vendor_files():
     return uidata_vendor.vendor_files()
 
 
+def vendor_alpha(base_id, width, height):
+    """The vendor's art with transparent parts (uidata_vendor.py), else None."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'vendor', 'testdata'))
+    import uidata_vendor  # noqa: E402
+    return uidata_vendor.vendor_alpha(base_id, width, height)
+
+
 def attributes_files():
     """The attributes window's, feats board's and credits' texts and art
     (ov/ui/game/attributes/testdata/uidata_attributes.py)."""
@@ -1317,6 +1324,9 @@ def art_alpha(base_id, width, height):
     worldmap = uidata_mapwnd.mapwnd_alpha(base_id, width, height)
     if worldmap is not None:
         return worldmap
+    vendor = vendor_alpha(base_id, width, height)
+    if vendor is not None:
+        return vendor
     border = skill_files()[3].get(base_id)
     if border is None:
         return None

@@ -94,6 +94,12 @@ UiHostCaseStep UiHostGmHudCase(const char* name, unsigned tick);
 // ov/ui/game/vendor/testing/uihost_vendor_run.cpp): the vendor window
 // against the realm's outpost merchant, bought from and sold to.
 UiHostCaseStep UiHostVendorCase(const char* name, unsigned tick);
+// The guild and account vendors' case ("vendor-guild",
+// ov/ui/game/vendor/testing/uihost_vnguild_run.cpp).
+UiHostCaseStep UiHostVnGuildCase(const char* name, unsigned tick);
+// The trade services' case ("vendor-trade",
+// ov/ui/game/vendor/testing/uihost_vntrade_run.cpp).
+UiHostCaseStep UiHostVnTradeCase(const char* name, unsigned tick);
 // The character information windows' case ("attrib",
 // ov/ui/game/attributes/testing/uihost_attrib_run.cpp): the attributes
 // window's pages, a title displayed, an attribute raised, the feats board

@@ -266,6 +266,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostGmCtlCase, UiHostGmQuestCase, UiHostWalkCase, UiHostGmGoldCase,
                                                              UiHostGmSkBarCase,
                                                              UiHostVendorCase, UiHostMonsterCase, UiHostChestCase,
+                                                             UiHostVnGuildCase,
+                                                             UiHostVnTradeCase,
                                                              UiHostGmCoreActionCase,
                                                              UiHostAttribCase, UiHostGmMapCase,
                                                              UiHostInventoryCase, UiHostGmHudCase,

@@ -13,7 +13,6 @@
     return FrameCallNextProc(hdr, data, result);                         \
   }
 
-VENDOR_ABSENT_PANE(VendorGuildTabardProc)
 VENDOR_ABSENT_PANE(VendorUnlockHeroProc)
 VENDOR_ABSENT_PANE(VendorUnlockItemProc)
 VENDOR_ABSENT_PANE(VendorUnlockSkillProc)

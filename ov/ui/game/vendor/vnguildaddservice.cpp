@@ -170,13 +170,17 @@ class CServiceEntry : public CUiCtlInstance {
     } else {
       FrameShow(icon, false);
     }
-    CtlTextSetCodedText(name, s.name ? TextEncode(s.name) : L"");
+    // Nothing chosen: an empty plain text (an empty coded text stops the decoder).
+    if (s.name)
+      CtlTextSetCodedText(name, TextEncode(s.name));
+    else
+      CtlTextSetText(name, L"");
     FrameSendMessage(FrameGetChild(m_frame, ENTRY_GOLD), GOLD_MSG_SET_AMOUNT,
                      (void*)(uintptr_t)VnGuildServiceCost(service), nullptr);
     if (m_detail) {
       if (FrameId old = FrameGetChild(m_frame, ENTRY_DESC))
         FrameDestroy(old);
-      const CtlViewChildParam page = {0, CtlTextMlProc, (uintptr_t)(s.desc ? TextEncode(s.desc) : L"")};
+      const CtlViewChildParam page = {0, CtlTextMlProc, (uintptr_t)(s.desc ? TextEncode(s.desc) : nullptr)};
       FrameCreate(m_frame, 0, ENTRY_DESC, UiCtlViewProc, (uintptr_t)&page, nullptr);
     }
     FrameInvalidateLayout(m_frame);

@@ -53,6 +53,8 @@ const wchar_t* LeaderGuildName() {
   return name ? name : L"";
 }
 
+// A text of coded text, or without text (null: an empty coded text would stop
+// the decoder).
 FrameId MlText(FrameId parent, int32_t code, const wchar_t* coded) {
   if (FrameId old = FrameGetChild(parent, code))
     FrameDestroy(old);
@@ -67,9 +69,9 @@ class CFactionConfirm : public CUiCtlInstance {
  public:
   void OnCreate(FrameCreateRecord* create) override {
     m_row = VnFactionRowGet(create ? (uint32_t)create->createParam : FACTION_UNSET);
-    FrameId heading = MlText(m_frame, PANEL_HEADING, m_row ? TextEncode(m_row->heading) : L"");
+    FrameId heading = MlText(m_frame, PANEL_HEADING, m_row ? TextEncode(m_row->heading) : nullptr);
     FrameSetTextStyle(heading, HEADING_TEXT_STYLE);
-    MlText(m_frame, PANEL_TEXT, L"");
+    MlText(m_frame, PANEL_TEXT, nullptr);
     FrameId edit = FrameCreate(m_frame, 0x92E300, PANEL_NAME, UiCtlEditProc, 0, L"EditName");
     CtlSendValue(edit, CTL_EDIT_MSG_SET_MAX_CHARS, NAME_BUF);
     FrameSendMessage(edit, CTL_EDIT_MSG_SET_HINT, const_cast<wchar_t*>(TextEncode(TEXT_NAME_HINT)), nullptr);
@@ -164,7 +166,7 @@ class CGuildAdjustFaction : public CUiCtlInstance {
                                                        TEXT_PARAM_NUM1 + 1, VN_FACTION_POINTS, 0),
                                 L"TxtTitle");
     FrameSetTextStyle(title, TITLE_TEXT_STYLE);
-    MlText(m_frame, CHILD_DESC, L"");
+    MlText(m_frame, CHILD_DESC, nullptr);
     FrameId panel = FrameCreate(m_frame, 0, CHILD_CONFIRM, VnFactionConfirmProc, m_faction, L"Confirm");
     (void)panel;
     FrameId give = FrameCreate(m_frame, 0x20300, CHILD_GIVE, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_GIVE), L"BtnGive");
@@ -272,6 +274,19 @@ class CGuildAdjustFaction : public CUiCtlInstance {
     const wchar_t* coded = CharCliGetPlayerName(MissionCliGetPlayerId());
     if (!coded) {
       LogMsg(1, "Vendor faction: the player's name is not known yet");
+      return;
+    }
+    if (!TextValidateCoded(coded)) {
+      // A server's name that is not coded text would stop the decoder: the
+      // plain character name stands in for it.
+      const wchar_t* plain = CharCliGetPlayerCharName(MissionCliGetPlayerId());
+      LogMsg(2, "Vendor faction: the player's name is not coded text; %s",
+             plain && plain[0] ? "the character's name taken" : "no name yet");
+      if (!plain || !plain[0])
+        return;
+      m_nameAsked = true;
+      const FrameDecodedText decoded = {DECODE_SLOT, plain};
+      OnDecoded(&decoded);
       return;
     }
     m_nameAsked = true;

@@ -1,7 +1,8 @@
 // Random guild and account service records (service masks with every bit,
 // faction words, prices), the server's results of every kind and reason,
 // gold, guild, stat and name changes, character lists, typing and presses
-// through the guild services, faction, registration and account name panes,
+// through the guild services, faction, registration, tabard and account name
+// panes (the guild's tabard with any words),
 // on the frame system with doubles of the neighbours
 // (testing/vnguild_doubles.cpp): nothing may assert, crash or leak.
 #include <string>
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   names.push_back(r.Name());
   g_accountName = r.U8() & 1 ? names[0].c_str() : nullptr;
   g_playerName = r.U8() & 1 ? names[1].c_str() : nullptr;
-  g_playerCoded = r.U8() & 1 ? L"coded name" : nullptr;
+  g_playerCoded = r.U8() & 1 ? (r.U8() & 1 ? L"\x0105" : L"plain name") : nullptr;
   g_guildName = names[2].c_str();
   g_ownGuild = r.U8() & 1 ? r.U8() : 0;
   g_gold = r.U32();
@@ -88,13 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_allianceLeader = r.U8();
   g_stats[1] = (int32_t)r.U32();
   g_stats[3] = (int32_t)r.U32();
+  // The guild's tabard: words mostly in range, any word at times.
+  g_hasTabard = r.U8() & 1;
+  uint32_t words[7];
+  for (uint32_t& w : words)
+    w = r.U8() < 220 ? r.U8() % 40 : r.U32();
+  g_tabard = {words[0], words[1], words[2], words[3], words[4], words[5] * 5, words[6]};
+  g_rank = r.U8() % 7;
 
   FrameId root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
   FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{800, 600});
-  static const FrameProc kPanes[4] = {VendorGuildAddServiceProc, VendorGuildAdjustFactionProc,
-                                      VendorGuildRegisterProc, VendorAcctNameSetProc};
-  static const uint32_t  kKinds[4] = {5, 6, 8, 0};
-  const uint8_t          which = r.U8() % 4;
+  static const FrameProc kPanes[5] = {VendorGuildAddServiceProc, VendorGuildAdjustFactionProc,
+                                      VendorGuildRegisterProc, VendorAcctNameSetProc, VendorGuildTabardProc};
+  static const uint32_t  kKinds[5] = {5, 6, 8, 0, 9};
+  const uint8_t          which = r.U8() % 5;
   const VnGuildServiceDesc desc = {{kKinds[which], 9, r.U32(), 1}, {r.U32(), r.U32(), r.U32()}};
   FrameId pane = FrameCreate(root, 0, 1, kPanes[which], (uintptr_t)&desc, nullptr);
   FrameSetRectOrigin(pane, FramePoint{0, 0}, FramePoint{(float)(r.U8() * 3), (float)(r.U8() * 3)});
@@ -103,14 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (unsigned step = 0; step < 48 && r.size && FrameIsValid(pane); ++step) {
     switch (r.U8() % 8) {
       case 0: {
-        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 4] : r.U32(), r.U8() < 200 ? r.U8() % 20u : r.U32()};
+        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 5] : r.U32(), r.U8() < 200 ? r.U8() % 20u : r.U32()};
         FrameBroadcastMessage(r.U8() & 1 ? VENDOR_UI_REFUSED : VENDOR_UI_DONE, (void*)w, nullptr);
         break;
       }
       case 1: {
         static const uint32_t kMessages[] = {UI_MSG_GOLD_CHANGED, UI_MSG_GUILD_JOINED, UI_MSG_GUILD_RESET,
-                                             UI_MSG_GUILD_FACTION, CHAR_UI_STAT};
-        const uint32_t msg = kMessages[r.U8() % 5];
+                                             UI_MSG_GUILD_FACTION, CHAR_UI_STAT, UI_MSG_GUILD_RANK};
+        const uint32_t msg = kMessages[r.U8() % 6];
+        if (msg == UI_MSG_GUILD_RANK)
+          g_rank = r.U8() % 7;
         g_gold = r.U32();
         if (msg == UI_MSG_GUILD_JOINED || msg == UI_MSG_GUILD_RESET)
           g_ownGuild = msg == UI_MSG_GUILD_JOINED ? 1 + r.U8() : 0;

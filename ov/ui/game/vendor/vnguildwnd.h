@@ -57,3 +57,38 @@ enum : uint32_t {
   VN_FACTION_NOTIFY_GET_NAME = 8,
 };
 int VnFactionConfirmProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the tabard designer's pickers ----
+// Every picker takes the guild's current tabard (checked, or null) as its
+// create parameter and answers: 70 roll its part of a design, 71 write its
+// words into the record (data: ConstTabard*), 72 take them from the record
+// (data: const ConstTabard*); it notifies 6 on a change the player made.
+enum : uint32_t {
+  VN_TABARD_MSG_ROLL = 70,
+  VN_TABARD_MSG_WRITE = 71,
+  VN_TABARD_MSG_TAKE = 72,
+  VN_TABARD_NOTIFY_CHANGED = 6,
+};
+// Child codes of the colour picker, the emblem picker and the pattern picker.
+enum : int32_t {
+  VN_COLOR_CHILD_BACKGROUND = 0, VN_COLOR_CHILD_EMBLEM = 1, VN_COLOR_CHILD_PATTERN = 2,
+  VN_COLOR_CHILD_BRIGHTNESS = 3, VN_COLOR_CHILD_SWATCHES = 4,
+  VN_EMBLEM_CHILD_VIEW = 0,
+  VN_PATTERN_CHILD_TEXT = 1, VN_PATTERN_CHILD_LEFT_LARGE = 2, VN_PATTERN_CHILD_LEFT = 3,
+  VN_PATTERN_CHILD_RIGHT = 4, VN_PATTERN_CHILD_RIGHT_LARGE = 5,
+};
+int VnTabardColorPickerProc(const FrameMsgHdr* hdr, void* data, void* result);
+int VnTabardEmblemPickerProc(const FrameMsgHdr* hdr, void* data, void* result);
+int VnTabardPatternPickerProc(const FrameMsgHdr* hdr, void* data, void* result);
+// An emblem of the emblem picker, 64 x 64. Create parameter: the emblem.
+// Message 70 {selected} marks it; it notifies 6 on a left click.
+enum : uint32_t { VN_EMBLEM_ITEM_MSG_SELECT = 70, VN_EMBLEM_ITEM_NOTIFY_CLICK = 6, VN_EMBLEM_ITEM_SIZE = 64 };
+int VnTabardEmblemItemProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The emblem item's slot in the class's image list (for tests; -1: none).
+int32_t VnTabardEmblemItemSlot(FrameId item);
+// Stacked on a button: its arrow image of a group (1, 0, 2, 4 or 8), the
+// second of the pair while the button is pushed.
+void VnArrowButtonStack(FrameId button, uint32_t group);
+int  VnArrowButtonImageProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The image of a group and pushed state (groups other than 0, 1, 2, 4, 8: 0).
+uint32_t VnArrowButtonImage(uint32_t group, bool pushed);

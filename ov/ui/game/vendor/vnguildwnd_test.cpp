@@ -239,6 +239,9 @@ TEST_F(VnAcctNameTest, CompareOverTheShorterName) {
   EXPECT_EQ(Entries(pane), (std::vector<std::wstring>{L"Ann", L"Anna", L"Bea", L"adam"}));
 }
 
+// A player's coded name: text 5.
+const wchar_t* const kCodedName = L"\x0105";
+
 // ---- the registration pane ----
 
 enum : int32_t { REG_REGISTER = 0, REG_LEAVE = 1, REG_VIEW = 2, REG_TEXT = 3, REG_GOLD = 4, REG_ERROR = 5 };
@@ -561,7 +564,7 @@ class VnGuildFactionTest : public UiCtlEventFixture {
     g_leaderName = L"Lead Guild";
     g_stats[1] = stat1;
     g_stats[3] = stat3;
-    g_playerCoded = L"coded name";
+    g_playerCoded = kCodedName;
   }
   FrameId Open(uint32_t faction) {
     const VnGuildServiceDesc desc = {{6, 9, 0, 1}, {faction, 0, 0}};
@@ -672,7 +675,7 @@ TEST_F(VnGuildFactionTest, PointsArrivingMakeThePlayerAble) {
 TEST_F(VnGuildFactionTest, OwnNameConfirmsThenGivesAndFollowsTheResult) {
   Member(6000, 0);
   FrameId pane = Open(0);
-  EXPECT_EQ(DecodesOf(pane), std::vector<std::wstring>{L"coded name"});
+  EXPECT_EQ(DecodesOf(pane), std::vector<std::wstring>{kCodedName});
   Decoded(pane, L"Aria Stone");
   FrameId panel = FrameGetChild(pane, FAC_CONFIRM);
   EXPECT_EQ(Coded(FrameGetChild(panel, PANEL_TEXT)),
@@ -738,11 +741,32 @@ TEST_F(VnGuildFactionTest, NameNotKnownYetKeepsGiveOff) {
   EXPECT_FALSE(GiveOn(pane));
   Type(pane, L"Aria Stone");
   EXPECT_FALSE(GiveOn(pane));
-  g_playerCoded = L"coded name";
+  g_playerCoded = kCodedName;
   Stat(1, 6001);
-  EXPECT_EQ(DecodesOf(pane), std::vector<std::wstring>{L"coded name"});
+  EXPECT_EQ(DecodesOf(pane), std::vector<std::wstring>{kCodedName});
   Decoded(pane, L"Aria Stone");
   EXPECT_TRUE(GiveOn(pane));  // the typed name now matches
+}
+
+// The server's name of the player that is not coded text is never decoded
+// (the decoder stops on it): the plain character name confirms instead.
+TEST_F(VnGuildFactionTest, NameNotCodedTakesTheCharacterName) {
+  Member(6000, 0);
+  g_playerCoded = L"Aria Stone";
+  g_playerName = L"Aria Stone";
+  FrameId pane = Open(0);
+  EXPECT_TRUE(DecodesOf(pane).empty());
+  Type(pane, L"Aria Ston");
+  EXPECT_FALSE(GiveOn(pane));
+  Type(pane, L"Aria Stone");
+  EXPECT_TRUE(GiveOn(pane));
+  // Without a character name nothing confirms.
+  FrameDestroy(pane);
+  g_playerName = nullptr;
+  pane = Open(0);
+  EXPECT_TRUE(DecodesOf(pane).empty());
+  Type(pane, L"Aria Stone");
+  EXPECT_FALSE(GiveOn(pane));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "base/rtl/err.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
@@ -17,7 +18,9 @@
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
+#include "ov/ui/game/gmagentdoll.h"
 #include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/gmwindows.h"
 #include "ov/ui/uierror.h"
 #include "ov/ui/uitip.h"
 
@@ -41,6 +44,15 @@ const wchar_t*              g_leaderName;
 const wchar_t*              g_playerCoded;
 std::vector<Decode>         g_decodes;
 std::vector<Adjusted>       g_adjusted;
+bool                        g_hasTabard;
+ConstTabard                 g_tabard;
+uint32_t                    g_rank;
+std::vector<SetTabard>      g_setTabards;
+uint32_t                    g_dollAgent;
+std::vector<ConstTabard>    g_dollTabards;
+std::vector<uint32_t>       g_dollViews;
+std::vector<uint32_t>       g_swatches;
+int32_t                     g_swatchSelected;
 
 void Reset() {
   g_summaries.clear();
@@ -63,6 +75,15 @@ void Reset() {
   g_playerCoded = nullptr;
   g_decodes.clear();
   g_adjusted.clear();
+  g_hasTabard = false;
+  g_tabard = {};
+  g_rank = 0;
+  g_setTabards.clear();
+  g_dollAgent = 0;
+  g_dollTabards.clear();
+  g_dollViews.clear();
+  g_swatches.clear();
+  g_swatchSelected = -2;
 }
 }  // namespace VnGuildDoubles
 
@@ -160,9 +181,66 @@ void           GuildCliGetAllianceFaction(uint32_t* faction, uint32_t* points) {
 }
 uint32_t       GuildCliGetAllianceLeader() { return g_allianceLeader; }
 const wchar_t* CharCliGetPlayerName(uint32_t playerId) { return playerId ? g_playerCoded : nullptr; }
+// As the frame system's: a text that is not coded stops the decoder.
 void FrameDecodeText(FrameId frameId, const wchar_t* codedText, uint32_t) {
+  ASSERTMSG(codedText && ((uint32_t)codedText[0] & ~(uint32_t)WORD_BIT_MORE) >= WORD_VALUE_BASE,
+            "(codedString[0] & ~WORD_BIT_MORE) >= WORD_VALUE_BASE");
   g_decodes.push_back({frameId, codedText ? codedText : L""});
 }
 void CharCliGuildAdjustFaction(uint32_t a, uint32_t faction, uint32_t points) {
   g_adjusted.push_back({a, faction, points});
+}
+
+const ConstTabard* GuildCliGetGuildTabard(uint32_t guildIndex) {
+  return guildIndex && guildIndex == g_ownGuild && g_hasTabard ? &g_tabard : nullptr;
+}
+uint32_t GuildCliGetOwnRank() { return g_rank; }
+uint32_t CharCliAgentGetControlled() { return kControlledAgent; }
+void     CharCliGuildSetTabard(uint32_t price, const uint32_t tabard[7]) {
+  SetTabard s = {price, {}};
+  for (int i = 0; i < 7; ++i)
+    s.words[i] = tabard[i];
+  g_setTabards.push_back(s);
+}
+
+// The agent doll: the agent, designs worn and framings asked for.
+int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case AGENT_DOLL_MSG_AGENT: g_dollAgent = (uint32_t)(uintptr_t)data; return 1;
+    case AGENT_DOLL_MSG_TABARD:
+      if (data)
+        g_dollTabards.push_back(*static_cast<const ConstTabard*>(data));
+      return 1;
+    case AGENT_DOLL_MSG_FRAMING:
+      if (data)
+        g_dollViews.push_back(static_cast<const uint32_t*>(data)[0]);
+      return 1;
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// The swatch grid: its fills (the tests pick by notifying from it).
+int GmCtlColorPickProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  switch (hdr->msgId) {
+    case FRAME_MSG_CREATE: {
+      const auto* c = static_cast<const FrameCreateRecord*>(data);
+      const auto* p = c ? reinterpret_cast<const GmColorPickParam*>(c->createParam) : nullptr;
+      if (p) {
+        g_swatches.assign(p->colors, p->colors + p->count);
+        g_swatchSelected = p->selected;
+      }
+      break;
+    }
+    case GM_COLOR_PICK_MSG_FILL: {
+      const auto* fill = static_cast<const GmColorPickFill*>(data);
+      if (fill) {
+        g_swatches.assign(fill->colors, fill->colors + 16);
+        g_swatchSelected = fill->selected;
+      }
+      return 1;
+    }
+    default: break;
+  }
+  return FrameCallNextProc(hdr, data, result);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/frame/frame.h"
+#include "ov/const/const.h"
 
 namespace VnGuildDoubles {
 
@@ -67,6 +68,23 @@ extern const wchar_t*              g_leaderName;      // the leader guild's name
 extern const wchar_t*              g_playerCoded;     // CharCliGetPlayerName, null: unknown
 extern std::vector<Decode>         g_decodes;
 extern std::vector<Adjusted>       g_adjusted;
+
+// The tabard designer's: the guild's current tabard and the player's rank,
+// the designs sent, what the doll was told, the swatch grid's last fill.
+struct SetTabard {
+  uint32_t price;
+  uint32_t words[7];
+};
+extern bool                   g_hasTabard;
+extern ConstTabard            g_tabard;
+extern uint32_t               g_rank;
+extern std::vector<SetTabard> g_setTabards;
+extern uint32_t               g_dollAgent;
+extern std::vector<ConstTabard> g_dollTabards;
+extern std::vector<uint32_t>  g_dollViews;
+extern std::vector<uint32_t>  g_swatches;  // the packed colours of the last fill
+extern int32_t                g_swatchSelected;
+constexpr uint32_t            kControlledAgent = 77;
 
 void Reset();
 
