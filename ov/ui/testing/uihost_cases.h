@@ -218,6 +218,8 @@ void UiHostAfter(float seconds, void (*next)());
 // after a step shows the same moment of the scene. Real time still paces
 // the ticks and the waits for files.
 void UiHostSteadyClock(uint32_t ms);
+// The ticks the steady clock has stepped so far (its time: ticks x ms).
+uint32_t UiHostSteadyTicks();
 // Whether the screen's art is in, for a picture taken now: the file client
 // has nothing left to fetch (every file asked for is in the archive), the
 // file `fileId` (0: none) is in the archive too, and since both held the

@@ -197,18 +197,21 @@ void UiHostAfter(float seconds, void (*next)()) {
 
 namespace {
 EvtEnv   s_steadyEnv;
-uint32_t s_steadyMs;
+uint32_t s_steadyMs, s_steadyTicks;
 
 // The tick sees its context's last time plus the steady step; the context
 // then keeps the real time, by which the scheduler paces the next tick (a
 // context that quit is gone).
 int SteadyTick(EventContext* context, uint32_t now) {
   const int alive = EvtDefaultEnv()->runTick(context, context->now + s_steadyMs);
+  ++s_steadyTicks;
   if (alive)
     context->now = now;
   return alive;
 }
 }  // namespace
+
+uint32_t UiHostSteadyTicks() { return s_steadyTicks; }
 
 void UiHostSteadyClock(uint32_t ms) {
   s_steadyMs          = ms;

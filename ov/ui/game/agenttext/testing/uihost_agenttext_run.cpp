@@ -37,7 +37,8 @@ namespace {
 enum : uint32_t { PLAYER = 100, NPC1 = 101, NPC2 = 102, TICKS_MAX = 200 };
 constexpr uint32_t kFollowers = 0x3000000, kSpeech = 0x2000000, kFloaters = 0x1000000;
 
-bool s_artAsked, s_sent, s_numbers, s_done;
+bool     s_artAsked, s_sent, s_numbers, s_pictured, s_done;
+uint32_t s_numbersTicks;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -103,7 +104,7 @@ void Numbers() {
   const UiMsgAtModelNumber down{NPC2, 0, nullptr, 0, 0, 0, PLAYER, -42};
   FrameBroadcastMessage(0x1000000f, const_cast<UiMsgAtModelNumber*>(&up), nullptr);
   FrameBroadcastMessage(0x1000000f, const_cast<UiMsgAtModelNumber*>(&down), nullptr);
-  UiHostAfter(0.6f, Picture);
+  s_numbersTicks = UiHostSteadyTicks();
 }
 
 void Send() {
@@ -149,6 +150,12 @@ UiHostCaseStep UiHostAgentTextCase(const char* name, unsigned tick) {
       s_numbers = true;
       Numbers();
     }
+  }
+  // 0.6 s later on the steady clock (38 of its 16-ms ticks), however long
+  // the frames took: the numbers have risen alike in every run.
+  if (s_numbers && !s_pictured && UiHostSteadyTicks() - s_numbersTicks >= 38) {
+    s_pictured = true;
+    Picture();
   }
   return UIHOST_CASE_GOES_ON;
 }
