@@ -141,13 +141,6 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
   GameMsg(96).U(kPlayerId).U(commType).Send(conn);
   if (RealmPopupRun(conn, text)) {
     // A pop-up announcement (realmpopup.h).
-  } else if (text == "corner") {
-    // "corner": the player's agent placed beside the yard, clear of it.
-    RealmPoint place;
-    if (RealmPathBesideWall(&place)) {
-      RealmAgentTeleport(conn, kPlayerAgent, place.x, place.y);
-      LogMsg(1, "Realm: agent %u placed at (%.1f, %.1f) beside the yard", kPlayerAgent, place.x, place.y);
-    }
   } else if (text.rfind("corner ", 0) == 0) {
     // "corner DX DY": the player's agent placed so that a walk of that
     // offset would cross the yard's middle (its way goes around a corner).

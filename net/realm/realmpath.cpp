@@ -115,17 +115,6 @@ void RealmPathSetOutpostWalls() {
   RealmPathSetWalls({yard});
 }
 
-bool RealmPathBesideWall(RealmPoint* place) {
-  std::lock_guard<std::mutex> lock(s_mutex);
-  if (s_walls.empty() || s_walls[0].points.empty())
-    return false;
-  float x0 = s_walls[0].points[0].x, y1 = s_walls[0].points[0].y;
-  for (const RealmPoint& p : s_walls[0].points)
-    x0 = std::fmin(x0, p.x), y1 = std::fmax(y1, p.y);
-  *place = RealmPoint{x0 - 400, y1 + 300};
-  return true;
-}
-
 bool RealmPathStartAcrossWall(float dx, float dy, RealmPoint* start) {
   const float length = std::hypot(dx, dy);
   if (!std::isfinite(length) || !(length > 0))

@@ -28,6 +28,3 @@ bool RealmPathFind(float sx, float sy, float tx, float ty, std::vector<RealmPoin
 // margin past the clearance, so that the target lies as far beyond its far
 // side; false without a wall or for an offset too short to clear it.
 bool RealmPathStartAcrossWall(float dx, float dy, RealmPoint* start);
-// A place clear of the first wall: 400 units west of its box and 300 north
-// of it, where a walk east passes it by; false without a wall.
-bool RealmPathBesideWall(RealmPoint* place);

@@ -105,11 +105,6 @@ TEST_F(RealmPath, StartsAcrossTheYard) {
     ASSERT_TRUE(RealmPathFind(s.x, s.y, tx, ty, &legs));
     EXPECT_GE(legs.size(), 2u) << d[0] << ", " << d[1];
   }
-  // Beside the yard: a walk east from there passes it by.
-  RealmPoint beside;
-  ASSERT_TRUE(RealmPathBesideWall(&beside));
-  EXPECT_FALSE(o.Crosses(beside.x, beside.y, beside.x + 2000, beside.y));
-  EXPECT_FALSE(o.Inside(beside.x, beside.y));
   RealmPoint s;
   EXPECT_FALSE(RealmPathStartAcrossWall(0, 500, &s));
   EXPECT_FALSE(RealmPathStartAcrossWall(0, 0, &s));

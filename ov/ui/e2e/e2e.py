@@ -1879,33 +1879,16 @@ def walks(run, since=0):
     return found[since:]
 
 
-def say(run, line):
-    """A chat line to the realm: Enter opens the chat, the line, Enter sends it."""
-    run.key("Return")
-    time.sleep(0.5)
-    type_text(run, line)
-    run.key("Return")
-
-
 def corner_walk(run, check, geometry):
     """A click beyond the wall of the outpost's house walks around its
-    corner: the realm ("corner" in the chat) places the character beside
-    the yard about the house; a click straight ahead of it (the camera looks
-    along its facing, so the walk does not turn it) gives the ground's offset
-    of that screen point; the realm ("corner DX DY") places the character so
-    that the same offset crosses the yard, and the same click then makes the
-    realm walk it along a way of two or more legs around the yard."""
+    corner: a click straight ahead of the character (the camera looks along
+    its facing, so the walk does not turn it) gives the ground's offset of
+    that screen point; the realm ("corner DX DY" in the chat) places the
+    character so that the same offset crosses the yard about the house, and
+    the same click then makes the realm walk it along a way of two or more
+    legs around the yard."""
     left, top, width, height = geometry
     point = (left + width // 2, top + int(height * 0.38))
-    # First beside the yard, on open ground (the hills about the start
-    # stop a click ahead after a few hundred units).
-    say(run, "corner")
-    try:
-        wait_for("the realm's placing", lambda: "beside the yard" in run.read(run.realm_log), 30, 0.3)
-    except Failed:
-        pass
-    time.sleep(2)
-    run.move_mouse_away(geometry)
     before = len(walks(run))
     run.click(*point)
     try:
@@ -1919,7 +1902,10 @@ def corner_walk(run, check, geometry):
     dx, dy = legs[-1][0] - sx, legs[-1][1] - sy
     log("the click's offset on the ground: (%.1f, %.1f)" % (dx, dy))
     time.sleep(2)
-    say(run, "corner %.1f %.1f" % (dx, dy))
+    run.key("Return")
+    time.sleep(0.5)
+    type_text(run, "corner %.1f %.1f" % (dx, dy))
+    run.key("Return")
     try:
         wait_for("the realm's placing", lambda: "across the yard" in run.read(run.realm_log), 30, 0.3)
     except Failed:
