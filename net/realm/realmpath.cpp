@@ -115,30 +115,6 @@ void RealmPathSetOutpostWalls() {
   RealmPathSetWalls({yard});
 }
 
-bool RealmPathStartAcrossWall(float dx, float dy, RealmPoint* start) {
-  const float length = std::hypot(dx, dy);
-  if (!std::isfinite(length) || !(length > 0))
-    return false;
-  std::lock_guard<std::mutex> lock(s_mutex);
-  if (s_walls.empty() || s_walls[0].points.empty())
-    return false;
-  const std::vector<RealmPoint>& pts = s_walls[0].points;
-  float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
-  for (const RealmPoint& p : pts) {
-    x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x);
-    y0 = std::fmin(y0, p.y), y1 = std::fmax(y1, p.y);
-  }
-  // The chord of the wall's box through its centre along the offset.
-  const float ux = dx / length, uy = dy / length;
-  const float chord = std::fmin(std::fabs(ux) > 1e-6f ? (x1 - x0) / std::fabs(ux) : INFINITY,
-                                std::fabs(uy) > 1e-6f ? (y1 - y0) / std::fabs(uy) : INFINITY);
-  const float margin = 2 * kClearance;
-  if (length < chord + 2 * margin)
-    return false;
-  *start = RealmPoint{(x0 + x1) / 2 - ux * length / 2, (y0 + y1) / 2 - uy * length / 2};
-  return true;
-}
-
 bool RealmPathFind(float sx, float sy, float tx, float ty, std::vector<RealmPoint>* legs) {
   legs->clear();
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(tx) || !std::isfinite(ty))
