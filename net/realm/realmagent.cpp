@@ -235,7 +235,7 @@ void RealmAgentWalkTo(RealmConn* conn, uint32_t agent, float x, float y) {
     MoveLocked(conn, w, agent, x, y);
     return;
   }
-  if (way.size() > 1) {
+  {
     std::string text;
     char        point[48];
     for (const RealmPoint& p : way) {

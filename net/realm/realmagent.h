@@ -20,7 +20,7 @@ void RealmAgentCreate(RealmConn* conn, uint32_t agent, uint32_t classData, uint3
 // code (43).
 void RealmAgentMove(RealmConn* conn, uint32_t agent, float x, float y);
 // Walks the agent to a point around walls: along the legs of the way the
-// game world's path map gives (realmpath.h, logged when it turns), each leg
+// game world's path map gives (realmpath.h, logged), each leg
 // a move (41, 43) once the last is walked; in a straight line without one.
 void RealmAgentWalkTo(RealmConn* conn, uint32_t agent, float x, float y);
 // Turns the agent to an angle (46) at a full turn a second.

@@ -2,6 +2,8 @@
 // authentication server's chat notices (see realmchat.h).
 #include "net/realm/realmchat.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -9,11 +11,13 @@
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmtrade.h"
 #include "net/realm/realmhud.h"
+#include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/realmvendor.h"
 #include "ov/comm/commmsgdesc.h"
@@ -22,6 +26,7 @@
 namespace {
 
 constexpr uint32_t kPlayerId = 1;
+constexpr uint32_t kPlayerAgent = 100;
 
 std::mutex                           s_mutex;
 std::vector<RealmChatLine>           s_seen;
@@ -136,6 +141,25 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
   GameMsg(96).U(kPlayerId).U(commType).Send(conn);
   if (RealmPopupRun(conn, text)) {
     // A pop-up announcement (realmpopup.h).
+  } else if (text == "corner") {
+    // "corner": the player's agent placed beside the yard, clear of it.
+    RealmPoint place;
+    if (RealmPathBesideWall(&place)) {
+      RealmAgentTeleport(conn, kPlayerAgent, place.x, place.y);
+      LogMsg(1, "Realm: agent %u placed at (%.1f, %.1f) beside the yard", kPlayerAgent, place.x, place.y);
+    }
+  } else if (text.rfind("corner ", 0) == 0) {
+    // "corner DX DY": the player's agent placed so that a walk of that
+    // offset would cross the yard's middle (its way goes around a corner).
+    float      dx = NAN, dy = NAN;
+    RealmPoint start;
+    if (sscanf(text.c_str() + 7, "%f %f", &dx, &dy) == 2 && RealmPathStartAcrossWall(dx, dy, &start)) {
+      RealmAgentTeleport(conn, kPlayerAgent, start.x, start.y);
+      LogMsg(1, "Realm: agent %u placed at (%.1f, %.1f) for a walk of (%.1f, %.1f) across the yard", kPlayerAgent,
+             start.x, start.y, dx, dy);
+    } else {
+      LogMsg(1, "Realm: no place for a walk of (%.1f, %.1f) across the yard", dx, dy);
+    }
   } else if (text == "trade") {
     RealmTradeStart(conn);
   } else if (text == "skirmish") {

@@ -115,6 +115,62 @@ void RealmPathSetOutpostWalls() {
   RealmPathSetWalls({yard});
 }
 
+bool RealmPathBesideWall(RealmPoint* place) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  if (s_walls.empty() || s_walls[0].points.empty())
+    return false;
+  float x0 = s_walls[0].points[0].x, y1 = s_walls[0].points[0].y;
+  for (const RealmPoint& p : s_walls[0].points)
+    x0 = std::fmin(x0, p.x), y1 = std::fmax(y1, p.y);
+  *place = RealmPoint{x0 - 400, y1 + 300};
+  return true;
+}
+
+bool RealmPathStartAcrossWall(float dx, float dy, RealmPoint* start) {
+  const float length = std::hypot(dx, dy);
+  if (!std::isfinite(length) || !(length > 0))
+    return false;
+  std::lock_guard<std::mutex> lock(s_mutex);
+  if (s_walls.empty() || s_walls[0].points.empty())
+    return false;
+  const std::vector<RealmPoint>& pts = s_walls[0].points;
+  float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+  for (const RealmPoint& p : pts) {
+    x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x);
+    y0 = std::fmin(y0, p.y), y1 = std::fmax(y1, p.y);
+  }
+  // Lines along the offset, from the box's centre outward on either side:
+  // the first whose chord through the box (at least 100 units, so that
+  // the walk must turn) leaves room for the margin past both sides.
+  const float ux = dx / length, uy = dy / length, margin = 2 * kClearance;
+  const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  for (float side = 0; side < 2000; side += 10) {
+    for (float sign : {1.0f, -1.0f}) {
+      const float px = cx - uy * side * sign, py = cy + ux * side * sign;
+      // The line p + t u inside the box for t in [enter, leave].
+      float enter = -INFINITY, leave = INFINITY;
+      const float lo[2] = {x0, y0}, hi[2] = {x1, y1}, p[2] = {px, py}, u[2] = {ux, uy};
+      for (int k = 0; k < 2; ++k) {
+        if (std::fabs(u[k]) < 1e-6f) {
+          if (p[k] <= lo[k] || p[k] >= hi[k])
+            enter = INFINITY;
+          continue;
+        }
+        const float a = (lo[k] - p[k]) / u[k], b = (hi[k] - p[k]) / u[k];
+        enter = std::fmax(enter, std::fmin(a, b));
+        leave = std::fmin(leave, std::fmax(a, b));
+      }
+      const float chord = leave - enter;
+      if (!(chord >= 100) || length < chord + 2 * margin)
+        continue;
+      const float back = (length - chord) / 2;
+      *start = RealmPoint{px + ux * (enter - back), py + uy * (enter - back)};
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RealmPathFind(float sx, float sy, float tx, float ty, std::vector<RealmPoint>* legs) {
   legs->clear();
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(tx) || !std::isfinite(ty))

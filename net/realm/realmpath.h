@@ -23,3 +23,11 @@ void RealmPathSetOutpostWalls();
 // legs) when no way goes around the walls, a point lies inside one, or a
 // value is not finite.
 bool RealmPathFind(float sx, float sy, float tx, float ty, std::vector<RealmPoint>* legs);
+// A start from which a walk of offset (dx, dy) crosses the first wall's
+// middle: the wall's centre less half its chord along the offset and a
+// margin past the clearance, so that the target lies as far beyond its far
+// side; false without a wall or for an offset too short to clear it.
+bool RealmPathStartAcrossWall(float dx, float dy, RealmPoint* start);
+// A place clear of the first wall: 400 units west of its box and 300 north
+// of it, where a walk east passes it by; false without a wall.
+bool RealmPathBesideWall(RealmPoint* place);

@@ -89,6 +89,35 @@ TEST_F(RealmPath, WayGoesAroundTheYard) {
   EXPECT_EQ(legs.size(), 1u);
 }
 
+// A start for a walk of a given offset across the yard's middle: the
+// straight walk crosses the yard, neither end lies in it, and the way goes
+// around it; an offset too short to clear the yard gives none.
+TEST_F(RealmPath, StartsAcrossTheYard) {
+  const float offsets[][2] = {{0, 900}, {-1100, 0}, {700, -700}, {150, 1000}, {300, 300}, {-250, 330}};
+  for (const auto& d : offsets) {
+    RealmPoint s;
+    ASSERT_TRUE(RealmPathStartAcrossWall(d[0], d[1], &s)) << d[0] << ", " << d[1];
+    const float tx = s.x + d[0], ty = s.y + d[1];
+    EXPECT_TRUE(o.Crosses(s.x, s.y, tx, ty)) << d[0] << ", " << d[1];
+    EXPECT_FALSE(o.Inside(s.x, s.y));
+    EXPECT_FALSE(o.Inside(tx, ty));
+    std::vector<RealmPoint> legs;
+    ASSERT_TRUE(RealmPathFind(s.x, s.y, tx, ty, &legs));
+    EXPECT_GE(legs.size(), 2u) << d[0] << ", " << d[1];
+  }
+  // Beside the yard: a walk east from there passes it by.
+  RealmPoint beside;
+  ASSERT_TRUE(RealmPathBesideWall(&beside));
+  EXPECT_FALSE(o.Crosses(beside.x, beside.y, beside.x + 2000, beside.y));
+  EXPECT_FALSE(o.Inside(beside.x, beside.y));
+  RealmPoint s;
+  EXPECT_FALSE(RealmPathStartAcrossWall(0, 500, &s));
+  EXPECT_FALSE(RealmPathStartAcrossWall(0, 0, &s));
+  EXPECT_FALSE(RealmPathStartAcrossWall(NAN, 900, &s));
+  RealmPathSetWalls({});
+  EXPECT_FALSE(RealmPathStartAcrossWall(0, 900, &s));
+}
+
 // No way from or to a point inside the yard, or with a value that is not a
 // number; without walls every way is the straight line.
 TEST_F(RealmPath, NoWayFromInsideAndStraightWithoutWalls) {

@@ -75,8 +75,10 @@ reference/play-outpost.png (--update-reference writes them).
 
 "world" is "play" carried on to the game view: the loading screen gives
 way to it, the screenshot key's picture is compared with
-reference/world-outpost.png, Escape keeps the view and the exit button
-quits with exit code 0 and no leak.
+reference/world-outpost.png, a click and the forward key walk the
+character, a click beyond the house's wall walks it around the corner,
+Escape keeps the view and the exit button quits with exit code 0 and no
+leak.
 
 "game-chat" is "world" carried on to the chat: Enter opens it, a line and
 Enter send it; the realm logs the line with the tab's designator and
@@ -1864,6 +1866,85 @@ def walk(run, check, geometry):
         check("the character walked forward while the key was held", moved > 100, "%.1f units" % moved)
 
 
+WALK_LOG = re.compile(r"Realm: agent 100 walks from \((-?[\d.]+), (-?[\d.]+)\) a path of (\d+) legs:((?: \(-?[\d.]+, -?[\d.]+\))+)")
+
+
+def walks(run, since=0):
+    """The player's walks the realm logged after the first `since`: (start x,
+    start y, [(x, y) of each leg's end])."""
+    found = []
+    for m in WALK_LOG.finditer(run.read(run.realm_log)):
+        legs = [tuple(float(v) for v in p.split(", ")) for p in re.findall(r"\((-?[\d.]+, -?[\d.]+)\)", m.group(4))]
+        found.append((float(m.group(1)), float(m.group(2)), legs))
+    return found[since:]
+
+
+def say(run, line):
+    """A chat line to the realm: Enter opens the chat, the line, Enter sends it."""
+    run.key("Return")
+    time.sleep(0.5)
+    type_text(run, line)
+    run.key("Return")
+
+
+def corner_walk(run, check, geometry):
+    """A click beyond the wall of the outpost's house walks around its
+    corner: the realm ("corner" in the chat) places the character beside
+    the yard about the house, on open ground; a click ahead and to the left
+    gives the ground's offset of that screen point (the camera keeps its
+    direction); the realm ("corner DX DY") places the character so that the
+    same offset crosses a corner of the yard, and the same click then makes
+    the realm walk it along a way of two or more legs around the yard."""
+    left, top, width, height = geometry
+    # Ahead and to the left: a slanting offset, which can cut the yard's
+    # corner (the camera keeps its direction; the click's ground offset
+    # stays the same wherever the character stands).
+    point = (left + int(width * 0.3), top + int(height * 0.38))
+    # First beside the yard, on open ground (the hills about the start
+    # stop a click ahead after a few hundred units).
+    say(run, "corner")
+    try:
+        wait_for("the realm's placing", lambda: "beside the yard" in run.read(run.realm_log), 30, 0.3)
+    except Failed:
+        pass
+    time.sleep(2)
+    run.move_mouse_away(geometry)
+    before = len(walks(run))
+    run.click(*point)
+    try:
+        wait_for("the realm's walk", lambda: len(walks(run, before)) > 0, 15, 0.3)
+    except Failed:
+        pass
+    measured = walks(run, before)
+    if not check("a click straight ahead makes the realm walk the character", len(measured) > 0):
+        return
+    sx, sy, legs = measured[-1]
+    dx, dy = legs[-1][0] - sx, legs[-1][1] - sy
+    log("the click's offset on the ground: (%.1f, %.1f)" % (dx, dy))
+    time.sleep(2)
+    say(run, "corner %.1f %.1f" % (dx, dy))
+    try:
+        wait_for("the realm's placing", lambda: "across the yard" in run.read(run.realm_log), 30, 0.3)
+    except Failed:
+        pass
+    placed = [l for l in run.read(run.realm_log).splitlines() if "across the yard" in l]
+    if not check("the realm places the character before the house's yard",
+                 placed and "placed at" in placed[-1], "%s" % (placed,)):
+        return
+    time.sleep(2)
+    run.move_mouse_away(geometry)
+    before = len(walks(run))
+    run.click(*point)
+    try:
+        wait_for("the realm's way", lambda: len(walks(run, before)) > 0, 15, 0.3)
+    except Failed:
+        pass
+    around = walks(run, before)
+    log("the way beyond the wall: %s" % (around,))
+    check("a click beyond the house's wall walks around its corner (a way of two or more legs)",
+          len(around) > 0 and len(around[-1][2]) >= 2, "%s" % (around,))
+
+
 # Where the walk ends varies with the forward key's timing: the ground's
 # edge and the character's turn move from run to run (3% of the pixels were
 # seen to differ); the character check below holds what matters.
@@ -1924,6 +2005,7 @@ def world_command(run, args):
         walked, _ = run.screenshot("world-walked", 60)
         check("the own character stands in the middle of the view after the walk",
               character_share(walked) > CHARACTER_SHARE, "%.3f of the middle is not ground" % character_share(walked))
+        corner_walk(run, check, geometry)
         run.key("Escape")
         time.sleep(1)
         check("Escape keeps the game view", "Game view: left" not in run.program_log())
