@@ -277,6 +277,16 @@ uint32_t FreeSlot(const Inventory& inv) {
     ++slot;
   return slot;
 }
+
+// A stack of the kind put into a backpack slot: its record (352), its
+// place (317) and the inventory's entries.
+void PlaceStack(RealmConn* conn, Inventory& inv, const Item& kind, uint32_t id, uint32_t quantity, uint32_t slot) {
+  SendItem(conn, kind, id, quantity);
+  GameMsg(317).U(inv.agent).U(id).U(kBackpack).U(slot).Send(conn);
+  inv.at[id]       = {kBackpack, slot};
+  inv.quantity[id] = quantity;
+  inv.kind[id]     = &kind;
+}
 }  // namespace
 
 void RealmItemSendGoods(RealmConn* conn, std::vector<uint32_t>* goods) {
@@ -292,11 +302,7 @@ void RealmItemSendGoods(RealmConn* conn, std::vector<uint32_t>* goods) {
   const uint32_t slot = FreeSlot(inv);
   if (slot >= inv.bagSize[kBackpack])
     return;
-  SendItem(conn, kForSale, kForSale.id, kForSale.quantity);
-  GameMsg(317).U(inv.agent).U(kForSale.id).U(kBackpack).U(slot).Send(conn);
-  inv.at[kForSale.id]       = {kBackpack, slot};
-  inv.quantity[kForSale.id] = kForSale.quantity;
-  inv.kind[kForSale.id]     = &kForSale;
+  PlaceStack(conn, inv, kForSale, kForSale.id, kForSale.quantity, slot);
 }
 
 bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t gold) {
@@ -312,12 +318,7 @@ bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t go
   const uint32_t slot = FreeSlot(inv);
   if (slot >= inv.bagSize[kBackpack] || gold > inv.gold)
     return false;
-  const uint32_t fresh = inv.nextId++;
-  SendItem(conn, *kind, fresh, quantity);
-  GameMsg(317).U(inv.agent).U(fresh).U(kBackpack).U(slot).Send(conn);
-  inv.at[fresh]       = {kBackpack, slot};
-  inv.quantity[fresh] = quantity;
-  inv.kind[fresh]     = kind;
+  PlaceStack(conn, inv, *kind, inv.nextId++, quantity, slot);
   inv.gold -= gold;
   GameMsg(334).U(inv.agent).U(gold).Send(conn);  // taken
   return true;
@@ -393,11 +394,7 @@ void RealmItemSendCrafter(RealmConn* conn, std::vector<uint32_t>* craftable) {
     const uint32_t slot = FreeSlot(inv);
     if (slot >= inv.bagSize[kBackpack])
       return;
-    SendItem(conn, material, material.id, material.quantity);
-    GameMsg(317).U(inv.agent).U(material.id).U(kBackpack).U(slot).Send(conn);
-    inv.at[material.id]       = {kBackpack, slot};
-    inv.quantity[material.id] = material.quantity;
-    inv.kind[material.id]     = &material;
+    PlaceStack(conn, inv, material, material.id, material.quantity, slot);
   }
 }
 
@@ -424,14 +421,8 @@ bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std
     inv.at.erase(stack);
   }
   const uint32_t slot = FreeSlot(inv);
-  if (slot < inv.bagSize[kBackpack]) {
-    const uint32_t fresh = inv.nextId++;
-    SendItem(conn, *kind, fresh, quantity);
-    GameMsg(317).U(inv.agent).U(fresh).U(kBackpack).U(slot).Send(conn);
-    inv.at[fresh]       = {kBackpack, slot};
-    inv.quantity[fresh] = quantity;
-    inv.kind[fresh]     = kind;
-  }
+  if (slot < inv.bagSize[kBackpack])
+    PlaceStack(conn, inv, *kind, inv.nextId++, quantity, slot);
   inv.gold -= gold;
   if (gold)
     GameMsg(334).U(inv.agent).U(gold).Send(conn);
