@@ -12,7 +12,6 @@
 
 #include "base/rtl/err.h"
 #include "engine/controls/controls.h"
-#include "engine/controls/ctltest.h"
 #include "engine/event/evttest.h"
 #include "engine/frame/frameint.h"
 #include "engine/frame/testing/doubles.h"
