@@ -38,7 +38,7 @@ enum : uint32_t { PLAYER = 100, NPC1 = 101, NPC2 = 102, TICKS_MAX = 200 };
 constexpr uint32_t kFollowers = 0x3000000, kSpeech = 0x2000000, kFloaters = 0x1000000;
 
 bool     s_artAsked, s_sent, s_numbers, s_pictured, s_done;
-uint32_t s_numbersTicks;
+uint32_t s_sentTicks, s_numbersTicks;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -92,7 +92,9 @@ void Picture() {
   FrameGetRect(&view, View());
   LogMsg(1, "uihost: agenttext view %.0f %.0f %.0f %.0f", (double)view.x0, (double)view.y0, (double)view.x1,
          (double)view.y1);
-  const MathRect detail{380, 700, 620, 880};
+  // The name and the number only: the NPC's pose below them follows an
+  // animation that began on the real clock.
+  const MathRect detail{440, 790, 560, 920};
   UiHostPicture("agenttext-detail", &detail, 1);
   LogMsg(1, "uihost: agenttext numbers %u", numbers);
   UiHostPicture("agenttext", nullptr, 2);
@@ -116,7 +118,8 @@ void Send() {
   const AtMonologueParam bubble{NPC1, line.c_str(), 10000, 0};
   FrameBroadcastMessage(0x10000017, const_cast<AtMonologueParam*>(&bubble), nullptr);
   LogMsg(1, "uihost: agenttext ready");
-  s_sent = true;
+  s_sent      = true;
+  s_sentTicks = UiHostSteadyTicks();
 }
 
 }  // namespace
@@ -143,8 +146,11 @@ UiHostCaseStep UiHostAgentTextCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(Send);
     return UIHOST_CASE_GOES_ON;
   }
-  // The numbers once the bubble shows its decoded line.
-  if (s_sent && !s_numbers) {
+  // The numbers once the bubble shows its decoded line and the frames'
+  // smoothed time step has settled on the steady clock (64 ticks): the step
+  // carries what the real clock did before, which would make the numbers
+  // rise further in one run than in another.
+  if (s_sent && !s_numbers && UiHostSteadyTicks() - s_sentTicks >= 64) {
     const FrameId bubble = FrameGetChild(View(), (int32_t)(kSpeech + NPC1));
     if (bubble && FrameIsShown(bubble) && AtMonologText(bubble)) {
       s_numbers = true;
