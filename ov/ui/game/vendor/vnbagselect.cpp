@@ -12,6 +12,7 @@
 #include "ov/item/itemcli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/controls/uictlinstance.h"
+#include "ov/ui/controls/uictlpanel.h"
 #include "ov/ui/uitip.h"
 #include "ov/ui/game/vendor/vendor.h"
 #include "ov/ui/game/vendor/vninvint.h"
@@ -24,6 +25,7 @@ enum : uint32_t {
   BUTTON_SIZE      = 32,
   TEXT_EQUIPPED    = 1042,
   BAG_NAME_FLAGS   = 2,
+  LAYER_OVERLAY    = 5,  // above the button's image (4), below its text (6)
   STYLE_BUTTON     = CTL_BTN_STYLE_CHECK | CTL_BTN_STYLE_PUSH_LIKE,
 };
 
@@ -54,7 +56,8 @@ bool Checked(FrameId button) {
 
 }  // namespace
 
-// The bag button: a check button whose image follows its group and state.
+// The bag button: a check button whose image follows its group and state,
+// with the hover glow over it while the mouse is over it.
 int VnBagButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
     case FRAME_MSG_QUERY_BASE:
@@ -91,7 +94,11 @@ int VnBagButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const uint32_t index = ImageIndex((int32_t)FrameGetUserData(hdr->frameId), FrameIsEnabled(hdr->frameId),
                                         pushed != 0, Checked(hdr->frameId));
       FrameSendMessage(hdr->frameId, CTL_BTN_MSG_SET_IMAGE_INDEX, (void*)(uintptr_t)index, nullptr);
-      break;
+      const int               rc    = FrameCallNextProc(hdr, data, result);
+      const FrameBuildRecord* build = static_cast<const FrameBuildRecord*>(data);
+      if (build && (build->layers & (1u << LAYER_OVERLAY)) && FrameIsMouseOver(hdr->frameId))
+        UiCtlLooks::HoverGlow(hdr->frameId, build->clientRect, LAYER_OVERLAY);
+      return rc;
     }
     default: break;
   }

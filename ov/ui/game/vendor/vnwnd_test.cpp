@@ -18,6 +18,7 @@
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/vendor/vendor.h"
+#include "ov/ui/game/vendor/vninvint.h"
 #include "ov/ui/game/vendor/vnitemint.h"
 #include "ov/ui/game/vendor/vnwnd.h"
 #include "ov/ui/game/controls/gmctl.h"
@@ -563,6 +564,25 @@ TEST_F(VendorSellTest, GroupsHeadersButtonsAndTheFirstSelection) {
   EXPECT_EQ(FrameGetUserData(FrameGetChild(Entry(pane, 0, 201), 4)), 400u);
   EXPECT_TRUE(FrameIsShown(FrameGetChild(Entry(pane, 0, 201), 5)));
   EXPECT_FALSE(FrameIsShown(FrameGetChild(Entry(pane, 2, 204), 5)));
+}
+
+// A bag button: its group's image, and the hover glow over it only while
+// the mouse is over it.
+TEST_F(VendorTest, BagButtonGlowsWhileHovered) {
+  const FrameId bag = FrameCreate(owner, CTL_BTN_STYLE_CHECK | CTL_BTN_STYLE_PUSH_LIKE, 1, VnBagButtonProc, 0, nullptr);
+  FrameSendMessage(bag, VN_BAG_BUTTON_MSG_SET_GROUP, (void*)(intptr_t)1, nullptr);
+  FrameSetRectOrigin(bag, FramePoint{10, 10}, FramePoint{32, 32});
+  Step();
+  EXPECT_EQ(UiArts(bag, 4), std::vector<uint32_t>{116978});
+  EXPECT_TRUE(UiArts(bag, 5).empty());
+  FrameGetRecord(bag)->state |= FRAME_STATE_MOUSE_OVER;
+  FrameInvalidate(bag);
+  Step();
+  EXPECT_EQ(UiArts(bag, 5), std::vector<uint32_t>{134700});
+  FrameGetRecord(bag)->state &= ~FRAME_STATE_MOUSE_OVER;
+  FrameInvalidate(bag);
+  Step();
+  EXPECT_TRUE(UiArts(bag, 5).empty());
 }
 
 TEST_F(VendorSellTest, SellPartOfAStack) {
