@@ -62,11 +62,14 @@ constexpr uint32_t kStorageBags = 4, kStorageFirstBag = 20, kStorageFirstSlot = 
 
 // Message 352 (353: the item's record replaced), with its packed colour and
 // flags.
+// The record's further value (`extra`) is the item's definition: here its
+// kind's name, which items of one kind share (the collector matches its
+// trophies by it).
 void SendItem(RealmConn* conn, const Item& item, uint32_t id, uint32_t quantity, uint32_t msg = 352,
               uint32_t color = 0, uint32_t flags = 0) {
   GameMsg m(msg);
   m.U(id).U(0x10000 + item.id).U(item.type).U(0).U(color).U(0).U(0).U(item.flags | flags).U(item.value);
-  m.U(0).U(quantity).Units(RealmCodedTextId(item.name)).StructWords((uint32_t)item.mods.size(), item.mods).Send(conn);
+  m.U(item.name).U(quantity).Units(RealmCodedTextId(item.name)).StructWords((uint32_t)item.mods.size(), item.mods).Send(conn);
 }
 
 // The colour digits of a dye (modifier 590's value), lowest first.
@@ -429,16 +432,67 @@ bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std
   return true;
 }
 
+namespace {
+// The collector's trophy: five of the potions' kind, a record the player
+// does not hold.
+const Item kTrophy = {980, 9, 0, 4, 5, 37291, {}};
+}  // namespace
+
 void RealmItemSendCollector(RealmConn* conn, uint32_t* trophy, std::vector<uint32_t>* rewards) {
-  // The trophy wanted: ten of the potions' kind, a record the player does
-  // not hold; the rewards are the merchant's goods.
-  static const Item kTrophy = {980, 9, 0, 4, 10, 37291, {}};
   SendItem(conn, kTrophy, kTrophy.id, kTrophy.quantity);
   *trophy = kTrophy.id;
   for (const Item& good : kGoods) {
     SendItem(conn, good, good.id, 1);
     rewards->push_back(good.id);
   }
+}
+
+uint32_t RealmItemQuantity(RealmConn* conn, uint32_t item) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return 0;
+  const auto have = found->second.quantity.find(item);
+  return have == found->second.quantity.end() ? 0 : have->second;
+}
+
+bool RealmItemCollect(RealmConn* conn, uint32_t reward, const std::vector<uint32_t>& given,
+                      const std::vector<uint32_t>& shares) {
+  const Item* kind = nullptr;
+  for (const Item& g : kGoods)
+    if (g.id == reward)
+      kind = &g;
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (!kind || given.size() != shares.size() || found == s_inventories.end())
+    return false;
+  Inventory& inv   = found->second;
+  uint32_t   total = 0;
+  for (size_t i = 0; i < given.size(); ++i) {
+    const auto have = inv.quantity.find(given[i]);
+    const auto of   = inv.kind.find(given[i]);
+    if (have == inv.quantity.end() || !inv.at.count(given[i]) || of == inv.kind.end() ||
+        of->second->name != kTrophy.name || !shares[i] || shares[i] > have->second)
+      return false;
+    total += shares[i];
+  }
+  const uint32_t slot = FreeSlot(inv);
+  if (total < kTrophy.quantity || slot >= inv.bagSize[kBackpack])
+    return false;
+  for (size_t i = 0; i < given.size(); ++i) {
+    uint32_t& have = inv.quantity[given[i]];
+    if (shares[i] == have) {
+      GameMsg(332).U(inv.agent).U(given[i]).Send(conn);
+      inv.quantity.erase(given[i]);
+      inv.at.erase(given[i]);
+      inv.kind.erase(given[i]);
+    } else {
+      have -= shares[i];
+      GameMsg(312).U(given[i]).U(have).Send(conn);
+    }
+  }
+  PlaceStack(conn, inv, *kind, inv.nextId++, 1, slot);
+  return true;
 }
 
 namespace {

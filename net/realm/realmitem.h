@@ -40,6 +40,13 @@ void RealmItemAddGold(RealmConn* conn, uint32_t gold);
 void RealmItemSendCrafter(RealmConn* conn, std::vector<uint32_t>* craftable);
 bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std::vector<uint32_t>& given,
                     uint32_t gold);
-// The collector's (realmvendor.cpp): the trophy's record (item 980, ten
-// wanted) and the rewards (the merchant's goods).
+// The collector's (realmvendor.cpp): the trophy's record (item 980, five
+// of the potions' kind wanted) and the rewards (the merchant's goods). A
+// trade: the shares of the stacks given, all of the trophy's kind and held,
+// at least five together, taken, the reward given as a new stack; false
+// (nothing sent) otherwise.
 void RealmItemSendCollector(RealmConn* conn, uint32_t* trophy, std::vector<uint32_t>* rewards);
+// How many of an item the player holds (0 for none).
+uint32_t RealmItemQuantity(RealmConn* conn, uint32_t item);
+bool RealmItemCollect(RealmConn* conn, uint32_t reward, const std::vector<uint32_t>& given,
+                      const std::vector<uint32_t>& shares);

@@ -223,6 +223,8 @@ void OnTradeDeal(RealmConn* conn, uint32_t kind, const void* msg) {
 
 // ---- the collector ----
 
+enum : uint32_t { KIND_COLLECT = 2 };
+
 // The collector's record: list 0 holds the trophy, then the rewards; the
 // text is its words (coded).
 void RunCollector(RealmConn* conn) {
@@ -234,7 +236,30 @@ void RunCollector(RealmConn* conn) {
          (uint32_t)values.size() - 1);
   GameMsg(195).U(kRealmMerchant).Send(conn);
   GameMsg(214).Words(values).Send(conn);
-  GameMsg(196).U(2).Units(RealmChatCoded("Bring me ten of these.")).Send(conn);
+  GameMsg(196).U(KIND_COLLECT).Units(RealmChatCoded("Bring me five of these.")).Send(conn);
+}
+
+// A collector's trade: 72 when every stack goes whole, else 75 with the
+// shares (the received items at 84 or 104).
+void OnCollect(RealmConn* conn, uint32_t id, const void* msg) {
+  const std::vector<uint32_t> given = Items(msg, 12), asked = Items(msg, id == 75 ? 104 : 84);
+  std::vector<uint32_t>       shares;
+  std::string                 stacks;
+  for (size_t i = 0; i < given.size(); ++i) {
+    uint32_t share = 0;
+    if (id == 75 && i < Field(msg, 80))
+      share = static_cast<const uint8_t*>(msg)[84 + i];
+    else
+      share = RealmItemQuantity(conn, given[i]);
+    shares.push_back(share);
+    stacks += (stacks.empty() ? "" : " ") + std::to_string(given[i]) + "x" + std::to_string(share);
+  }
+  const uint32_t reward = asked.size() == 1 ? asked[0] : 0;
+  LogMsg(1, "Realm: collector trade: reward %u for %s", reward, stacks.empty() ? "nothing" : stacks.c_str());
+  if (reward && (!conn || RealmItemCollect(conn, reward, given, shares)))
+    Done(conn, KIND_COLLECT);
+  else
+    Refused(conn, KIND_COLLECT, REASON_NO_QUOTE);
 }
 
 // ---- the customizer and the skill trainer ----
@@ -382,6 +407,10 @@ bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 76: OnNamed(conn, msg); return true;
     case 57: OnUnlock(conn, msg); return true;
     case 75:
+      if (Field(msg, 4) == KIND_COLLECT) {
+        OnCollect(conn, id, msg);
+        return true;
+      }
       if (Field(msg, 4) != KIND_CRAFT)
         return false;  // the merchant's
       OnCraft(conn, msg);
@@ -391,6 +420,10 @@ bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       const uint32_t kind = Field(msg, 4);
       if (id == 72 && kind == KIND_CUSTOMIZE) {
         OnCustomize(conn, msg);
+        return true;
+      }
+      if (id == 72 && kind == KIND_COLLECT) {
+        OnCollect(conn, id, msg);
         return true;
       }
       if (kind != KIND_TRADE_BUY && kind != KIND_TRADE_SELL)

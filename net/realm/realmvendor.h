@@ -33,9 +33,11 @@
 // craft (75 of kind 3) is logged with its stacks, they are taken, the items
 // made arrive and the gold is paid, done (203 {3}); otherwise refused
 // (reason 3).
-// "!collector": agent 101 wants ten of trophy 980 for the merchant's goods
-// (214 {980, the goods}, 196 {2, its words}); its trades are not answered
-// (the program's item client has no items' definitions: no trade starts).
+// "!collector": agent 101 wants five of trophy 980 (the potions' kind) for
+// one of the merchant's goods (214 {980, the goods}, 196 {2, its words}); a
+// trade (72 or 75 of kind 2) of the trophy's kind, five together, is logged
+// with its stacks and shares, they are taken and the reward given, done
+// (203 {2}); otherwise refused (reason 10).
 // "!customizer": agent 101 customizes items for 100 gold (194 {4, 100});
 // the deal (72 of kind 4, one item and the fee) is paid and done.
 // "!trainer": agent 101 teaches skills 8 to 11 (214, 202 {10}); a learn

@@ -1145,20 +1145,40 @@ TEST_F(RealmWorld, ComponentsTraderOffersItsBuyPage) {
   EXPECT_EQ((std::vector<uint32_t>{At(page, 4), At(page, 8), At(page, 12)}), (std::vector<uint32_t>{12, 257, 1}));
 }
 
-// The collector: the trophy's record, the list of trophy and rewards, its
-// words.
-TEST_F(RealmWorld, CollectorWantsTheTrophy) {
+// The collector: the trophy's record (its definition the potions' kind's),
+// the list of trophy and rewards, its words; trades of the trophy's kind
+// only, five together, for one reward.
+TEST_F(RealmWorld, CollectorTradesTheTrophiesForAReward) {
   Connect();
   Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
   RunVendor(this, "collector");
-  const std::vector<uint32_t> got = GotIds();
+  const std::vector<uint32_t> got = ids();
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(std::vector<uint32_t>(got.end() - 3, got.end()), (std::vector<uint32_t>{195, 214, 196}));
   EXPECT_EQ(got[0], 352u);
   EXPECT_EQ(At(s_got[0], 4), 980u);
-  EXPECT_EQ(At(s_got[0], 44), 10u);  // ten wanted
+  EXPECT_EQ(At(s_got[0], 40), 37291u);  // the definition: the potions' kind
+  EXPECT_EQ(At(s_got[0], 44), 5u);      // five wanted
   const Got& list = s_got[s_got.size() - 2];
   EXPECT_EQ(At(list, 4), 6u);  // the trophy and five rewards
   EXPECT_EQ(At(list, 8), 980u);
   EXPECT_EQ(At(s_got.back(), 4), 2u);
+
+  const uint32_t dye[1] = {6}, potions[1] = {5}, reward[1] = {951};
+  const uint8_t  three[1] = {3};
+  send({72, 2, 0, 1, (uintptr_t)dye, 0, 1, (uintptr_t)reward});  // not a trophy
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  send({75, 2, 0, 1, (uintptr_t)potions, 1, (uintptr_t)three, 0, 1, (uintptr_t)reward, 0, 0});  // too few
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  send({72, 2, 0, 1, (uintptr_t)potions, 0, 1, (uintptr_t)reward});  // the five potions, whole
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 352, 317, 203}));
+  EXPECT_EQ(At(s_got[1], 8), 0x10000u + 951u);
+  EXPECT_EQ(log.Count(L"Realm: collector trade: reward 951 for 5x5"), 1);
+  EXPECT_EQ(log.Count(L"Realm: collector trade: reward 951 for 5x3"), 1);
+  // The potions are gone: a second trade is refused.
+  send({72, 2, 0, 1, (uintptr_t)potions, 0, 1, (uintptr_t)reward});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 }

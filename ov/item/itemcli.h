@@ -229,9 +229,3 @@ bool     ItemCliHasEquipSpec(uint32_t inventory);
 // A market list (0..5): its entries (null when none) and value.
 const ItemCliMarketEntry* ItemCliGetMarketList(uint32_t list, uint32_t* outCount, uint32_t* outValue);
 
-// Items' definitions: true and the definition id when the item client holds
-// the item's full details and it is not a loot item (data flag 0x40), for
-// ItemCliGetLootDef a loot item's. Not built yet (cli/itcliabsent.cpp): false
-// and 0, logged once.
-bool ItemCliGetItemDef(uint32_t item, uint32_t* def);
-bool ItemCliGetLootDef(uint32_t item, uint32_t* def);

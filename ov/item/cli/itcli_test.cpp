@@ -634,6 +634,25 @@ TEST_F(ItemCliTest, NamesAndQueries) {
   EXPECT_EQ(0u, ItemCliGetBookPage(6, 201, texts));
 }
 
+// An item's definition (its `extra`) comes from one getter or the other by
+// the loot flag 0x40, only with the full details; unknown ids give none.
+TEST_F(ItemCliTest, DefinitionsByTheLootFlag) {
+  Item(40, 9);
+  Item(41, 9, 0x40);
+  Msg({349, 42, 1042, 9, 0, 0, 0, 0, 0, 10});  // general info only
+  const struct {
+    uint32_t item, plain, loot;  // results; the definition is 77 where 1
+  } cases[] = {{40, 1, 0}, {41, 0, 1}, {42, 0, 0}, {999, 0, 0}};
+  for (const auto& c : cases) {
+    uint32_t def = 5;
+    EXPECT_EQ(c.plain, ItemCliGetExtra(c.item, &def)) << c.item;
+    EXPECT_EQ(c.plain ? 77u : 0u, def) << c.item;
+    def = 5;
+    EXPECT_EQ(c.loot, ItemCliGetExtraFlagged(c.item, &def)) << c.item;
+    EXPECT_EQ(c.loot ? 77u : 0u, def) << c.item;
+  }
+}
+
 TEST_F(ItemCliTest, AllItemsAndComponents) {
   Inventory();
   Msg({318, 1, 1, 2, 7, 20, 0});

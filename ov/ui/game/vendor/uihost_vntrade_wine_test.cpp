@@ -2,7 +2,7 @@
 // "vendor-trade" case, testing/uihost_vntrade_run.cpp) against the realm's
 // outpost world and its dye trader, customizer and trainer: with the
 // system's mouse a quote is requested and the good bought at it, the dye
-// quoted and sold, two items crafted, the collector's pane without a trade;
+// quoted and sold, two items crafted, trophies traded at the collector;
 // the customizer's and trainer's panes open and a skill is
 // learned (message 57 with 0x0A000000). The realm
 // logs each request.
@@ -33,10 +33,13 @@ TEST_F(UiHostVnTrade, QuoteBuySellAndTheOtherPanes) {
   EXPECT_EQ((std::vector<std::string>{"1 quantity 2"}), Lines(s_log, "uihost: vntrade craft ")) << s_log;
   EXPECT_EQ(1u, Count(realm, "Realm: craft: item 960, quantity 2, for 8816 gold, stacks 970 971 972")) << realm;
   EXPECT_EQ(0u, Count(realm, "Realm: vendor transaction 3 refused")) << realm;
-  // The collector's trophy has no definition (the item client declares
-  // items' definitions absent): no trade.
-  EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: vntrade collect trade ")) << s_log;
-  EXPECT_LE(1u, Count(s_log, "Vendor collect: the trophy 980 has no item definition yet; no trade")) << s_log;
+  // The collector's trophies are the player's potions (the five and the
+  // one bought, the smallest stack first): Trade gives one whole and four
+  // of the five for the sword.
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: vntrade collect trade ")) << s_log;
+  EXPECT_EQ(std::string::npos, s_log.find("Vendor collect: the trophy 980 has no")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"100x1 5x4"}), Lines(realm, "Realm: collector trade: reward 951 for ")) << realm;
+  EXPECT_EQ(0u, Count(realm, "Realm: vendor transaction 2 refused")) << realm;
   EXPECT_EQ((std::vector<std::string>{"4", "10"}), Lines(s_log, "uihost: vntrade shown ")) << s_log;
   // The trainer's first skill (8) asked for by 57 with 0x0A000000.
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: vntrade learn ")) << s_log;

@@ -40,7 +40,7 @@ bool Definition(uint32_t item, bool loot, uint32_t* def) {
   *def = 0;
   if (!item || !ItemCliValidate(item))
     return false;
-  return loot ? ItemCliGetLootDef(item, def) : ItemCliGetItemDef(item, def);
+  return (loot ? ItemCliGetExtraFlagged(item, def) : ItemCliGetExtra(item, def)) != 0;
 }
 
 class CVendorCollect : public CUiCtlInstance {

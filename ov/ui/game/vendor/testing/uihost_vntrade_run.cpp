@@ -5,8 +5,9 @@
 // window. With the system's mouse: the first good chosen, Request Quote,
 // Buy at the quote; the sell page, the player's dye chosen, Request Quote,
 // Sell at the quote. "!crafter": the first item chosen, two of it (the
-// quantity's up arrow), Craft. "!collector": its pane, the trade off (the
-// trophy has no definition). Then "!customizer" and "!trainer" open their
+// quantity's up arrow), Craft. "!collector": its pane, the player's
+// potions (five, and the one bought from the trader) its trophies, the
+// sword chosen as the reward, Trade. Then "!customizer" and "!trainer" open their
 // panes; the trainer's first skill is learned (Accept).
 // The log gets:
 //   vntrade pages N        the trader window's pages
@@ -15,7 +16,8 @@
 //   vntrade shown KIND     the customizer's (4) and trainer's (10) panes
 //   vntrade learn L        whether Accept was enabled
 //   vntrade craft C quantity Q  Craft's state and the quantity before Craft
-//   vntrade collect trade T     the collector's trade button's state
+//   vntrade collect trade T     the collector's trade button's state once
+//                               a reward is chosen
 // Pictures of the window: "vntrade-buy", "vntrade-sell", "vntrade-craft",
 // "vntrade-collect",
 // "vntrade-customize", "vntrade-learn".
@@ -38,12 +40,12 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 280, PLAYER = 100, GOOD = 950, DYE = 6, CRAFTED = 960 };
+enum : uint32_t { TICKS_MAX = 280, PLAYER = 100, GOOD = 950, DYE = 6, CRAFTED = 960, REWARD = 951 };
 enum : int32_t {
   VENDOR_DIALOG = 72,
   BUY_BUY = 1, BUY_REQUEST = 14, BUY_LIST = 18,
   SELL_REQUEST = 2, SELL_SELL = 3, SELL_INVENTORY = 6, LEARN_ACCEPT = 0, LEARN_LIST = 3,
-  CRAFT_CRAFT = 0, CRAFT_LIST = 2, CRAFT_DETAIL = 4, CRAFT_QUANTITY = 6, COLLECT_TRADE = 6,
+  CRAFT_CRAFT = 0, CRAFT_LIST = 2, CRAFT_DETAIL = 4, CRAFT_QUANTITY = 6, COLLECT_TRADE = 6, COLLECT_LIST = 4,
 };
 
 unsigned s_inGameAt, s_openAt, s_phase, s_sentAt;
@@ -141,13 +143,23 @@ bool Step(unsigned t) {
       }
       return false;
     case 2:
-      // The collector's trophy has no definition in the item client: its
-      // trade stays off.
-      if (t == 3) {
-        LogMsg(1, "uihost: vntrade collect trade %d", Enabled(Child(Pane(0), COLLECT_TRADE)) ? 1 : 0);
-        UiHostWhenArtReady([] { Picture("vntrade-collect"); });
+      // The sword chosen from the rewards, then Trade.
+      switch (t) {
+        case 2: Click(Child(ListPage(Child(Pane(0), COLLECT_LIST)), (int32_t)REWARD)); break;
+        case 3:
+          // Off the row (its tip), to the pane's empty bottom left.
+          if (Pane(0))
+            UiHostMouse(0, UiHostScreenPoint(Pane(0), 0.1f, 0.05f));
+          break;
+        case 4:
+          LogMsg(1, "uihost: vntrade collect trade %d", Enabled(Child(Pane(0), COLLECT_TRADE)) ? 1 : 0);
+          UiHostWhenArtReady([] { Picture("vntrade-collect"); });
+          break;
+        case 6: Click(Child(Pane(0), COLLECT_TRADE)); break;
+        case 9: return true;
+        default: break;
       }
-      return t == 6;
+      return false;
     default:
       if (t == 3) {
         LogMsg(1, "uihost: vntrade shown %u", s_phase == 3 ? 4u : 10u);

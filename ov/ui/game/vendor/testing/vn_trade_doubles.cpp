@@ -174,11 +174,11 @@ uint32_t       CharCliGetSecondaryProfession(uint32_t) { return g_secondary; }
 uint32_t       ConstCharGetProfessionName(uint32_t profession) { return 61000 + profession; }
 void           CharCliRequestUnlock(uint32_t packed) { g_unlocks.push_back(packed); }
 const wchar_t* ItemCliGetGoldText(uint32_t amount, uint32_t) { return TextEncodeF(70000, TEXT_PARAM_NUM1, amount, 0); }
-bool ItemCliGetItemDef(uint32_t item, uint32_t* def) {
+uint32_t ItemCliGetExtra(uint32_t item, uint32_t* def) {
   *def = g_itemDef.count(item) ? g_itemDef[item] : 0;
   return *def != 0;
 }
-bool ItemCliGetLootDef(uint32_t item, uint32_t* def) {
+uint32_t ItemCliGetExtraFlagged(uint32_t item, uint32_t* def) {
   *def = g_lootDef.count(item) ? g_lootDef[item] : 0;
   return *def != 0;
 }
