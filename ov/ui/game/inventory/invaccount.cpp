@@ -104,11 +104,10 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
   a->frame = hdr->frameId;
   *hdr->param = reinterpret_cast<uintptr_t>(a);
   a->extraTab = rec && rec[2] != 0;
-  if (rec && rec[1])
-    LogMsg(1, "Account storage: the material storage page is not shown");
+  const bool materials = rec && rec[1] != 0;
   a->usable = InvStorageUsable(MissionCliGetChapterMask(), AccountCliGetFeatureCount(FEATURE_STORAGE), a->extraTab);
   const uint32_t panes = ItemCliHasInventory() ? InvStoragePanes(ItemCliGetStorageBagCount()) : 0;
-  const bool     tabbed = panes > 1;
+  const bool     tabbed = materials || panes > 1;
   const FrameId  pages = FrameCreate(a->frame, tabbed ? 0 : (uint32_t)CTL_PAGE_STYLE_AUTO_HIDE_TABS, CHILD_PAGES,
                                      InvAccountPagesProc, a->extraTab ? 1 : 0, nullptr);
   if (!pages)
@@ -132,6 +131,14 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
     }
     if (!FrameIsValid(a->frame))
       return;
+  }
+  if (materials) {
+    CtlPageAddPage(pages, TextEncode(1), PAGE_STYLE_TABBED, (int32_t)MATERIALS_PAGE, InvElementBagProc,
+                   INV_BAG_MATERIALS);
+    if (!FrameIsValid(a->frame))
+      return;
+    if (selected == MATERIALS_PAGE)
+      FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)MATERIALS_PAGE, nullptr);
   }
   FrameCreate(a->frame, GOLD_STYLE_CHARACTER, CHILD_GOLD, GmGoldProc, 0, L"Gold");
   FrameCreate(a->frame, 0x20000, CHILD_DEPOSIT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_DEPOSIT), L"Deposit");

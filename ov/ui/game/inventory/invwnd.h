@@ -101,3 +101,15 @@ int InvAggregateListProc(const FrameMsgHdr* hdr, void* data, void* result);
 // on a tab moves the item into that tab's page.
 int InvAccountPagesProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvAccountTabProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the material storage page (bag slot 5, a position per element) ----
+// The pane takes style INV_BAG_STYLE_NO_BORDER and control message
+// INV_BAG_MSG_DROP like a bag pane; a cell takes its element as parameter.
+enum : uint32_t {
+  INV_MATERIAL_MSG_HIGHLIGHT = 71,  // data: 1 lit, 0 not
+  INV_MATERIAL_MSG_ITEM = 72,       // data: the item itself (0: none)
+  INV_MATERIAL_NOTIFY_CLICK = 6,    // value: the element
+  INV_MATERIAL_NOTIFY_DRAG_END = 9,
+};
+int InvElementBagProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InvElementSlotProc(const FrameMsgHdr* hdr, void* data, void* result);

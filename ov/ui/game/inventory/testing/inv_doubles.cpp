@@ -5,6 +5,7 @@
 
 #include "base/rtl/array.h"
 #include "ov/composite/composite.h"
+#include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/trade/tradecli.h"
 #include "ov/ui/controls/uictl.h"
@@ -23,6 +24,7 @@ std::map<int32_t, uint32_t>              g_bagItems;
 std::vector<std::string>                 g_requests;
 std::vector<std::string>                 g_logs;
 std::map<FrameId, Image>                 g_images;
+uint32_t                                 g_dragImages;
 std::map<uint32_t, uint32_t>             g_prefs;
 std::map<uint32_t, uint32_t>             g_worn;
 uint32_t                                 g_displayFlags, g_guildStatus, g_rosterSelected;
@@ -33,7 +35,12 @@ uint32_t g_gold, g_storageGold, g_storagePanes, g_chapterMask, g_storageFeature;
 std::map<int32_t, FrameId> g_pages;
 std::map<int32_t, bool>    g_pageDisabled;
 int32_t                    g_pageSelected;
+uint32_t                   g_elementFlags[41], g_elementCells[41];
 void Reset() {
+  for (uint32_t e = 0; e < 41; ++e) {
+    g_elementFlags[e] = 0;
+    g_elementCells[e] = e;
+  }
   g_gold = g_storageGold = g_storagePanes = g_chapterMask = g_storageFeature = 0;
   g_pages.clear();
   g_pageDisabled.clear();
@@ -52,6 +59,7 @@ void Reset() {
   g_requests.clear();
   g_logs.clear();
   g_images.clear();
+  g_dragImages = 0;
 }
 }  // namespace InvDoubles
 
@@ -149,6 +157,10 @@ int UiCtlPanelProc(const FrameMsgHdr* hdr, void* data, void* result) { return Fr
 
 int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:  // only drag frames get a parameter here
+      if (data && static_cast<const FrameCreateRecord*>(data)->createParam)
+        ++g_dragImages;
+      break;
     case 73:
       g_images[hdr->frameId].style = (uint32_t)(uintptr_t)data;
       break;
@@ -261,7 +273,13 @@ int UiCtlViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
 uint32_t ItemCliGetGold() { return g_gold; }
 uint32_t ItemCliGetStorageGold() { return g_storageGold; }
 uint32_t ItemCliGetStorageBagCount() { return g_storagePanes; }
-uint32_t ItemCliGetElement(uint32_t) { return 41; }
+uint32_t ItemCliGetElement(uint32_t item) { return Find(item) ? Find(item)->element : 41; }
+const wchar_t* ItemCliGetElementName(uint32_t element) { return TextEncode(67000 + element); }
+const ConstItemElement* ConstItemGetElement(uint32_t element) {
+  static ConstItemElement row;
+  row = {67000 + element, g_elementFlags[element], g_elementCells[element]};
+  return &row;
+}
 void     ItemCliTransferGold(uint32_t gold, uint32_t storage) { Req("122 gold %u storage %u", gold, storage); }
 uint32_t MissionCliGetChapterMask() { return g_chapterMask; }
 uint32_t AccountCliGetFeatureCount(uint32_t feature) { return feature == 100 ? g_storageFeature : 0; }
