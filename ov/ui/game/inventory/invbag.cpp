@@ -8,6 +8,7 @@
 #include "base/rtl/log.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
+#include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/trade/tradecli.h"
 #include "ov/ui/controls/uictl.h"
@@ -24,6 +25,7 @@ enum : uint32_t {
   UI_MSG_TRADE_WITHDRAWN = 0x10000103,
   UI_MSG_FLAG_PREF = 0x1000013F,
   PREF_SHOW_RARITY = 88,
+  KEY_OPEN_BAG_FIRST = 178,  // key commands 178 to 182 open bags 0 to 4
   TYPE_BAG = 3,
   BAG_POSITIONS_MAX = 1000,  // more than any bag; a larger size is refused
 };
@@ -97,8 +99,16 @@ void MarkTraded(const Pane* p) {
   }
 }
 
+// A basic bag's pane: the bag item's name, and the first key bound to the
+// command opening that bag as its hot-key label (none when unbound).
 void RefreshTitle(const Pane* p) {
-  if (p->bagSlot > INV_BAG_EQUIP_PACK || !ItemCliHasInventory())
+  if (p->bagSlot > INV_BAG_EQUIP_PACK)
+    return;
+  uint32_t index = 0, key = 0;
+  if (!FrameEnumKeyMappings(KEY_OPEN_BAG_FIRST + p->bagSlot, &index, &key))
+    key = CONST_KEY_TERM;  // no key: the empty name
+  FrameSetHotkey(p->frame, ConstKeyGetInfoChecked(key));
+  if (!ItemCliHasInventory())
     return;
   const uint32_t bag = ItemCliGetBagId((int32_t)p->bagSlot);
   if (const wchar_t* name = bag ? ItemCliComposeName(bag, NAME_PARTS_BAG, 0) : nullptr)

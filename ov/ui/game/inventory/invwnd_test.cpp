@@ -10,6 +10,7 @@
 
 #include "base/rtl/log.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
 #include "ov/item/itemcli.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
@@ -345,6 +346,33 @@ TEST_F(InvFrameTest, PaneMeasuresAndPlacesItsCells) {
   FrameId other = Pane(0);
   Raw(other, FRAME_MSG_MEASURE, &m, nullptr);
   EXPECT_EQ(size[1], 206.0f);
+}
+
+TEST_F(InvFrameTest, BasicBagPaneShowsTheKeyOpeningItsBag) {
+  g_bags[1] = std::vector<uint32_t>(4, 0);
+  g_bags[7] = std::vector<uint32_t>(4, 0);
+  uint32_t remap[117];
+  for (uint32_t k = 0; k < 117; ++k)
+    remap[k] = k;
+  remap[30] = 179;  // opens bag 1
+  remap[12] = 179;
+  FrameSetKeyRemapTable(117, remap);
+  FrameId p = Pane(1);
+  FrameId stored = Pane(7);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(std::wstring(FrameGetHotkey(p)), L"K12");  // the first key bound
+  EXPECT_EQ(std::wstring(FrameGetHotkey(stored)), L"");  // not a basic bag
+  // Rebound: the label follows when the bindings change; unbound: none.
+  remap[12] = 12;
+  FrameSetKeyRemapTable(117, remap);
+  Raw(p, FRAME_MSG_KEY_REMAP, nullptr, nullptr);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(std::wstring(FrameGetHotkey(p)), L"K30");
+  remap[30] = 30;
+  FrameSetKeyRemapTable(117, remap);
+  Raw(p, FRAME_MSG_KEY_REMAP, nullptr, nullptr);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(std::wstring(FrameGetHotkey(p)), L"none");
 }
 
 TEST_F(InvFrameTest, PaneGoesWithItsBag) {

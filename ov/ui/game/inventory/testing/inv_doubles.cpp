@@ -2,6 +2,7 @@
 #include "ov/ui/game/inventory/testing/inv_doubles.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "base/rtl/array.h"
 #include "ov/composite/composite.h"
@@ -275,6 +276,21 @@ uint32_t ItemCliGetStorageGold() { return g_storageGold; }
 uint32_t ItemCliGetStorageBagCount() { return g_storagePanes; }
 uint32_t ItemCliGetElement(uint32_t item) { return Find(item) ? Find(item)->element : 41; }
 const wchar_t* ItemCliGetElementName(uint32_t element) { return TextEncode(67000 + element); }
+// A key's name "K<key>" ("none" for a code of no key), coded as the text
+// double decodes it.
+const wchar_t* ConstKeyGetInfoChecked(uint32_t key) {
+  static wchar_t coded[16];
+  wchar_t        plain[16];
+  if (key >= CONST_KEY_TERM)
+    std::swprintf(plain, 16, L"none");
+  else
+    std::swprintf(plain, 16, L"K%u", key);
+  uint32_t i = 0;
+  for (; plain[i]; ++i)
+    coded[i] = (wchar_t)(plain[i] + 0x100);
+  coded[i] = 0;
+  return coded;
+}
 const ConstItemElement* ConstItemGetElement(uint32_t element) {
   static ConstItemElement row;
   row = {67000 + element, g_elementFlags[element], g_elementCells[element]};
