@@ -140,7 +140,8 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
     if (selected == MATERIALS_PAGE)
       FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)MATERIALS_PAGE, nullptr);
   }
-  FrameCreate(a->frame, GOLD_STYLE_CHARACTER, CHILD_GOLD, GmGoldProc, 0, L"Gold");
+  // The storage's gold: its coins dragged onto the inventory window withdraw.
+  FrameCreate(a->frame, GOLD_STYLE_STORAGE, CHILD_GOLD, GmGoldProc, 0, L"Gold");
   FrameCreate(a->frame, 0x20000, CHILD_DEPOSIT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_DEPOSIT), L"Deposit");
   FrameCreate(a->frame, 0x20000, CHILD_WITHDRAW, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_WITHDRAW), L"Withdraw");
   FrameRegisterMessage(a->frame, UI_MSG_GOLD_CHANGED);
@@ -153,6 +154,12 @@ void OnNotify(Account* a, const FrameNotifyRecord* n) {
     case CHILD_PAGES:
       if (n->notifyId == CTL_PAGE_NOTIFY_SELECTED)
         PrefSetValue(PREF_PAGE, n->value);
+      break;
+    case CHILD_GOLD:
+      // A coin drag the target accepted: the withdraw button is pressed.
+      if (n->notifyId == GOLD_NOTIFY_DRAG_END && n->value)
+        if (FrameId b = FrameGetChild(a->frame, CHILD_WITHDRAW))
+          FrameSendMessage(b, CTL_BTN_MSG_CLICK, nullptr, nullptr);
       break;
     case CHILD_DEPOSIT:
     case CHILD_WITHDRAW:

@@ -15,6 +15,7 @@
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/game/inventory/testing/inv_doubles.h"
@@ -905,6 +906,23 @@ TEST_F(InvAccountTest, PageSelectionIsRememberedAndTabDropsMove) {
   EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_MOVE_ITEM, 90, 8, 255, 1}));
 }
 
+
+TEST_F(InvAccountTest, AcceptedCoinDragWithdraws) {
+  g_gold = 10;
+  g_storageGold = 500;
+  FrameId w = Window(1);
+  FrameId gold = FrameGetChild(w, 1);
+  EXPECT_NE(FrameTestStyles(gold, GOLD_STYLE_STORAGE), 0u);  // the storage's coins
+  FrameNotify(gold, GOLD_NOTIFY_DRAG_END, 0, nullptr);  // refused: nothing
+  EXPECT_EQ(FrameGetChild(w, 5), 0u);
+  FrameNotify(gold, GOLD_NOTIFY_DRAG_END, INV_DROP_ACCEPT, nullptr);
+  EXPECT_NE(FrameGetChild(w, 5), 0u);  // the withdrawal's amount dialog
+  FrameDestroy(FrameGetChild(w, 5));
+  g_gold = 100000;  // nothing can be withdrawn: nothing opens
+  FrameNotify(gold, GOLD_NOTIFY_DRAG_END, INV_DROP_ACCEPT, nullptr);
+  EXPECT_EQ(FrameGetChild(w, 5), 0u);
+  EXPECT_TRUE(g_requests.empty());
+}
 
 TEST_F(InvAccountTest, MaterialStoragePageTakesItsElementsItems) {
   g_prefs[20] = 14;

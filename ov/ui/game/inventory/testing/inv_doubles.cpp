@@ -212,7 +212,13 @@ int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
-int UiCtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_BTN_MSG_CLICK) {
+    FrameNotify(hdr->frameId, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+    return 1;
+  }
+  return Plain(hdr, data, result);
+}
 int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int UiCtlMsgDlgProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
