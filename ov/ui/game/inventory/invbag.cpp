@@ -6,6 +6,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/gr/gr.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
 #include "ov/const/const.h"
@@ -27,6 +28,7 @@ enum : uint32_t {
   PREF_SHOW_RARITY = 88,
   KEY_OPEN_BAG_FIRST = 178,  // key commands 178 to 182 open bags 0 to 4
   TYPE_BAG = 3,
+  TYPE_DYE = 10,
   BAG_POSITIONS_MAX = 1000,  // more than any bag; a larger size is refused
 };
 constexpr uint32_t kMessages[] = {UI_MSG_ITEM_BAG_COMPACTED, UI_MSG_ITEM_BAGS_SWAPPED, UI_MSG_ITEM_BAG_REMOVED,
@@ -160,7 +162,8 @@ void BroadcastMove(const Pane* p, uint32_t item, uint32_t position, bool split) 
   FrameBroadcastMessage(UI_MSG_INV_MOVE_ITEM, words, nullptr);
 }
 
-void StartUseDrag(const Pane* p, uint32_t index, const InvUseAction& a) {
+// `packed`, `itemFlags`: a dye's colour, whose shift tints the cursor.
+void StartUseDrag(const Pane* p, uint32_t index, const InvUseAction& a, uint32_t packed, uint32_t itemFlags) {
   const FrameId cell = Cell(p, index);
   if (!cell)
     return;
@@ -169,6 +172,11 @@ void StartUseDrag(const Pane* p, uint32_t index, const InvUseAction& a) {
     wchar_t name[3];
     FileIdToName(a.art, name);
     texture = GrTextureLoad(name, a.textureFlags);
+  }
+  if (texture && a.tint && (a.textureFlags & GR_TEXTURE_ENABLE_MODIFICATION)) {
+    ConstColorShift shift;
+    ConstItemColorGetShift(packed, itemFlags, 0, &shift);
+    GrTextureAdjustColor(texture, shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness);
   }
   const InvSlotDrag drag = {a.kind, texture};
   FrameSendMessage(cell, INV_SLOT_MSG_DRAG, (void*)&drag, nullptr);
@@ -185,12 +193,14 @@ void UseAction(const Pane* p, uint32_t index) {
     return;
   }
   const InvItemFacts facts = InvItemFactsOf(item);
-  uint32_t           shift[4] = {};
-  const bool         identity = facts.type != 10 || ItemCliGetDyeColor(item, shift) == 0;
+  uint32_t           packed = 0;
+  if (facts.type == TYPE_DYE)
+    ItemCliGetDyeColor(item, &packed);
+  const bool         identity = facts.type != TYPE_DYE || ConstItemColorIsIdentity(packed, facts.flags);
   const InvUseAction a = InvUseActionOf(facts, identity);
   switch (a.use) {
     case InvUse::Drag:
-      StartUseDrag(p, index, a);
+      StartUseDrag(p, index, a, packed, facts.flags);
       break;
     case InvUse::UseItem:
       ItemCliUseToolItem(item);

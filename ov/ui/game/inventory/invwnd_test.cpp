@@ -349,6 +349,25 @@ TEST_F(InvFrameTest, PaneMeasuresAndPlacesItsCells) {
   EXPECT_EQ(size[1], 206.0f);
 }
 
+TEST_F(InvFrameTest, DyeCursorTintedUnlessItsColourIsTheIdentity) {
+  g_bags[0] = {1, 2};
+  g_items[1] = Item{};
+  g_items[1].type = 10;
+  g_items[1].flags = 0x1000000;
+  g_items[1].dyeColor = 0x35;
+  g_items[2] = g_items[1];
+  g_items[2].dyeColor = 0;  // the identity colour
+  FrameId p = Pane(0);
+  float point[2] = {1, 1};
+  FrameNotify(FrameGetChild(p, 2), INV_SLOT_NOTIFY_DOUBLE, 0, point);
+  EXPECT_TRUE(Dragging(FrameGetChild(p, 2)));
+  FrameDragEnd();
+  FrameNotify(FrameGetChild(p, 3), INV_SLOT_NOTIFY_DOUBLE, 0, point);
+  EXPECT_TRUE(Dragging(FrameGetChild(p, 3)));
+  FrameDragEnd();
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"tint 53", "sound", "sound"}));
+}
+
 TEST_F(InvFrameTest, BasicBagPaneShowsTheKeyOpeningItsBag) {
   g_bags[1] = std::vector<uint32_t>(4, 0);
   g_bags[7] = std::vector<uint32_t>(4, 0);

@@ -94,9 +94,14 @@ uint32_t ItemCliGetQuantity(uint32_t item) { return Find(item) ? Find(item)->qua
 uint32_t ItemCliGetFormula(uint32_t item) { return Find(item) ? Find(item)->formula : 1498; }
 uint32_t ItemCliGetEquipSetMask(uint32_t) { return 0; }
 uint32_t ItemCliGetComponentKind(uint32_t item) { return Find(item) ? Find(item)->componentKind : 46; }
-uint32_t ItemCliGetDyeColor(uint32_t, uint32_t* out) {
-  *out = 0;
-  return 0;
+uint32_t ItemCliGetDyeColor(uint32_t item, uint32_t* out) {
+  *out = Find(item) ? Find(item)->dyeColor : 0;
+  return *out ? 1 : 14;
+}
+bool ConstItemColorIsIdentity(uint32_t packed, uint32_t) { return packed == 0; }
+void ConstItemColorGetShift(uint32_t packed, uint32_t, unsigned, ConstColorShift* shift) {
+  Req("tint %u", packed);
+  *shift = {0.1f, 1, 0.5f, 1, 1};
 }
 uint32_t ItemCliGetToolKind(uint32_t item) { return Find(item) ? Find(item)->toolKind : 10; }
 uint32_t ItemCliGetTypeEquipSlot(uint32_t type) { return type == 5 ? 0 : 9; }

@@ -18,6 +18,7 @@ struct Item {
   uint32_t toolKind = 10, componentKind = 46, formula = 1498;
   uint32_t ownBagSlot = 21, bagCount = 0;  // bag items
   uint32_t element = 41;                   // crafting element, 41 none
+  uint32_t dyeColor = 0;                   // a dye's packed colour; 0 the identity
 };
 extern std::map<uint32_t, Item>                  g_items;
 extern std::map<int32_t, std::vector<uint32_t>>  g_bags;  // bag slot -> positions
