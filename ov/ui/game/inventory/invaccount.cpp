@@ -48,6 +48,7 @@ constexpr float kButtonWidth = 120, kButtonHeight = 24, kTabWidth = 43, kTabHeig
 struct Account {
   FrameId  frame = 0;
   bool     extraTab = false;
+  bool     materials = false;  // the material storage page shown
   uint32_t usable = 0;
 };
 
@@ -105,6 +106,7 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
   *hdr->param = reinterpret_cast<uintptr_t>(a);
   a->extraTab = rec && rec[2] != 0;
   const bool materials = rec && rec[1] != 0;
+  a->materials = materials;
   a->usable = InvStorageUsable(MissionCliGetChapterMask(), AccountCliGetFeatureCount(FEATURE_STORAGE), a->extraTab);
   const uint32_t panes = ItemCliHasInventory() ? InvStoragePanes(ItemCliGetStorageBagCount()) : 0;
   const bool     tabbed = materials || panes > 1;
@@ -118,7 +120,7 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
     const bool     exists = i < panes && InvBagExists(INV_BAG_STORAGE_FIRST + i);
     const wchar_t* caption = tabbed ? TextEncode(1) : TextEncode(TEXT_SINGLE_PAGE);
     if (exists) {
-      CtlPageAddPage(pages, caption, tabbed ? PAGE_STYLE_TABBED : 0, (int32_t)i, InvBagProc,
+      CtlPageAddPage(pages, caption, tabbed ? (uint32_t)PAGE_STYLE_TABBED : 0u, (int32_t)i, InvBagProc,
                      INV_BAG_STORAGE_FIRST + i);
       if (i >= a->usable)
         FrameSendMessage(pages, CTL_PAGE_MSG_DISABLE_PAGE, (void*)(uintptr_t)i, nullptr);
@@ -366,8 +368,8 @@ int GmInvAccountProc(const FrameMsgHdr* hdr, void* data, void* result) {
         case FRAME_MSG_MEASURE:
           if (data) {
             const auto* m = static_cast<const FrameMeasureRecord*>(data);
-            // Wide enough for the 14 tabs in one row.
-            m->size[0] = INV_STORAGE_PANES * kTabWidth + 8;
+            // Wide enough for the tabs in one row (14, and the material storage's).
+            m->size[0] = (float)(INV_STORAGE_PANES + (a->materials ? 1 : 0)) * kTabWidth + 8;
             m->size[1] = 8 * INV_PITCH_Y + kTabHeight + kButtonHeight + 24;
             return 1;
           }

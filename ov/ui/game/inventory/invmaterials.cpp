@@ -49,7 +49,7 @@ void AcquireLooks() {
       GrTextureAdjustColor(atlas, 0, 1, 0, 0.3f, 0.8f);
     else if (look == 2)
       GrTextureAdjustColor(atlas, 0, 1, 0, 1, 1.25f);
-    s_looks[look] = FrameImageListCreate(2, 7, GR_TEXTURE_ENABLE_MODIFICATION, GrDims{16, 16});
+    s_looks[look] = FrameImageListCreate(2, 7, 0, GrDims{16, 16});
     for (uint32_t i = 0; s_looks[look] && i < INV_MATERIAL_ICONS; ++i) {
       const uint32_t index = FrameImageListAllocImage(s_looks[look]);
       FrameImageListSetImage(s_looks[look], index, atlas, FramePoint{(float)(i % 8) * 16, (float)(i / 8) * 16}, 0, 0);
@@ -117,7 +117,7 @@ void Build(const Cell* c, const FrameBuildRecord* b) {
   const uint32_t quantity = Quantity(c);
   wchar_t        name[3];
   FileIdToName(ART_CELL, name);
-  FrameAddArtGrid(c->frame, b->clientRect, name, FramePoint{64, 16}, 7, GR_TEXTURE_ENABLE_MODIFICATION, 0, nullptr);
+  FrameAddArtGrid(c->frame, b->clientRect, name, FramePoint{64, 16}, 7, 0, 0, nullptr);
   const HFrameImageList look = s_looks[InvMaterialLook(c->highlighted, quantity)];
   const float           top = (b->clientHeight - kIcon) / 2;
   if (look && c->icon < INV_MATERIAL_ICONS)

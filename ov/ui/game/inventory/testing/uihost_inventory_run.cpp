@@ -10,7 +10,9 @@
 // whose salvage offer opens the salvage window; Salvage with the first
 // component chosen; the stack of 40 moved with Shift (the split dialog, OK);
 // the stored helm dropped on the helm slot (an equip asked of the game
-// view); the dye held over bag button 1 (its bag opens) and dropped into it.
+// view); the dye held over bag button 1 (its bag opens) and dropped into it;
+// the storage again with its material storage page shown; the party's hero
+// chosen in the roster.
 // The log gets:
 //   inventory open N               the bag the window shows
 //   inventory confirm C            whether the trash asked first
@@ -18,9 +20,13 @@
 //   inventory split S              whether Shift on a stack asked how many
 //   inventory hover open N         the bag open after the drag held over button 1
 //   inventory equip ITEM AGENT     an equip the windows asked of the game view
+//   inventory material cells N     the material storage page's cells
+//   inventory hero AGENT           the character the roster shows after choosing the hero
 // Pictures: "inventory-bag" (the window with its open bag and the
 // player's equipment), "inventory-storage" (the storage window),
-// "inventory-salvage" (the salvage window).
+// "inventory-salvage" (the salvage window), "inventory-materials" (the
+// storage's material storage page), "inventory-hero" (the equipment panel
+// showing the hero).
 #include <windows.h>
 
 #include <cstring>
@@ -32,6 +38,7 @@
 #include "engine/gr/gr.h"
 #include "ov/char/charcli.h"
 #include "ov/item/itemcli.h"
+#include "ov/ui/game/gmposseroster.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -39,11 +46,11 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 300, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
+enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, HERO = 111, KIT_POSITION = 1, TARGET_POSITION = 3, MATERIALS_PAGE = 14 };
 enum : int32_t { TRASH = 5, TRASH_OK = 5, STORAGE_DEPOSIT = 2, STORAGE_DIALOG = 4, DIALOG_MAX = 2, DIALOG_OK = 3 };
 
 unsigned s_inGameAt, s_openAt;
-bool     s_bagPictured, s_storagePictured, s_salvagePictured;
+bool     s_bagPictured, s_storagePictured, s_salvagePictured, s_materialsPictured, s_heroPictured;
 
 // Holds the case's step until `ready` (the same step comes again next tick).
 bool Hold(bool ready) {
@@ -298,7 +305,51 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       break;
     }
     case 68: DragStep(3, 0, Cell(Pane(1), 5)); break;
+    // The storage again with its material storage page, shown.
+    case 70: {
+      static const uint32_t record[3] = {0, 1, 0};
+      s_storage = GmViewOpenDialog(View(), DLG_INV_ACCOUNT, true, (uintptr_t)record);
+      break;
+    }
     case 71:
+      if (FrameId pages = FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0)
+        FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)MATERIALS_PAGE, nullptr);
+      break;
+    case 73: {
+      uint32_t cells = 0;
+      for (int32_t code = 1; code <= (int32_t)INV_ELEMENTS; ++code)
+        cells += FrameGetChild(StoragePane(MATERIALS_PAGE), code) ? 1 : 0;
+      LogMsg(1, "uihost: inventory material cells %u", cells);
+      UiHostWhenArtReady([] {
+        Picture("inventory-materials", s_storage);
+        s_materialsPictured = true;
+      });
+      break;
+    }
+    case 75:
+      Hold(s_materialsPictured);
+      break;
+    case 76: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
+    // The party's hero chosen in the roster: the equipment panel shows it.
+    case 78:
+      if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
+        FrameSendMessage(roster, POSSE_MSG_SELECT, (void*)(uintptr_t)HERO, nullptr);
+      break;
+    case 80: {
+      uint32_t shown = 0;
+      if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
+        FrameSendMessage(roster, POSSE_MSG_GET_SELECTED, nullptr, &shown);
+      LogMsg(1, "uihost: inventory hero %u", shown);
+      UiHostWhenArtReady([] {
+        Picture("inventory-hero", Equipment());
+        s_heroPictured = true;
+      });
+      break;
+    }
+    case 82:
+      Hold(s_heroPictured);
+      break;
+    case 83:
       UiHostPointerRestore();
       LogMsg(1, "uihost: inventory case done");
       return UIHOST_CASE_DONE;
