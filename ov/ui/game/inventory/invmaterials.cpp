@@ -11,7 +11,6 @@
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/controls/gmctl.h"
-#include "ov/ui/game/game.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/uiicon.h"
 #include "ov/ui/uitip.h"
@@ -22,7 +21,6 @@ enum : uint32_t {
   ART_ICONS = 143027,
   ART_CELL = 199313,
   ART_HAND = 134684,
-  TYPE_BAG = 3,
   LOOKS = 3,
 };
 constexpr float kCellW = 60, kCellH = 16, kIcon = 16, kPaneW = 208;
@@ -129,19 +127,6 @@ void Build(const Cell* c, const FrameBuildRecord* b) {
                FRAME_TEXT_STYLE_DEFAULT, 0, InvMaterialColor(c->highlighted, quantity), nullptr, nullptr, 0);
 }
 
-void StartDrag(Cell* c) {
-  const ItemCliData* data = c->item && ItemCliValidate(c->item) ? ItemCliGetData(c->item) : nullptr;
-  if (!data)
-    return;
-  const uint32_t         kind = data->type == TYPE_BAG ? INV_DRAG_BAG : INV_DRAG_ITEM;
-  const GmItemImageParam image = {{0, 0, c->item, 0}};
-  FrameDragCreate(0, GmCtlItemImageProc, (uintptr_t)&image, FramePoint{19.5f, 24},
-                  FramePoint{INV_CELL_W, INV_CELL_H});
-  c->dragging = true;
-  const uint32_t item = c->item;
-  FrameDragBegin(c->frame, 0, 0, kind, &item, sizeof item);
-}
-
 int CellMouse(Cell* c, uint32_t msgId, const FrameMouseMsg* m) {
   switch (msgId) {
     case FRAME_MSG_MOUSE_DOWN:
@@ -155,7 +140,7 @@ int CellMouse(Cell* c, uint32_t msgId, const FrameMouseMsg* m) {
       const float dx = m->x - c->pressX, dy = m->y - c->pressY;
       if (c->pressed && !c->dragging && dx * dx + dy * dy >= 9 && c->item) {
         c->pressed = false;
-        StartDrag(c);
+        c->dragging = InvBeginItemDrag(c->frame, c->item);
       }
       return 0;
     }

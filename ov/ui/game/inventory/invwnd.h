@@ -41,6 +41,9 @@ enum : uint32_t {
   UI_MSG_INV_UPGRADE_REQUEST = 0x100001A1, // {kind, target, component}
 };
 int InvSlotProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Begins the drag of an item from `source` (kind 6 for a bag item, else 5;
+// its image 39 x 48 under the mouse); false for an item the client lacks.
+bool InvBeginItemDrag(FrameId source, uint32_t item);
 // Draws an image of the slots' shared background list (while a slot lives).
 void InvSlotDrawImage(FrameId frame, const MathRect& rect, uint32_t image);
 
