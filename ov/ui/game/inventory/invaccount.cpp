@@ -212,14 +212,14 @@ int InvAccountTabProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_QUERY_BASE:
       *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlPageTabProc;
       return 1;
-    case FRAME_MSG_CREATE:
+    case FRAME_MSG_CREATE: {
+      // The page control subclasses its tab buttons with this procedure
+      // once they exist: creation is all this procedure hears of them.
       if (!s_tabs++) {
         wchar_t name[3];
         FileIdToName(ART_TAB_ICONS, name);
         s_icons = FrameImageListCreateFromArt(2, 7, 0, GrDims{32, 32}, GrDims{256, 256}, name, 18);
       }
-      break;
-    case FRAME_MSG_CREATED: {
       FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_DROP | FRAME_MOUSE_HOVER, 0);
       const int32_t page = TabPage(hdr->frameId);
       const FrameId pages = FrameGetParent(hdr->frameId);

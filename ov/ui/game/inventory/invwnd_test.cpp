@@ -926,6 +926,19 @@ TEST_F(InvAccountTest, PageSelectionIsRememberedAndTabDropsMove) {
 }
 
 
+TEST_F(InvAccountTest, TabsSubclassedByThePageControlFadeUnusablePanes) {
+  g_chapterMask = 0x7;   // 3
+  g_storageFeature = 3;  // A = 6
+  FrameId pages = FrameGetChild(Window(14), 0);
+  // The page control makes its tab buttons and then subclasses them.
+  FrameId usable = FrameCreate(pages, 0, ~5, nullptr, 0, nullptr);
+  FrameId unusable = FrameCreate(pages, 0, ~6, nullptr, 0, nullptr);
+  FrameSubclass(usable, InvAccountTabProc, 0);
+  FrameSubclass(unusable, InvAccountTabProc, 0);
+  EXPECT_EQ(FrameGetOpacity(usable), 1.0f);
+  EXPECT_EQ(FrameGetOpacity(unusable), 0.5f);
+}
+
 TEST_F(InvAccountTest, AcceptedCoinDragWithdraws) {
   g_gold = 10;
   g_storageGold = 500;

@@ -11,8 +11,9 @@
 // component chosen; the stack of 40 moved with Shift (the split dialog, OK);
 // the stored helm dropped on the helm slot (an equip asked of the game
 // view); the dye held over bag button 1 (its bag opens) and dropped into it;
-// the storage again with its material storage page shown; the party's hero
-// chosen in the roster.
+// the storage again, a stack of a crafting element dropped on its material
+// storage page's tab, that page shown; the party's hero chosen in the
+// roster.
 // The log gets:
 //   inventory open N               the bag the window shows
 //   inventory confirm C            whether the trash asked first
@@ -46,7 +47,8 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, HERO = 111, KIT_POSITION = 1, TARGET_POSITION = 3, MATERIALS_PAGE = 14 };
+enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, HERO = 111, KIT_POSITION = 1, TARGET_POSITION = 3, MATERIALS_PAGE = 14,
+                 MATERIAL_POSITION = 6 };
 enum : int32_t { TRASH = 5, TRASH_OK = 5, STORAGE_DEPOSIT = 2, STORAGE_DIALOG = 4, DIALOG_MAX = 2, DIALOG_OK = 3 };
 
 unsigned s_inGameAt, s_openAt;
@@ -74,6 +76,13 @@ FrameId StoragePane(int32_t page) {
   FrameId pages = FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0;
   return pages ? CtlPageGetPageFrame(pages, page) : 0;
 }
+FrameId Pages() { return FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0; }
+void    SelectPage(int32_t page) {
+  if (FrameId pages = Pages())
+    FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)page, nullptr);
+}
+// The page control's tab of the material storage page.
+FrameId MaterialsTab() { return Pages() ? FrameGetChild(Pages(), ~(int32_t)MATERIALS_PAGE) : 0; }
 FrameId Equipment() { return FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_EQUIPMENT) : 0; }
 FrameId BagButton(int32_t n) {
   FrameId bar = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_BAGS) : 0;
@@ -291,7 +300,17 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       LogMsg(1, "uihost: inventory split %d", Split() ? 1 : 0);
       Click(FrameGetChild(Split(), 3));
       break;
-    // The stored helm dropped on the equipment panel's helm slot: an equip.
+    // The stored helm dropped on the equipment panel's helm slot: an equip
+    // (the storage moved beside the inventory window first: its tabs take
+    // drops too).
+    case 51: {
+      MathRect inv, storage;
+      FrameGetRect(&inv, s_window);
+      FrameGetRect(&storage, s_storage);
+      FrameSetRectOrigin(s_storage, FramePoint{inv.x1 + 4, storage.y0},
+                         FramePoint{storage.x1 - storage.x0, storage.y1 - storage.y0});
+      break;
+    }
     case 52: case 53: case 54: case 55: DragStep(t - 52, Cell(StoragePane(0), 4), FrameGetChild(Equipment(), 7)); break;
     case 57: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
     // The dye held over bag button 1 opens that bag; it goes into its cell 5.
@@ -305,17 +324,17 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       break;
     }
     case 68: DragStep(3, 0, Cell(Pane(1), 5)); break;
-    // The storage again with its material storage page, shown.
+    // The storage again with its material storage page: the stack of
+    // element 5 (the first pane's position 6) dropped on that page's tab.
     case 70: {
       static const uint32_t record[3] = {0, 1, 0};
       s_storage = GmViewOpenDialog(View(), DLG_INV_ACCOUNT, true, (uintptr_t)record);
       break;
     }
-    case 71:
-      if (FrameId pages = FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0)
-        FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)MATERIALS_PAGE, nullptr);
-      break;
-    case 73: {
+    case 71: SelectPage(0); break;
+    case 73: case 74: case 75: case 76: DragStep(t - 73, Cell(StoragePane(0), MATERIAL_POSITION), MaterialsTab()); break;
+    case 78: SelectPage(MATERIALS_PAGE); break;
+    case 80: {
       uint32_t cells = 0;
       for (int32_t code = 1; code <= (int32_t)INV_ELEMENTS; ++code)
         cells += FrameGetChild(StoragePane(MATERIALS_PAGE), code) ? 1 : 0;
@@ -326,16 +345,16 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       });
       break;
     }
-    case 75:
+    case 82:
       Hold(s_materialsPictured);
       break;
-    case 76: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
+    case 83: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
     // The party's hero chosen in the roster: the equipment panel shows it.
-    case 78:
+    case 85:
       if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
         FrameSendMessage(roster, POSSE_MSG_SELECT, (void*)(uintptr_t)HERO, nullptr);
       break;
-    case 80: {
+    case 87: {
       uint32_t shown = 0;
       if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
         FrameSendMessage(roster, POSSE_MSG_GET_SELECTED, nullptr, &shown);
@@ -346,10 +365,10 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       });
       break;
     }
-    case 82:
+    case 89:
       Hold(s_heroPictured);
       break;
-    case 83:
+    case 90:
       UiHostPointerRestore();
       LogMsg(1, "uihost: inventory case done");
       return UIHOST_CASE_DONE;
