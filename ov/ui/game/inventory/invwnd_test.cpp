@@ -879,6 +879,11 @@ TEST_F(InvAccountTest, UsablePanesAndTheServersCount) {
   w = Window(1);
   EXPECT_EQ(g_pages.size(), 1u);
   EXPECT_NE(FrameTestStyles(FrameGetChild(w, 0), CTL_PAGE_STYLE_AUTO_HIDE_TABS), 0u);
+  EXPECT_EQ(g_pageCaptions[0], std::wstring(TextEncode(18434)));
+  FrameDestroy(w);
+  // With the material storage the single pane is tabbed, not titled so.
+  w = Window(1, 0, 1);
+  EXPECT_NE(g_pageCaptions[0], std::wstring(TextEncode(18434)));
 }
 
 TEST_F(InvAccountTest, GoldTransfersClampedAtConfirmation) {

@@ -34,6 +34,7 @@ std::map<FrameId, std::wstring>          g_texts;
 std::map<uint32_t, uint32_t>             g_titleTiers;
 uint32_t g_gold, g_storageGold, g_storagePanes, g_chapterMask, g_storageFeature;
 std::map<int32_t, FrameId> g_pages;
+std::map<int32_t, std::wstring> g_pageCaptions;
 std::map<int32_t, bool>    g_pageDisabled;
 int32_t                    g_pageSelected;
 uint32_t                   g_elementFlags[41], g_elementCells[41];
@@ -44,6 +45,7 @@ void Reset() {
   }
   g_gold = g_storageGold = g_storagePanes = g_chapterMask = g_storageFeature = 0;
   g_pages.clear();
+  g_pageCaptions.clear();
   g_pageDisabled.clear();
   g_pageSelected = -1;
   g_texts.clear();
@@ -319,9 +321,11 @@ int      UiCtlPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
     g_pageSelected = (int32_t)(intptr_t)data;
   return FrameCallNextProc(hdr, data, result);
 }
-FrameId CtlPageAddPage(FrameId pages, const wchar_t*, uint32_t style, int32_t code, FrameProc proc, uintptr_t param) {
+FrameId CtlPageAddPage(FrameId pages, const wchar_t* caption, uint32_t style, int32_t code, FrameProc proc,
+                       uintptr_t param) {
   const FrameId page = proc ? FrameCreate(pages, style, 100 + code, proc, param, nullptr) : 0;
   g_pages[code] = page;
+  g_pageCaptions[code] = caption ? caption : L"";
   return page;
 }
 FrameId CtlPageGetPageFrame(FrameId pages, int32_t code) { return FrameGetChild(pages, 100 + code); }

@@ -40,6 +40,7 @@ extern uint32_t g_gold, g_storageGold, g_storagePanes, g_chapterMask, g_storageF
 // The page control double: pages (code -> frame, 0 for a placeholder), the
 // disabled ones and the selection.
 extern std::map<int32_t, FrameId> g_pages;
+extern std::map<int32_t, std::wstring> g_pageCaptions;  // coded
 extern std::map<int32_t, bool>    g_pageDisabled;
 extern int32_t                    g_pageSelected;
 // The crafting elements' constant rows {flags, cell}: by default element e
