@@ -49,6 +49,8 @@ TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
   // The stack of element 5 dropped on the material storage's tab: into its
   // element's position of the material storage (bag 24).
   EXPECT_EQ(1u, Count(realm, "Realm: item message 112: item 28 to bag 24 slot 5")) << realm;
+  // The dye's use action dropped on an empty cell: refused, nothing asked.
+  EXPECT_EQ(0u, Count(realm, "Realm: item message 104")) << realm;
   EXPECT_EQ((std::vector<std::string>{"111"}), Lines(s_log, "uihost: inventory hero ")) << s_log;
   ExpectPicture("inventory-materials", 3.0, 0.02, s_log);
   ExpectPicture("inventory-hero", 3.0, 0.02, s_log);

@@ -12,8 +12,9 @@
 // the stored helm dropped on the helm slot (an equip asked of the game
 // view); the dye held over bag button 1 (its bag opens) and dropped into it;
 // the storage again, a stack of a crafting element dropped on its material
-// storage page's tab, that page shown; the party's hero chosen in the
-// roster.
+// storage page's tab, that page shown; the dye's use action (a drag with
+// its tinted cursor) dropped on an empty cell; the party's hero chosen in
+// the roster.
 // The log gets:
 //   inventory open N               the bag the window shows
 //   inventory confirm C            whether the trash asked first
@@ -349,12 +350,39 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       Hold(s_materialsPictured);
       break;
     case 83: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
+    // The dye's use action: a drag with its tinted cursor, dropped on an
+    // empty cell (refused: nothing happens).
+    case 85: {
+      POINT p;
+      if (Point(Cell(Pane(1), 5), &p)) {
+        UiHostMouse(0, p);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      }
+      break;
+    }
+    case 87: {
+      POINT p;
+      if (Point(Cell(Pane(1), 7), &p))
+        UiHostMouse(0, p);
+      break;
+    }
+    case 88: {
+      POINT p;
+      if (Point(Cell(Pane(1), 7), &p)) {
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      }
+      break;
+    }
     // The party's hero chosen in the roster: the equipment panel shows it.
-    case 85:
+    case 90:
       if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
         FrameSendMessage(roster, POSSE_MSG_SELECT, (void*)(uintptr_t)HERO, nullptr);
       break;
-    case 87: {
+    case 92: {
       uint32_t shown = 0;
       if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
         FrameSendMessage(roster, POSSE_MSG_GET_SELECTED, nullptr, &shown);
@@ -365,10 +393,10 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       });
       break;
     }
-    case 89:
+    case 94:
       Hold(s_heroPictured);
       break;
-    case 90:
+    case 95:
       UiHostPointerRestore();
       LogMsg(1, "uihost: inventory case done");
       return UIHOST_CASE_DONE;
