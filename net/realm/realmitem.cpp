@@ -7,7 +7,8 @@
 // and a dye (item 6); a bag item (item 7, in the backpack) forming bag 3 in
 // slot 1 (10 slots) with a scroll (item 8); 1,250 gold; item 9 lying in
 // the world, assigned for 60 s; market list 0 with items 5 and 6; four
-// storage panes (kStored) and 5,000 gold stored. A dye mix (104) sends the
+// storage panes (kStored), 5,000 gold stored and the material storage
+// (kElementStacks). A dye mix (104) sends the
 // item back with the dyes' colours; an equipment record request (131) is
 // answered with a record of four entries (347).
 #include "net/realm/realmitem.h"
@@ -59,6 +60,15 @@ const Item kStored[] = {
     {26, 16, 0, 30, 1, 37308, {Mod(528, 0, 5)}},  // a helm (type 16: equipment slot 4)
 };
 constexpr uint32_t kStorageBags = 4, kStorageFirstBag = 20, kStorageFirstSlot = 7, kStorageSize = 20;
+
+// The material storage (bag slot 5, bag 24, a slot per crafting element):
+// a stack of element 7 stored, a stack of element 5 in the first storage
+// pane's slot 6.
+const Item kElementStacks[] = {
+    {27, 11, 0, 2, 12, 37293, {Mod(592, 7, 0)}},
+    {28, 11, 0, 2, 30, 37293, {Mod(592, 5, 0)}},
+};
+constexpr uint32_t kMaterialBag = 24, kMaterialSlot = 5, kElements = 41;
 
 // Message 352 (353: the item's record replaced), with its packed colour and
 // flags.
@@ -157,6 +167,15 @@ void RealmItemRunWorld(RealmConn* conn, uint32_t agent) {
     place(kStored[i].id, kStorageFirstBag, i);
   place(kStored[6].id, kStorageFirstBag, 4);
   GameMsg(320).U(agent).U(5000).Send(conn);
+  for (const Item& item : kElementStacks) {
+    SendItem(conn, item, item.id, item.quantity);
+    inv.quantity[item.id] = item.quantity;
+    inv.kind[item.id]     = &item;
+  }
+  GameMsg(318).U(agent).U(5).U(kMaterialSlot).U(kMaterialBag).U(kElements).U(0).Send(conn);
+  inv.bagSize[kMaterialBag] = kElements;
+  place(kElementStacks[0].id, kMaterialBag, 7);
+  place(kElementStacks[1].id, kStorageFirstBag, 6);
   // The books and their page items from the backpack's fourth slot.
   if (RealmBookEnabled()) {
     RealmBookBackpack backpack;

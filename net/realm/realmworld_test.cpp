@@ -108,13 +108,13 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          323, 352, 352, 352, 352, 352, 352, 352, 352, 352, 318, 318, 317, 317, 317,
                                          317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343,
                                          352, 352, 352, 352, 352, 352, 352, 318, 318, 318, 318, 317, 317, 317, 317,
-                                         317, 320,
+                                         317, 320, 352, 352, 318, 317, 317,
                                          // the parties
                                          465, 458, 466, 433, 446, 449, 111, 465, 458, 466, 452, 465, 458, 458, 466, 451,
                                          476, 476, 476, 477, 474,
                                          479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 368, 368, 372,
                                          372, 375, 375, 376, 367}));
-  ASSERT_EQ(s_got.size(), 139u);
+  ASSERT_EQ(s_got.size(), 144u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:

@@ -51,6 +51,7 @@ TEST_F(UiHostItem, InventoryArrivesInOrder) {
       "0x100000f3 0",                                                           // 343
       "0x100000ec 100 20 7 0", "0x100000ec 100 21 7 1",                       // the first storage pane
       "0x100000ec 100 22 7 2", "0x100000ec 100 23 7 3", "0x100000ec 100 26 7 4",
+      "0x100000ec 100 27 5 7", "0x100000ec 100 28 7 6",                       // the material storage's stacks
   };
   std::vector<std::string> got;
   for (const std::string& line : Lines(s_log, "uihost: item ui "))

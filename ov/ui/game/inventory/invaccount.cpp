@@ -48,6 +48,7 @@ constexpr float kButtonWidth = 120, kButtonHeight = 24, kTabWidth = 43, kTabHeig
 struct Account {
   FrameId  frame = 0;
   bool     extraTab = false;
+  bool     materials = false;  // the material storage page shown
   uint32_t usable = 0;
 };
 
@@ -104,11 +105,11 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
   a->frame = hdr->frameId;
   *hdr->param = reinterpret_cast<uintptr_t>(a);
   a->extraTab = rec && rec[2] != 0;
-  if (rec && rec[1])
-    LogMsg(1, "Account storage: the material storage page is not shown");
+  const bool materials = rec && rec[1] != 0;
+  a->materials = materials;
   a->usable = InvStorageUsable(MissionCliGetChapterMask(), AccountCliGetFeatureCount(FEATURE_STORAGE), a->extraTab);
   const uint32_t panes = ItemCliHasInventory() ? InvStoragePanes(ItemCliGetStorageBagCount()) : 0;
-  const bool     tabbed = panes > 1;
+  const bool     tabbed = materials || panes > 1;
   const FrameId  pages = FrameCreate(a->frame, tabbed ? 0 : (uint32_t)CTL_PAGE_STYLE_AUTO_HIDE_TABS, CHILD_PAGES,
                                      InvAccountPagesProc, a->extraTab ? 1 : 0, nullptr);
   if (!pages)
@@ -119,7 +120,7 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
     const bool     exists = i < panes && InvBagExists(INV_BAG_STORAGE_FIRST + i);
     const wchar_t* caption = tabbed ? TextEncode(1) : TextEncode(TEXT_SINGLE_PAGE);
     if (exists) {
-      CtlPageAddPage(pages, caption, tabbed ? PAGE_STYLE_TABBED : 0, (int32_t)i, InvBagProc,
+      CtlPageAddPage(pages, caption, tabbed ? (uint32_t)PAGE_STYLE_TABBED : 0u, (int32_t)i, InvBagProc,
                      INV_BAG_STORAGE_FIRST + i);
       if (i >= a->usable)
         FrameSendMessage(pages, CTL_PAGE_MSG_DISABLE_PAGE, (void*)(uintptr_t)i, nullptr);
@@ -133,7 +134,16 @@ void Create(const FrameMsgHdr* hdr, const uint32_t* rec) {
     if (!FrameIsValid(a->frame))
       return;
   }
-  FrameCreate(a->frame, GOLD_STYLE_CHARACTER, CHILD_GOLD, GmGoldProc, 0, L"Gold");
+  if (materials) {
+    CtlPageAddPage(pages, TextEncode(1), PAGE_STYLE_TABBED, (int32_t)MATERIALS_PAGE, InvElementBagProc,
+                   INV_BAG_MATERIALS);
+    if (!FrameIsValid(a->frame))
+      return;
+    if (selected == MATERIALS_PAGE)
+      FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)MATERIALS_PAGE, nullptr);
+  }
+  // The storage's gold: its coins dragged onto the inventory window withdraw.
+  FrameCreate(a->frame, GOLD_STYLE_STORAGE, CHILD_GOLD, GmGoldProc, 0, L"Gold");
   FrameCreate(a->frame, 0x20000, CHILD_DEPOSIT, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_DEPOSIT), L"Deposit");
   FrameCreate(a->frame, 0x20000, CHILD_WITHDRAW, UiCtlBtnProc, (uintptr_t)TextEncode(TEXT_WITHDRAW), L"Withdraw");
   FrameRegisterMessage(a->frame, UI_MSG_GOLD_CHANGED);
@@ -146,6 +156,12 @@ void OnNotify(Account* a, const FrameNotifyRecord* n) {
     case CHILD_PAGES:
       if (n->notifyId == CTL_PAGE_NOTIFY_SELECTED)
         PrefSetValue(PREF_PAGE, n->value);
+      break;
+    case CHILD_GOLD:
+      // A coin drag the target accepted: the withdraw button is pressed.
+      if (n->notifyId == GOLD_NOTIFY_DRAG_END && n->value)
+        if (FrameId b = FrameGetChild(a->frame, CHILD_WITHDRAW))
+          FrameSendMessage(b, CTL_BTN_MSG_CLICK, nullptr, nullptr);
       break;
     case CHILD_DEPOSIT:
     case CHILD_WITHDRAW:
@@ -196,14 +212,14 @@ int InvAccountTabProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_QUERY_BASE:
       *static_cast<FrameBaseQuery*>(data)->baseProc = UiCtlPageTabProc;
       return 1;
-    case FRAME_MSG_CREATE:
+    case FRAME_MSG_CREATE: {
+      // The page control subclasses its tab buttons with this procedure
+      // once they exist: creation is all this procedure hears of them.
       if (!s_tabs++) {
         wchar_t name[3];
         FileIdToName(ART_TAB_ICONS, name);
         s_icons = FrameImageListCreateFromArt(2, 7, 0, GrDims{32, 32}, GrDims{256, 256}, name, 18);
       }
-      break;
-    case FRAME_MSG_CREATED: {
       FrameSetMouseFlags(hdr->frameId, FRAME_MOUSE_DROP | FRAME_MOUSE_HOVER, 0);
       const int32_t page = TabPage(hdr->frameId);
       const FrameId pages = FrameGetParent(hdr->frameId);
@@ -352,8 +368,8 @@ int GmInvAccountProc(const FrameMsgHdr* hdr, void* data, void* result) {
         case FRAME_MSG_MEASURE:
           if (data) {
             const auto* m = static_cast<const FrameMeasureRecord*>(data);
-            // Wide enough for the 14 tabs in one row.
-            m->size[0] = INV_STORAGE_PANES * kTabWidth + 8;
+            // Wide enough for the tabs in one row (14, and the material storage's).
+            m->size[0] = (float)(INV_STORAGE_PANES + (a->materials ? 1 : 0)) * kTabWidth + 8;
             m->size[1] = 8 * INV_PITCH_Y + kTabHeight + kButtonHeight + 24;
             return 1;
           }

@@ -6,8 +6,10 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/handle.h"
 #include "base/rtl/log.h"
+#include "engine/gr/gr.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
+#include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/trade/tradecli.h"
 #include "ov/ui/controls/uictl.h"
@@ -24,7 +26,9 @@ enum : uint32_t {
   UI_MSG_TRADE_WITHDRAWN = 0x10000103,
   UI_MSG_FLAG_PREF = 0x1000013F,
   PREF_SHOW_RARITY = 88,
+  KEY_OPEN_BAG_FIRST = 178,  // key commands 178 to 182 open bags 0 to 4
   TYPE_BAG = 3,
+  TYPE_DYE = 10,
   BAG_POSITIONS_MAX = 1000,  // more than any bag; a larger size is refused
 };
 constexpr uint32_t kMessages[] = {UI_MSG_ITEM_BAG_COMPACTED, UI_MSG_ITEM_BAGS_SWAPPED, UI_MSG_ITEM_BAG_REMOVED,
@@ -97,8 +101,16 @@ void MarkTraded(const Pane* p) {
   }
 }
 
+// A basic bag's pane: the bag item's name, and the first key bound to the
+// command opening that bag as its hot-key label (none when unbound).
 void RefreshTitle(const Pane* p) {
-  if (p->bagSlot > INV_BAG_EQUIP_PACK || !ItemCliHasInventory())
+  if (p->bagSlot > INV_BAG_EQUIP_PACK)
+    return;
+  uint32_t index = 0, key = 0;
+  if (!FrameEnumKeyMappings(KEY_OPEN_BAG_FIRST + p->bagSlot, &index, &key))
+    key = CONST_KEY_TERM;  // no key: the empty name
+  FrameSetHotkey(p->frame, ConstKeyGetInfoChecked(key));
+  if (!ItemCliHasInventory())
     return;
   const uint32_t bag = ItemCliGetBagId((int32_t)p->bagSlot);
   if (const wchar_t* name = bag ? ItemCliComposeName(bag, NAME_PARTS_BAG, 0) : nullptr)
@@ -150,7 +162,8 @@ void BroadcastMove(const Pane* p, uint32_t item, uint32_t position, bool split) 
   FrameBroadcastMessage(UI_MSG_INV_MOVE_ITEM, words, nullptr);
 }
 
-void StartUseDrag(const Pane* p, uint32_t index, const InvUseAction& a) {
+// `packed`, `itemFlags`: a dye's colour, whose shift tints the cursor.
+void StartUseDrag(const Pane* p, uint32_t index, const InvUseAction& a, uint32_t packed, uint32_t itemFlags) {
   const FrameId cell = Cell(p, index);
   if (!cell)
     return;
@@ -159,6 +172,11 @@ void StartUseDrag(const Pane* p, uint32_t index, const InvUseAction& a) {
     wchar_t name[3];
     FileIdToName(a.art, name);
     texture = GrTextureLoad(name, a.textureFlags);
+  }
+  if (texture && a.tint && (a.textureFlags & GR_TEXTURE_ENABLE_MODIFICATION)) {
+    ConstColorShift shift;
+    ConstItemColorGetShift(packed, itemFlags, 0, &shift);
+    GrTextureAdjustColor(texture, shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness);
   }
   const InvSlotDrag drag = {a.kind, texture};
   FrameSendMessage(cell, INV_SLOT_MSG_DRAG, (void*)&drag, nullptr);
@@ -175,12 +193,14 @@ void UseAction(const Pane* p, uint32_t index) {
     return;
   }
   const InvItemFacts facts = InvItemFactsOf(item);
-  uint32_t           shift[4] = {};
-  const bool         identity = facts.type != 10 || ItemCliGetDyeColor(item, shift) == 0;
+  uint32_t           packed = 0;
+  if (facts.type == TYPE_DYE)
+    ItemCliGetDyeColor(item, &packed);
+  const bool         identity = facts.type != TYPE_DYE || ConstItemColorIsIdentity(packed, facts.flags);
   const InvUseAction a = InvUseActionOf(facts, identity);
   switch (a.use) {
     case InvUse::Drag:
-      StartUseDrag(p, index, a);
+      StartUseDrag(p, index, a, packed, facts.flags);
       break;
     case InvUse::UseItem:
       ItemCliUseToolItem(item);

@@ -182,6 +182,12 @@ uint32_t InvMaterialRows(const uint32_t* cells, uint32_t count);
 // The number's colour and look: 0 normal, 1 dimmed, 2 bright.
 uint32_t InvMaterialColor(bool highlighted, uint32_t quantity);
 uint32_t InvMaterialLook(bool highlighted, uint32_t quantity);
+// Each element's cell from its constant row: the row's flags (bit 0x2:
+// hidden) and cell position (INV_ELEMENTS: none). A position another element
+// took already gives no cell (logged): two cells cannot share a place.
+// Answers the number of cells.
+uint32_t InvMaterialCells(const uint32_t* rowFlags, const uint32_t* rowCells, uint32_t* cells);
+constexpr uint32_t INV_MATERIAL_ICONS = 38;
 
 // ---- the inventory window ----
 // The bag slot preference 9 names (INV_BAG_NONE for 0, 22 and, logged,

@@ -96,6 +96,23 @@ TEST(InvLayout, MaterialCellsAndAuxiliary) {
   EXPECT_EQ(InvMaterialColor(false, 3), 0xFFFFEAB8u);
   EXPECT_EQ(InvMaterialColor(false, 0), 0xFFA0A0A0u);
   EXPECT_EQ(InvMaterialLook(false, 0), 1u);
+  // Cells from the element rows {flags, position}: hidden (flag 0x2 of the
+  // low byte), no cell (41 or beyond), a place taken twice (the first keeps it).
+  uint32_t flags[INV_ELEMENTS] = {}, places[INV_ELEMENTS], got[INV_ELEMENTS];
+  for (uint32_t e = 0; e < INV_ELEMENTS; ++e)
+    places[e] = INV_ELEMENTS;
+  const uint32_t rows[][4] = {
+      // element, flags, place, cell
+      {0, 0, 37, 37}, {1, 2, 5, INV_ELEMENTS}, {2, 3, 6, INV_ELEMENTS}, {3, 0x100, 5, 5},
+      {4, 1, 5, INV_ELEMENTS}, {5, 0, 41, INV_ELEMENTS}, {6, 0, 900, INV_ELEMENTS}, {40, 0x200, 0, 0},
+  };
+  for (const auto& r : rows) {
+    flags[r[0]] = r[1];
+    places[r[0]] = r[2];
+  }
+  EXPECT_EQ(InvMaterialCells(flags, places, got), 3u);
+  for (const auto& r : rows)
+    EXPECT_EQ(got[r[0]], r[3]) << r[0];
   float x, y;
   InvAuxCellPos(5, &x, &y);
   EXPECT_EQ(x, 45.0f);

@@ -1,7 +1,7 @@
 // Random items, bags, item-client messages (positions, bag slots, items
 // known and unknown), salvage offers, drags, drops and presses through the
-// inventory window, the account storage, the auxiliary bag and the salvage
-// window, on the frame system with doubles of the neighbours
+// inventory window, the account storage, the material storage page, the
+// auxiliary bag and the salvage window, on the frame system with doubles of the neighbours
 // (testing/inv_doubles.cpp): nothing the server sends may assert, crash or
 // leak.
 #include <vector>
@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     it.formula = r.U8() & 1 ? 1498 : r.U32();
     it.ownBagSlot = r.U8() < 128 ? 21 : r.Small(22);
     it.bagCount = r.U8() % 3;
+    it.element = r.U8() < 200 ? r.U8() % 42 : r.U32();
     g_items[id] = it;
   }
   for (int32_t bag = 0; bag < 21; ++bag)
@@ -105,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_chapterMask = r.U32();
   g_storageFeature = r.U32();
   g_displayFlags = r.U32();
+  for (uint32_t e = 0; e < 41; ++e) {
+    g_elementFlags[e] = r.U8();
+    g_elementCells[e] = r.U8() < 200 ? r.U8() % 42 : r.U32();
+  }
 
   FrameId root = FrameCreate(0, 0, 0, nullptr, 0, nullptr);
   FrameSetRectOrigin(root, FramePoint{0, 0}, FramePoint{800, 600});
@@ -118,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FrameCreate(root, 0, 4, GmSalvageProc, (uintptr_t)offer, nullptr),
       FrameCreate(root, 0, 5, GmInvAggregateProc, 0, nullptr),
       FrameCreate(root, 0, 6, GmInvUpgradeProc, (uintptr_t)offer, nullptr),
+      FrameCreate(root, 0, 7, nullptr, 0, nullptr),  // holds the material storage page
   };
+  FrameCreate(windows.back(), 0, 0, InvElementBagProc, INV_BAG_MATERIALS, nullptr);
   for (FrameId w : windows)
     if (FrameIsValid(w))
       FrameSetRectOrigin(w, FramePoint{10, 10}, FramePoint{300, 500});

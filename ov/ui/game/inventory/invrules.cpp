@@ -288,6 +288,25 @@ uint32_t InvMaterialColor(bool highlighted, uint32_t quantity) {
 
 uint32_t InvMaterialLook(bool highlighted, uint32_t quantity) { return highlighted ? 2 : quantity ? 0 : 1; }
 
+uint32_t InvMaterialCells(const uint32_t* rowFlags, const uint32_t* rowCells, uint32_t* cells) {
+  uint32_t count = 0;
+  bool     taken[INV_ELEMENTS] = {};
+  for (uint32_t e = 0; e < INV_ELEMENTS; ++e) {
+    cells[e] = INV_ELEMENTS;
+    const uint32_t n = rowCells[e];
+    if ((rowFlags[e] & 0xFF & 0x2) || n >= INV_ELEMENTS)
+      continue;
+    if (taken[n]) {
+      LogMsg(2, "Material storage: element %u at cell %u of another element, not shown", e, n);
+      continue;
+    }
+    taken[n] = true;
+    cells[e] = n;
+    ++count;
+  }
+  return count;
+}
+
 uint32_t InvPrefOpenBag(uint32_t pref) {
   if (pref == 0 || pref == 22)
     return INV_BAG_NONE;

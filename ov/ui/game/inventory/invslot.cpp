@@ -149,14 +149,10 @@ void StartDrag(Slot* s) {
   const ItemCliData* data = ItemCliValidate(s->item) ? ItemCliGetData(s->item) : nullptr;
   if (!data)
     return;
-  const uint32_t kind = data->type == TYPE_BAG ? INV_DRAG_BAG : INV_DRAG_ITEM;
-  const GmItemImageParam image = {{0, 0, s->item, 0}};
-  FrameDragCreate(0, GmCtlItemImageProc, (uintptr_t)&image, FramePoint{19.5f, 24}, FramePoint{39, 48});
   s->dragStarted = true;
   s->flags |= INV_SLOT_DRAGGING;
   UpdateImage(s);
-  const uint32_t item = s->item;
-  FrameDragBegin(s->frame, 0, 0, kind, &item, sizeof item);
+  InvBeginItemDrag(s->frame, s->item);
 }
 
 void OnMouseDown(Slot* s, const FrameMouseMsg* m) {
@@ -327,6 +323,18 @@ void DrawBackground(const Slot* s, const FrameBuildRecord* b) {
 }
 
 }  // namespace
+
+bool InvBeginItemDrag(FrameId source, uint32_t item) {
+  const ItemCliData* data = item && ItemCliValidate(item) ? ItemCliGetData(item) : nullptr;
+  if (!data)
+    return false;
+  const uint32_t         kind = data->type == TYPE_BAG ? INV_DRAG_BAG : INV_DRAG_ITEM;
+  const GmItemImageParam image = {{0, 0, item, 0}};
+  FrameDragCreate(0, GmCtlItemImageProc, (uintptr_t)&image, FramePoint{INV_CELL_W / 2, INV_CELL_H / 2},
+                  FramePoint{INV_CELL_W, INV_CELL_H});
+  FrameDragBegin(source, 0, 0, kind, &item, sizeof item);
+  return true;
+}
 
 void InvSlotDrawImage(FrameId frame, const MathRect& rect, uint32_t image) {
   if (s_backgrounds)

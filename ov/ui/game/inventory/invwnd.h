@@ -41,6 +41,9 @@ enum : uint32_t {
   UI_MSG_INV_UPGRADE_REQUEST = 0x100001A1, // {kind, target, component}
 };
 int InvSlotProc(const FrameMsgHdr* hdr, void* data, void* result);
+// Begins the drag of an item from `source` (kind 6 for a bag item, else 5;
+// its image 39 x 48 under the mouse); false for an item the client lacks.
+bool InvBeginItemDrag(FrameId source, uint32_t item);
 // Draws an image of the slots' shared background list (while a slot lives).
 void InvSlotDrawImage(FrameId frame, const MathRect& rect, uint32_t image);
 
@@ -101,3 +104,15 @@ int InvAggregateListProc(const FrameMsgHdr* hdr, void* data, void* result);
 // on a tab moves the item into that tab's page.
 int InvAccountPagesProc(const FrameMsgHdr* hdr, void* data, void* result);
 int InvAccountTabProc(const FrameMsgHdr* hdr, void* data, void* result);
+
+// ---- the material storage page (bag slot 5, a position per element) ----
+// The pane takes style INV_BAG_STYLE_NO_BORDER and control message
+// INV_BAG_MSG_DROP like a bag pane; a cell takes its element as parameter.
+enum : uint32_t {
+  INV_MATERIAL_MSG_HIGHLIGHT = 71,  // data: 1 lit, 0 not
+  INV_MATERIAL_MSG_ITEM = 72,       // data: the item itself (0: none)
+  INV_MATERIAL_NOTIFY_CLICK = 6,    // value: the element
+  INV_MATERIAL_NOTIFY_DRAG_END = 9,
+};
+int InvElementBagProc(const FrameMsgHdr* hdr, void* data, void* result);
+int InvElementSlotProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/rtl/log.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
 #include "ov/item/itemcli.h"
 #include "engine/controls/controls.h"
 #include "engine/text/text.h"
 #include "ov/ui/controls/uictl.h"
+#include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/game/inventory/testing/inv_doubles.h"
@@ -344,6 +347,52 @@ TEST_F(InvFrameTest, PaneMeasuresAndPlacesItsCells) {
   FrameId other = Pane(0);
   Raw(other, FRAME_MSG_MEASURE, &m, nullptr);
   EXPECT_EQ(size[1], 206.0f);
+}
+
+TEST_F(InvFrameTest, DyeCursorTintedUnlessItsColourIsTheIdentity) {
+  g_bags[0] = {1, 2};
+  g_items[1] = Item{};
+  g_items[1].type = 10;
+  g_items[1].flags = 0x1000000;
+  g_items[1].dyeColor = 0x35;
+  g_items[2] = g_items[1];
+  g_items[2].dyeColor = 0;  // the identity colour
+  FrameId p = Pane(0);
+  float point[2] = {1, 1};
+  FrameNotify(FrameGetChild(p, 2), INV_SLOT_NOTIFY_DOUBLE, 0, point);
+  EXPECT_TRUE(Dragging(FrameGetChild(p, 2)));
+  FrameDragEnd();
+  FrameNotify(FrameGetChild(p, 3), INV_SLOT_NOTIFY_DOUBLE, 0, point);
+  EXPECT_TRUE(Dragging(FrameGetChild(p, 3)));
+  FrameDragEnd();
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"tint 53", "sound", "sound"}));
+}
+
+TEST_F(InvFrameTest, BasicBagPaneShowsTheKeyOpeningItsBag) {
+  g_bags[1] = std::vector<uint32_t>(4, 0);
+  g_bags[7] = std::vector<uint32_t>(4, 0);
+  uint32_t remap[117];
+  for (uint32_t k = 0; k < 117; ++k)
+    remap[k] = k;
+  remap[30] = 179;  // opens bag 1
+  remap[12] = 179;
+  FrameSetKeyRemapTable(117, remap);
+  FrameId p = Pane(1);
+  FrameId stored = Pane(7);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(std::wstring(FrameGetHotkey(p)), L"K12");  // the first key bound
+  EXPECT_EQ(std::wstring(FrameGetHotkey(stored)), L"");  // not a basic bag
+  // Rebound: the label follows when the bindings change; unbound: none.
+  remap[12] = 12;
+  FrameSetKeyRemapTable(117, remap);
+  Raw(p, FRAME_MSG_KEY_REMAP, nullptr, nullptr);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(std::wstring(FrameGetHotkey(p)), L"K30");
+  remap[30] = 30;
+  FrameSetKeyRemapTable(117, remap);
+  Raw(p, FRAME_MSG_KEY_REMAP, nullptr, nullptr);
+  TextDouble::CompleteAll();
+  EXPECT_EQ(std::wstring(FrameGetHotkey(p)), L"none");
 }
 
 TEST_F(InvFrameTest, PaneGoesWithItsBag) {
@@ -792,13 +841,13 @@ TEST_F(InvSalvageTest, UpgradeConfirmsOrCancelsOnce) {
 
 class InvAccountTest : public InvFrameTest {
  protected:
-  FrameId Window(uint32_t panes, uint32_t extra = 0) {
+  FrameId Window(uint32_t panes, uint32_t extra = 0, uint32_t materials = 0) {
     g_storagePanes = panes;
     for (uint32_t i = 0; i < 14; ++i) {
       g_bags[7 + (int32_t)i] = {0, 0};
       g_bagItems[7 + (int32_t)i] = 200 + i;
     }
-    const uint32_t rec[3] = {0, 0, extra};
+    const uint32_t rec[3] = {0, materials, extra};
     FrameId        w = FrameCreate(parent, 0, 36, GmInvAccountProc, (uintptr_t)rec, nullptr);
     g_requests.clear();
     return w;
@@ -830,6 +879,11 @@ TEST_F(InvAccountTest, UsablePanesAndTheServersCount) {
   w = Window(1);
   EXPECT_EQ(g_pages.size(), 1u);
   EXPECT_NE(FrameTestStyles(FrameGetChild(w, 0), CTL_PAGE_STYLE_AUTO_HIDE_TABS), 0u);
+  EXPECT_EQ(g_pageCaptions[0], std::wstring(TextEncode(18434)));
+  FrameDestroy(w);
+  // With the material storage the single pane is tabbed, not titled so.
+  w = Window(1, 0, 1);
+  EXPECT_NE(g_pageCaptions[0], std::wstring(TextEncode(18434)));
 }
 
 TEST_F(InvAccountTest, GoldTransfersClampedAtConfirmation) {
@@ -876,4 +930,208 @@ TEST_F(InvAccountTest, PageSelectionIsRememberedAndTabDropsMove) {
   EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_MOVE_ITEM, 90, 8, 255, 1}));
 }
 
+
+TEST_F(InvAccountTest, TabsSubclassedByThePageControlFadeUnusablePanes) {
+  g_chapterMask = 0x7;   // 3
+  g_storageFeature = 3;  // A = 6
+  FrameId pages = FrameGetChild(Window(14), 0);
+  // The page control makes its tab buttons and then subclasses them.
+  FrameId usable = FrameCreate(pages, 0, ~5, nullptr, 0, nullptr);
+  FrameId unusable = FrameCreate(pages, 0, ~6, nullptr, 0, nullptr);
+  FrameSubclass(usable, InvAccountTabProc, 0);
+  FrameSubclass(unusable, InvAccountTabProc, 0);
+  EXPECT_EQ(FrameGetOpacity(usable), 1.0f);
+  EXPECT_EQ(FrameGetOpacity(unusable), 0.5f);
+}
+
+TEST_F(InvAccountTest, AcceptedCoinDragWithdraws) {
+  g_gold = 10;
+  g_storageGold = 500;
+  FrameId w = Window(1);
+  FrameId gold = FrameGetChild(w, 1);
+  EXPECT_NE(FrameTestStyles(gold, GOLD_STYLE_STORAGE), 0u);  // the storage's coins
+  FrameNotify(gold, GOLD_NOTIFY_DRAG_END, 0, nullptr);  // refused: nothing
+  EXPECT_EQ(FrameGetChild(w, 5), 0u);
+  FrameNotify(gold, GOLD_NOTIFY_DRAG_END, INV_DROP_ACCEPT, nullptr);
+  EXPECT_NE(FrameGetChild(w, 5), 0u);  // the withdrawal's amount dialog
+  FrameDestroy(FrameGetChild(w, 5));
+  g_gold = 100000;  // nothing can be withdrawn: nothing opens
+  FrameNotify(gold, GOLD_NOTIFY_DRAG_END, INV_DROP_ACCEPT, nullptr);
+  EXPECT_EQ(FrameGetChild(w, 5), 0u);
+  EXPECT_TRUE(g_requests.empty());
+}
+
+TEST_F(InvAccountTest, MaterialStoragePageTakesItsElementsItems) {
+  g_prefs[20] = 14;
+  g_items[60] = Item{};
+  g_items[60].element = 6;
+  g_items[60].quantity = 3;
+  g_items[61] = Item{};  // no element
+  FrameId w = Window(1, 0, 1);
+  // One pane with the material storage: tabs, the material page selected.
+  EXPECT_EQ(FrameTestStyles(FrameGetChild(w, 0), CTL_PAGE_STYLE_AUTO_HIDE_TABS), 0u);
+  ASSERT_NE(g_pages[14], 0u);
+  EXPECT_NE(FrameTestStyles(g_pages[14], INV_BAG_STYLE_NO_BORDER), 0u);
+  EXPECT_EQ(g_pageSelected, 14);
+  FrameId tab = FrameCreate(FrameGetChild(w, 0), 0, ~14, InvAccountTabProc, 0, nullptr);
+  EXPECT_EQ(Query(tab, INV_DRAG_ITEM, 61), INV_DROP_REFUSED);
+  EXPECT_EQ(Query(tab, INV_DRAG_ITEM, 60), INV_DROP_ACCEPT);
+  Drop(tab, INV_DRAG_ITEM, 60, 4);
+  ASSERT_EQ(g_broadcasts.size(), 1u);
+  EXPECT_EQ(g_broadcasts[0], (std::vector<uint32_t>{UI_MSG_INV_MOVE_ITEM, 60, 5, 6, 1}));
+  FrameDestroy(w);
+  // Without it: no page 14.
+  g_pages.clear();
+  w = Window(1);
+  EXPECT_EQ(g_pages.count(14), 0u);
+}
+
+// ---- the material storage page ----
+
+// What the cells were last told: their item (message 72) and highlight (71).
+std::map<FrameId, std::pair<uint32_t, uint32_t>> g_cellState;
+int CellSpyProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == INV_MATERIAL_MSG_ITEM)
+    g_cellState[hdr->frameId].first = (uint32_t)(uintptr_t)data;
+  if (hdr->msgId == INV_MATERIAL_MSG_HIGHLIGHT)
+    g_cellState[hdr->frameId].second = (uint32_t)(uintptr_t)data;
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class InvMaterialTest : public InvFrameTest {
+ protected:
+  // Elements 0 at cell 0, 2 at cell 4, 7 at cell 7, 9 at cell 8 (its flags'
+  // high byte is not read); element 1 hidden, 3 a second claim of cell 4,
+  // the others without a cell.
+  void SetUp() override {
+    InvFrameTest::SetUp();
+    g_cellState.clear();
+    for (uint32_t e = 0; e < 41; ++e)
+      g_elementCells[e] = 41;
+    const uint32_t rows[][3] = {{0, 0, 0}, {1, 2, 4}, {2, 0, 4}, {3, 0, 4}, {7, 1, 7}, {9, 0x100, 8}};
+    for (const auto& r : rows) {
+      g_elementFlags[r[0]] = r[1];
+      g_elementCells[r[0]] = r[2];
+    }
+    g_bags[5] = std::vector<uint32_t>(41, 0);
+  }
+  FrameId Page() {
+    FrameId p = FrameCreate(parent, INV_BAG_STYLE_NO_BORDER, 4, InvElementBagProc, INV_BAG_MATERIALS, nullptr);
+    FrameSetRectOrigin(p, FramePoint{0, 0}, FramePoint{208, 64});
+    for (int32_t code = 1; code <= 41; ++code)
+      if (FrameId c = FrameGetChild(p, code))
+        FrameSubclass(c, CellSpyProc, 0);
+    g_notes.clear();
+    return p;
+  }
+  static uint32_t ItemOf(FrameId p, int32_t cell) { return g_cellState[FrameGetChild(p, cell + 1)].first; }
+  static uint32_t LitOf(FrameId p, int32_t cell) { return g_cellState[FrameGetChild(p, cell + 1)].second; }
+  static uint32_t Stack(uint32_t item, uint32_t element, uint32_t quantity) {
+    g_items[item] = Item{};
+    g_items[item].type = 11;
+    g_items[item].element = element;
+    g_items[item].quantity = quantity;
+    return item;
+  }
+};
+
+TEST_F(InvMaterialTest, CellsFromTheElementRowsAndTheirPlaces) {
+  FrameId p = Page();
+  std::vector<int32_t> codes;
+  for (int32_t code = 0; code <= 42; ++code)
+    if (FrameGetChild(p, code))
+      codes.push_back(code);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1, 5, 8, 9}));  // cells 0, 4, 7 and 8
+  EXPECT_TRUE(Logged("element 3 at cell 4"));
+  float size[2] = {};
+  FrameMeasureRecord m = {400, 400, size};
+  Raw(p, FRAME_MSG_MEASURE, &m, nullptr);
+  EXPECT_EQ(size[0], 208.0f);
+  EXPECT_EQ(size[1], 64.0f);  // three rows
+  // Cell 4: second column, second row from the top (y runs up: 64 - 24 - 16).
+  FrameLayoutPass();
+  MathRect r;
+  FrameGetRect(&r, FrameGetChild(p, 5));
+  EXPECT_EQ(r.x0, 74.0f);
+  EXPECT_EQ(r.y0, 24.0f);
+  EXPECT_EQ(r.x1 - r.x0, 60.0f);
+  EXPECT_EQ(r.y1 - r.y0, 16.0f);
+}
+
+TEST_F(InvMaterialTest, StacksByElementFollowTheItemClient) {
+  g_bags[5][2] = Stack(70, 2, 12);
+  FrameId p = Page();
+  uint32_t reload[2] = {kPlayer, 5};
+  FrameBroadcastMessage(UI_MSG_ITEM_BAG_COMPACTED, reload, nullptr);
+  EXPECT_EQ(ItemOf(p, 4), 70u);
+  EXPECT_EQ(ItemOf(p, 0), 0u);
+  Added(Stack(71, 7, 3), 5, 7);
+  EXPECT_EQ(ItemOf(p, 7), 71u);
+  Added(Stack(72, 7, 3), 0, 7);  // another bag: not here
+  EXPECT_EQ(ItemOf(p, 7), 71u);
+  Added(72, 5, 41);  // no such element: logged, ignored
+  EXPECT_TRUE(Logged("an item placed at position 41"));
+  Removed(70, 5, 2);
+  EXPECT_EQ(ItemOf(p, 4), 0u);
+  Added(73, 5, 9);  // unknown to the item client: shown empty
+  EXPECT_EQ(FrameGetChild(p, 9) != 0, true);
+  EXPECT_TRUE(Logged("unknown item 73"));
+}
+
+TEST_F(InvMaterialTest, DragsLightTheirElementsCellAndDropIntoIt) {
+  FrameId p = Page();
+  Stack(80, 2, 5);
+  Stack(81, 3, 5);   // its element has no cell
+  Stack(82, 41, 5);  // no element
+  EXPECT_EQ(Query(p, INV_DRAG_ITEM, 80), INV_DROP_PLACE);
+  EXPECT_EQ(LitOf(p, 4), 1u);
+  EXPECT_EQ(Query(p, INV_DRAG_ITEM, 81), INV_DROP_REFUSED);
+  EXPECT_EQ(LitOf(p, 4), 0u);
+  EXPECT_EQ(Query(p, INV_DRAG_ITEM, 82), INV_DROP_REFUSED);
+  EXPECT_EQ(Query(p, INV_DRAG_BAG, 80), INV_DROP_REFUSED);
+  EXPECT_EQ(Query(p, INV_DRAG_ITEM, 80), INV_DROP_PLACE);
+  Raw(p, FRAME_MSG_DRAG_HOVER, nullptr, nullptr);  // the drag leaves the pane
+  EXPECT_EQ(LitOf(p, 4), 0u);
+  Query(p, INV_DRAG_ITEM, 80);
+  Drop(p, INV_DRAG_ITEM, 80, 4);
+  EXPECT_EQ(LitOf(p, 4), 0u);
+  Stack(83, 2, 1);
+  Drop(p, INV_DRAG_ITEM, 83, 4);  // a single item asks no quantity
+  Drop(p, INV_DRAG_ITEM, 81, 4);  // no cell: nothing
+  const std::vector<std::vector<uint32_t>> want = {{UI_MSG_INV_MOVE_ITEM, 80, 5, 2, 1},
+                                                   {UI_MSG_INV_MOVE_ITEM, 83, 5, 2, 0}};
+  EXPECT_EQ(g_broadcasts, want);
+}
+
+TEST_F(InvMaterialTest, CellDragStartsAtThreePixelsAndItsEndReachesTheOwner) {
+  g_bags[5][0] = Stack(90, 0, 4);
+  FrameId p = Page();
+  FrameId c = FrameGetChild(p, 1);
+  Press(c, 5, 5);
+  Move(c, 7, 5);
+  Release(c, 7, 5);
+  EXPECT_TRUE(g_notes.empty());  // the click stays in the pane
+  EXPECT_EQ(g_dragImages, 0u);   // no drag
+  Press(c, 5, 5);
+  Move(c, 8, 5);
+  Release(c, 8, 5);
+  EXPECT_EQ(g_dragImages, 1u);
+  FrameDragEnd();
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].child, 4);
+  EXPECT_EQ(g_notes[0].id, INV_BAG_NOTIFY_DRAG_END);
+  // An empty cell never drags.
+  FrameId empty = FrameGetChild(p, 5);
+  Press(empty, 5, 5);
+  Move(empty, 15, 5);
+  EXPECT_EQ(g_dragImages, 1u);
+  // The dragged stack leaving its cell ends the drag.
+  Press(c, 5, 5);
+  Move(c, 9, 5);
+  EXPECT_EQ(g_dragImages, 2u);
+  g_notes.clear();
+  Removed(90, 5, 0);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].id, INV_BAG_NOTIFY_DRAG_END);
+}
 }  // namespace

@@ -6,7 +6,9 @@
 // amount dialog (122) and a component out of the stored item through the
 // salvage kit's offer (117, then 121), part of a stack with Shift (115),
 // the dye into the bag a held drag opened, a stored helm onto the helm
-// slot (an equip asked of the game view). The realm logs each request.
+// slot (an equip asked of the game view); a stack of a crafting element
+// onto the material storage's tab (112 into its element's position); that
+// page and the hero's equipment panel pictured. The realm logs each request.
 
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -41,6 +43,17 @@ TEST_F(UiHostInventory, MoveTrashDepositAndSalvage) {
   ExpectPicture("inventory-bag", 3.0, 0.02, s_log);
   ExpectPicture("inventory-storage", 3.0, 0.02, s_log);
   ExpectPicture("inventory-salvage", 3.0, 0.02, s_log);
+  // The material storage page: a cell per element shown (the element rows
+  // give 15 places, the others hidden or taken); the hero's panel.
+  EXPECT_EQ((std::vector<std::string>{"15"}), Lines(s_log, "uihost: inventory material cells ")) << s_log;
+  // The stack of element 5 dropped on the material storage's tab: into its
+  // element's position of the material storage (bag 24).
+  EXPECT_EQ(1u, Count(realm, "Realm: item message 112: item 28 to bag 24 slot 5")) << realm;
+  // The dye's use action dropped on an empty cell: refused, nothing asked.
+  EXPECT_EQ(0u, Count(realm, "Realm: item message 104")) << realm;
+  EXPECT_EQ((std::vector<std::string>{"111"}), Lines(s_log, "uihost: inventory hero ")) << s_log;
+  ExpectPicture("inventory-materials", 3.0, 0.02, s_log);
+  ExpectPicture("inventory-hero", 3.0, 0.02, s_log);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include "ov/ui/game/inventory/testing/inv_doubles.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "base/rtl/array.h"
 #include "ov/composite/composite.h"
+#include "ov/const/const.h"
 #include "ov/item/itemcli.h"
 #include "ov/trade/tradecli.h"
 #include "ov/ui/controls/uictl.h"
@@ -23,6 +25,7 @@ std::map<int32_t, uint32_t>              g_bagItems;
 std::vector<std::string>                 g_requests;
 std::vector<std::string>                 g_logs;
 std::map<FrameId, Image>                 g_images;
+uint32_t                                 g_dragImages;
 std::map<uint32_t, uint32_t>             g_prefs;
 std::map<uint32_t, uint32_t>             g_worn;
 uint32_t                                 g_displayFlags, g_guildStatus, g_rosterSelected;
@@ -31,11 +34,18 @@ std::map<FrameId, std::wstring>          g_texts;
 std::map<uint32_t, uint32_t>             g_titleTiers;
 uint32_t g_gold, g_storageGold, g_storagePanes, g_chapterMask, g_storageFeature;
 std::map<int32_t, FrameId> g_pages;
+std::map<int32_t, std::wstring> g_pageCaptions;
 std::map<int32_t, bool>    g_pageDisabled;
 int32_t                    g_pageSelected;
+uint32_t                   g_elementFlags[41], g_elementCells[41];
 void Reset() {
+  for (uint32_t e = 0; e < 41; ++e) {
+    g_elementFlags[e] = 0;
+    g_elementCells[e] = e;
+  }
   g_gold = g_storageGold = g_storagePanes = g_chapterMask = g_storageFeature = 0;
   g_pages.clear();
+  g_pageCaptions.clear();
   g_pageDisabled.clear();
   g_pageSelected = -1;
   g_texts.clear();
@@ -52,6 +62,7 @@ void Reset() {
   g_requests.clear();
   g_logs.clear();
   g_images.clear();
+  g_dragImages = 0;
 }
 }  // namespace InvDoubles
 
@@ -85,9 +96,14 @@ uint32_t ItemCliGetQuantity(uint32_t item) { return Find(item) ? Find(item)->qua
 uint32_t ItemCliGetFormula(uint32_t item) { return Find(item) ? Find(item)->formula : 1498; }
 uint32_t ItemCliGetEquipSetMask(uint32_t) { return 0; }
 uint32_t ItemCliGetComponentKind(uint32_t item) { return Find(item) ? Find(item)->componentKind : 46; }
-uint32_t ItemCliGetDyeColor(uint32_t, uint32_t* out) {
-  *out = 0;
-  return 0;
+uint32_t ItemCliGetDyeColor(uint32_t item, uint32_t* out) {
+  *out = Find(item) ? Find(item)->dyeColor : 0;
+  return *out ? 1 : 14;
+}
+bool ConstItemColorIsIdentity(uint32_t packed, uint32_t) { return packed == 0; }
+void ConstItemColorGetShift(uint32_t packed, uint32_t, unsigned, ConstColorShift* shift) {
+  Req("tint %u", packed);
+  *shift = {0.1f, 1, 0.5f, 1, 1};
 }
 uint32_t ItemCliGetToolKind(uint32_t item) { return Find(item) ? Find(item)->toolKind : 10; }
 uint32_t ItemCliGetTypeEquipSlot(uint32_t type) { return type == 5 ? 0 : 9; }
@@ -149,6 +165,10 @@ int UiCtlPanelProc(const FrameMsgHdr* hdr, void* data, void* result) { return Fr
 
 int GmCtlItemImageProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
+    case FRAME_MSG_CREATE:  // only drag frames get a parameter here
+      if (data && static_cast<const FrameCreateRecord*>(data)->createParam)
+        ++g_dragImages;
+      break;
     case 73:
       g_images[hdr->frameId].style = (uint32_t)(uintptr_t)data;
       break;
@@ -199,7 +219,13 @@ int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result) {
 }
 int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int GmGoldProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
-int UiCtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
+int UiCtlBtnProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == CTL_BTN_MSG_CLICK) {
+    FrameNotify(hdr->frameId, CTL_BTN_NOTIFY_CLICK, 0, nullptr);
+    return 1;
+  }
+  return Plain(hdr, data, result);
+}
 int UiCtlTipProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
 int UiCtlMsgDlgProc(const FrameMsgHdr* hdr, void* data, void* result) { return Plain(hdr, data, result); }
@@ -261,7 +287,28 @@ int UiCtlViewProc(const FrameMsgHdr* hdr, void* data, void* result) {
 uint32_t ItemCliGetGold() { return g_gold; }
 uint32_t ItemCliGetStorageGold() { return g_storageGold; }
 uint32_t ItemCliGetStorageBagCount() { return g_storagePanes; }
-uint32_t ItemCliGetElement(uint32_t) { return 41; }
+uint32_t ItemCliGetElement(uint32_t item) { return Find(item) ? Find(item)->element : 41; }
+const wchar_t* ItemCliGetElementName(uint32_t element) { return TextEncode(67000 + element); }
+// A key's name "K<key>" ("none" for a code of no key), coded as the text
+// double decodes it.
+const wchar_t* ConstKeyGetInfoChecked(uint32_t key) {
+  static wchar_t coded[16];
+  wchar_t        plain[16];
+  if (key >= CONST_KEY_TERM)
+    std::swprintf(plain, 16, L"none");
+  else
+    std::swprintf(plain, 16, L"K%u", key);
+  uint32_t i = 0;
+  for (; plain[i]; ++i)
+    coded[i] = (wchar_t)(plain[i] + 0x100);
+  coded[i] = 0;
+  return coded;
+}
+const ConstItemElement* ConstItemGetElement(uint32_t element) {
+  static ConstItemElement row;
+  row = {67000 + element, g_elementFlags[element], g_elementCells[element]};
+  return &row;
+}
 void     ItemCliTransferGold(uint32_t gold, uint32_t storage) { Req("122 gold %u storage %u", gold, storage); }
 uint32_t MissionCliGetChapterMask() { return g_chapterMask; }
 uint32_t AccountCliGetFeatureCount(uint32_t feature) { return feature == 100 ? g_storageFeature : 0; }
@@ -274,9 +321,11 @@ int      UiCtlPageProc(const FrameMsgHdr* hdr, void* data, void* result) {
     g_pageSelected = (int32_t)(intptr_t)data;
   return FrameCallNextProc(hdr, data, result);
 }
-FrameId CtlPageAddPage(FrameId pages, const wchar_t*, uint32_t style, int32_t code, FrameProc proc, uintptr_t param) {
+FrameId CtlPageAddPage(FrameId pages, const wchar_t* caption, uint32_t style, int32_t code, FrameProc proc,
+                       uintptr_t param) {
   const FrameId page = proc ? FrameCreate(pages, style, 100 + code, proc, param, nullptr) : 0;
   g_pages[code] = page;
+  g_pageCaptions[code] = caption ? caption : L"";
   return page;
 }
 FrameId CtlPageGetPageFrame(FrameId pages, int32_t code) { return FrameGetChild(pages, 100 + code); }

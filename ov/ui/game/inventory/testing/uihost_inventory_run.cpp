@@ -10,7 +10,11 @@
 // whose salvage offer opens the salvage window; Salvage with the first
 // component chosen; the stack of 40 moved with Shift (the split dialog, OK);
 // the stored helm dropped on the helm slot (an equip asked of the game
-// view); the dye held over bag button 1 (its bag opens) and dropped into it.
+// view); the dye held over bag button 1 (its bag opens) and dropped into it;
+// the storage again, a stack of a crafting element dropped on its material
+// storage page's tab, that page shown; the dye's use action (a drag with
+// its tinted cursor) dropped on an empty cell; the party's hero chosen in
+// the roster.
 // The log gets:
 //   inventory open N               the bag the window shows
 //   inventory confirm C            whether the trash asked first
@@ -18,9 +22,13 @@
 //   inventory split S              whether Shift on a stack asked how many
 //   inventory hover open N         the bag open after the drag held over button 1
 //   inventory equip ITEM AGENT     an equip the windows asked of the game view
+//   inventory material cells N     the material storage page's cells
+//   inventory hero AGENT           the character the roster shows after choosing the hero
 // Pictures: "inventory-bag" (the window with its open bag and the
 // player's equipment), "inventory-storage" (the storage window),
-// "inventory-salvage" (the salvage window).
+// "inventory-salvage" (the salvage window), "inventory-materials" (the
+// storage's material storage page), "inventory-hero" (the equipment panel
+// showing the hero).
 #include <windows.h>
 
 #include <cstring>
@@ -32,6 +40,7 @@
 #include "engine/gr/gr.h"
 #include "ov/char/charcli.h"
 #include "ov/item/itemcli.h"
+#include "ov/ui/game/gmposseroster.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -39,11 +48,12 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 300, PLAYER = 100, KIT_POSITION = 1, TARGET_POSITION = 3 };
+enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, HERO = 111, KIT_POSITION = 1, TARGET_POSITION = 3, MATERIALS_PAGE = 14,
+                 MATERIAL_POSITION = 6 };
 enum : int32_t { TRASH = 5, TRASH_OK = 5, STORAGE_DEPOSIT = 2, STORAGE_DIALOG = 4, DIALOG_MAX = 2, DIALOG_OK = 3 };
 
 unsigned s_inGameAt, s_openAt;
-bool     s_bagPictured, s_storagePictured, s_salvagePictured;
+bool     s_bagPictured, s_storagePictured, s_salvagePictured, s_materialsPictured, s_heroPictured;
 
 // Holds the case's step until `ready` (the same step comes again next tick).
 bool Hold(bool ready) {
@@ -67,6 +77,13 @@ FrameId StoragePane(int32_t page) {
   FrameId pages = FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0;
   return pages ? CtlPageGetPageFrame(pages, page) : 0;
 }
+FrameId Pages() { return FrameIsValid(s_storage) ? FrameGetChild(s_storage, 0) : 0; }
+void    SelectPage(int32_t page) {
+  if (FrameId pages = Pages())
+    FrameSendMessage(pages, CTL_PAGE_MSG_SELECT, (void*)(uintptr_t)page, nullptr);
+}
+// The page control's tab of the material storage page.
+FrameId MaterialsTab() { return Pages() ? FrameGetChild(Pages(), ~(int32_t)MATERIALS_PAGE) : 0; }
 FrameId Equipment() { return FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_EQUIPMENT) : 0; }
 FrameId BagButton(int32_t n) {
   FrameId bar = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_BAGS) : 0;
@@ -284,7 +301,17 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       LogMsg(1, "uihost: inventory split %d", Split() ? 1 : 0);
       Click(FrameGetChild(Split(), 3));
       break;
-    // The stored helm dropped on the equipment panel's helm slot: an equip.
+    // The stored helm dropped on the equipment panel's helm slot: an equip
+    // (the storage moved beside the inventory window first: its tabs take
+    // drops too).
+    case 51: {
+      MathRect inv, storage;
+      FrameGetRect(&inv, s_window);
+      FrameGetRect(&storage, s_storage);
+      FrameSetRectOrigin(s_storage, FramePoint{inv.x1 + 4, storage.y0},
+                         FramePoint{storage.x1 - storage.x0, storage.y1 - storage.y0});
+      break;
+    }
     case 52: case 53: case 54: case 55: DragStep(t - 52, Cell(StoragePane(0), 4), FrameGetChild(Equipment(), 7)); break;
     case 57: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
     // The dye held over bag button 1 opens that bag; it goes into its cell 5.
@@ -298,7 +325,78 @@ UiHostCaseStep UiHostInventoryCase(const char* name, unsigned tick) {
       break;
     }
     case 68: DragStep(3, 0, Cell(Pane(1), 5)); break;
-    case 71:
+    // The storage again with its material storage page: the stack of
+    // element 5 (the first pane's position 6) dropped on that page's tab.
+    case 70: {
+      static const uint32_t record[3] = {0, 1, 0};
+      s_storage = GmViewOpenDialog(View(), DLG_INV_ACCOUNT, true, (uintptr_t)record);
+      break;
+    }
+    case 71: SelectPage(0); break;
+    case 73: case 74: case 75: case 76: DragStep(t - 73, Cell(StoragePane(0), MATERIAL_POSITION), MaterialsTab()); break;
+    case 78: SelectPage(MATERIALS_PAGE); break;
+    case 80: {
+      uint32_t cells = 0;
+      for (int32_t code = 1; code <= (int32_t)INV_ELEMENTS; ++code)
+        cells += FrameGetChild(StoragePane(MATERIALS_PAGE), code) ? 1 : 0;
+      LogMsg(1, "uihost: inventory material cells %u", cells);
+      UiHostWhenArtReady([] {
+        Picture("inventory-materials", s_storage);
+        s_materialsPictured = true;
+      });
+      break;
+    }
+    case 82:
+      Hold(s_materialsPictured);
+      break;
+    case 83: GmViewOpenDialog(View(), DLG_INV_ACCOUNT, false, 0); break;
+    // The dye's use action: a drag with its tinted cursor, dropped on an
+    // empty cell (refused: nothing happens).
+    case 85: {
+      POINT p;
+      if (Point(Cell(Pane(1), 5), &p)) {
+        UiHostMouse(0, p);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      }
+      break;
+    }
+    case 87: {
+      POINT p;
+      if (Point(Cell(Pane(1), 7), &p))
+        UiHostMouse(0, p);
+      break;
+    }
+    case 88: {
+      POINT p;
+      if (Point(Cell(Pane(1), 7), &p)) {
+        UiHostMouse(MOUSEEVENTF_LEFTDOWN, p);
+        UiHostMouse(MOUSEEVENTF_LEFTUP, p);
+      }
+      break;
+    }
+    // The party's hero chosen in the roster: the equipment panel shows it.
+    case 90:
+      if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
+        FrameSendMessage(roster, POSSE_MSG_SELECT, (void*)(uintptr_t)HERO, nullptr);
+      break;
+    case 92: {
+      uint32_t shown = 0;
+      if (FrameId roster = FrameIsValid(s_window) ? FrameGetChild(s_window, INV_WND_CHILD_ROSTER) : 0)
+        FrameSendMessage(roster, POSSE_MSG_GET_SELECTED, nullptr, &shown);
+      LogMsg(1, "uihost: inventory hero %u", shown);
+      UiHostWhenArtReady([] {
+        Picture("inventory-hero", Equipment());
+        s_heroPictured = true;
+      });
+      break;
+    }
+    case 94:
+      Hold(s_heroPictured);
+      break;
+    case 95:
       UiHostPointerRestore();
       LogMsg(1, "uihost: inventory case done");
       return UIHOST_CASE_DONE;
