@@ -2,7 +2,10 @@
 // "gmgold" case, testing/uihost_gmgold_run.cpp): gold displays, the gold
 // entry, the item split dialog and the gold amount dialog over the login
 // screen, an outgoing trade window in its edit state and an NPC window with
-// three answers (the last a closing button).
+// three answers (the last a closing button). In the realm's outpost
+// (the "gmgold-realm" case): the gold amount dialog typed into, Max, OK and
+// closed by a shrinking purse; a stack of 5 dragged onto a trade cart and
+// split to 2; storage gold dropped on the player's and a hero's doll.
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -23,6 +26,31 @@ TEST_F(UiHostGmGold, DisplaysEntryAndDialogs) {
   ExpectPicture("gmgold-trade", 3.0, 0.02, s_log);
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmgold npc button ")) << s_log;
   ExpectPicture("gmgold-npc", 3.0, 0.02, s_log);
+}
+
+class UiHostGmGoldRealm : public UiHostInWorldRealmLog {};
+
+TEST_F(UiHostGmGoldRealm, AmountCartAndDolls) {
+  ASSERT_EQ(0, Run("gmgold-realm", L"-windowed", 180000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: gmgold-realm nothing to point at")) << s_log;
+  // 75 typed with the keyboard; Max is the purse; OK hands it to the owner
+  // and closes the dialog.
+  EXPECT_EQ((std::vector<std::string>{"75"}), Lines(s_log, "uihost: gmgold-realm typed ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1250"}), Lines(s_log, "uihost: gmgold-realm max ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1250"}), Lines(s_log, "uihost: gmgold-realm ok ")) << s_log;
+  // Closed by OK; the second open until the realm took the purse.
+  EXPECT_EQ((std::vector<std::string>{"0", "1", "0"}), Lines(s_log, "uihost: gmgold-realm open ")) << s_log;
+  const std::string realm = RealmLog();
+  EXPECT_EQ(1u, Count(realm, "Realm: pay 1250 gold: paid")) << realm;
+  // The stack of 5 asked how many; 2 went into the cart.
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmgold-realm split ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"5 2"}), Lines(s_log, "uihost: gmgold-realm cart added ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"5 2"}), Lines(s_log, "uihost: gmgold-realm slot ")) << s_log;
+  // Storage gold: the player's doll takes it (5), the hero's refuses (0).
+  EXPECT_EQ((std::vector<std::string>{"5", "0"}), Lines(s_log, "uihost: gmgold-realm drop ")) << s_log;
+  ExpectPicture("gmgold-cart", 3.0, 0.02, s_log);
+  ExpectPicture("gmgold-doll", 3.0, 0.02, s_log);
 }
 
 }  // namespace
