@@ -163,6 +163,7 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
       LogMsg(1, "Realm: no place for a walk of (%.1f, %.1f) across the yard", dx, dy);
     }
   } else if (text == "trade") {
+    RealmTradeIntroducePartner(conn);
     RealmTradeStart(conn);
   } else if (text.rfind("pay ", 0) == 0) {
     // "pay N": the character's purse shrinks by N gold.

@@ -34,6 +34,24 @@
 //   gmgold-realm drop A           a storage-gold drag's answer (player, hero)
 // Pictures: "gmgold-cart" (the cart with the potions), "gmgold-doll" (the
 // two dolls and the storage's gold).
+//
+// The realm's trade ("gmgold-trade-realm"): in the outpost, "!trade" makes
+// the realm's player 2 ask for a trade and the game view opens the trade
+// window as a prompt; with the system's mouse and keyboard: View, the dye
+// (item 6) dragged from the backpack onto the player's cart, 100 typed into
+// the player's gold box, Modify (the offer submitted); the partner offers
+// 75 gold and item 900, flagged to ask first: Accept opens the
+// confirmation box, whose Yes accepts and the partner completes the trade.
+// Then the game view opens the friends window on the account's friends.
+// The log gets:
+//   gmgold-trade trading N        0 while prompting, 1 once viewed
+//   gmgold-trade offer I C G      the player's cart's first item, count, gold
+//   gmgold-trade partner G I      the partner's gold and first item
+//   gmgold-trade confirm N        whether the confirmation box opened
+//   gmgold-trade open N           whether the trade window is still open
+//   gmgold-trade friends N        whether the friends window opened
+// Pictures: "gmgold-trade-prompt", "gmgold-trade-edit" (the trade window),
+// "gmgold-trade-confirm" (its confirmation box), "gmgold-friends".
 #include <windows.h>
 
 #include <cstring>
@@ -52,6 +70,7 @@
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/gmagentdoll.h"
 #include "ov/ui/game/gmgold.h"
+#include "ov/ui/game/gmtrade.h"
 #include "ov/ui/game/gmtradecart.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
@@ -408,11 +427,154 @@ UiHostCaseStep RealmCase(const char* name, unsigned tick) {
   return UIHOST_CASE_GOES_ON;
 }
 
+// ---- the realm's trade and the friends window
+
+enum : int32_t { DYE_CELL = 1, CONFIRM_YES = 6 };
+
+bool    s_promptPictured, s_editPictured, s_confirmPictured, s_friendsPictured;
+FrameId s_friends;
+
+FrameId Trade() { return View() ? GmViewGetDialog(View(), DLG_TRADE) : 0; }
+FrameId TradeChild(int32_t code) { return Trade() ? FrameGetChild(Trade(), code) : 0; }
+FrameId PlayerCartSlot() {
+  const FrameId cart = TradeChild(TRADE_CHILD_CART_PLAYER);
+  const FrameId list = cart ? FrameGetChild(cart, TRADE_CART_CHILD_SLOTS) : 0;
+  FrameId       slot = 0;
+  if (list)
+    FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)0, &slot);
+  return slot;
+}
+
+void TradePicture(const char* name, bool* done) {
+  if (Trade())
+    PictureOf(name, Trade(), done);
+  else
+    *done = true;
+}
+
+UiHostCaseStep TradeCase(const char* name, unsigned tick) {
+  bool                 inPlay;
+  const UiHostCaseStep start = UiHostPlayCaseStart(name, "gmgold-trade-realm", tick, REALM_TICKS_MAX,
+                                                   L"UiHostGmTradeRealm", L"Bram", &inPlay);
+  if (!inPlay)
+    return start;
+  if (!s_inGameAt) {
+    if (View() && ItemCliGetInventoryAgent() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) &&
+        ItemCliValidate(POTIONS)) {
+      s_inGameAt = tick;
+      UiHostPointerKeep();
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
+  static unsigned held;
+  if (UiHostArtWaitPending()) {
+    ++held;
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_inGameAt - held;
+  uint32_t       trading = 0;
+  switch (t) {
+    case 2: CommCliSendChat(L"!trade", 0); break;
+    case 5:
+      if (Trade())
+        FrameSendMessage(Trade(), TRADE_MSG_IS_TRADING, &trading, nullptr);
+      LogMsg(1, "uihost: gmgold-trade trading %u", trading);
+      UiHostWhenArtReady([] { TradePicture("gmgold-trade-prompt", &s_promptPictured); });
+      break;
+    case 6: Click(TradeChild(TRADE_CHILD_VIEW)); break;
+    case 8:
+      if (Trade())
+        FrameSendMessage(Trade(), TRADE_MSG_IS_TRADING, &trading, nullptr);
+      LogMsg(1, "uihost: gmgold-trade trading %u", trading);
+      s_inventory = GmViewOpenDialog(View(), DLG_INVENTORY, true, 0);
+      if (s_inventory) {
+        FrameSendMessage(s_inventory, INV_WND_MSG_OPEN, (void*)0, nullptr);
+        // Clear of the trade window's cart, at the screen's right edge.
+        MathRect   r;
+        FramePoint screen = {0, 0};
+        FrameGetRect(&r, s_inventory);
+        FrameGetScreenSize(&screen);
+        FrameSetRectOrigin(s_inventory, FramePoint{screen.x - (r.x1 - r.x0) - 10, r.y0},
+                           FramePoint{r.x1 - r.x0, r.y1 - r.y0});
+        FrameLayoutPass();
+      }
+      UiHostLogRect("gmgold-trade window", Trade());
+      UiHostLogRect("gmgold-trade inventory", s_inventory);
+      break;
+    case 10: case 11: case 12: case 13: DragStep(t - 10, BackpackCell(DYE_CELL), PlayerCartSlot()); break;
+    case 14: GmViewOpenDialog(View(), DLG_INVENTORY, false, 0); break;
+    case 15: {
+      const FrameId gold = TradeChild(TRADE_CHILD_GOLD_PLAYER);
+      Click(gold ? FrameGetChild(gold, ENTRY_GOLD_BOX) : 0);
+      break;
+    }
+    case 16: Retype(L"100"); break;
+    case 18: {
+      uint32_t item = 0, count = 0, gold = 0;
+      if (PlayerCartSlot()) {
+        FrameSendMessage(PlayerCartSlot(), GM_ITEM_IMAGE_MSG_GET_ITEM, nullptr, &item);
+        FrameSendMessage(PlayerCartSlot(), GM_ITEM_IMAGE_MSG_GET_COUNT, nullptr, &count);
+      }
+      if (const FrameId entry = TradeChild(TRADE_CHILD_GOLD_PLAYER))
+        FrameSendMessage(entry, GOLD_EDIT_MSG_GET_VALUE, nullptr, &gold);
+      LogMsg(1, "uihost: gmgold-trade offer %u %u %u", item, count, gold);
+      break;
+    }
+    case 19: UiHostWhenArtReady([] { TradePicture("gmgold-trade-edit", &s_editPictured); }); break;
+    case 20: Click(TradeChild(TRADE_CHILD_MODIFY)); break;
+    case 23: {
+      uint32_t         gold = 0, count = 0;
+      const TradeItem* items = nullptr;
+      TradeCliGetPartnerOffer(&gold, &count, &items);
+      LogMsg(1, "uihost: gmgold-trade partner %u %u", gold, items && count ? items[0].itemId : 0u);
+      Click(TradeChild(TRADE_CHILD_ACCEPT));
+      break;
+    }
+    case 25:
+      LogMsg(1, "uihost: gmgold-trade confirm %d", TradeChild(TRADE_CHILD_CONFIRM) ? 1 : 0);
+      UiHostLogRect("gmgold-trade box", TradeChild(TRADE_CHILD_CONFIRM));
+      UiHostWhenArtReady([] {
+        if (const FrameId box = TradeChild(TRADE_CHILD_CONFIRM))
+          PictureOf("gmgold-trade-confirm", box, &s_confirmPictured);
+        else
+          s_confirmPictured = true;
+      });
+      break;
+    case 26: {
+      const FrameId box = TradeChild(TRADE_CHILD_CONFIRM);
+      Click(box ? FrameGetChild(box, CONFIRM_YES) : 0);
+      break;
+    }
+    case 29:
+      LogMsg(1, "uihost: gmgold-trade open %d", Trade() ? 1 : 0);
+      s_friends = GmViewOpenDialog(View(), DLG_FRIENDS, true, 0);
+      // The floating window has no place of its own here: one in the middle.
+      if (s_friends) {
+        FrameSetRectOrigin(s_friends, FramePoint{400, 150}, FramePoint{320, 420});
+        FrameLayoutPass();
+      }
+      break;
+    case 31:
+      LogMsg(1, "uihost: gmgold-trade friends %d", FrameIsValid(s_friends) ? 1 : 0);
+      if (FrameIsValid(s_friends))
+        UiHostWhenArtReady([] { PictureOf("gmgold-friends", s_friends, &s_friendsPictured); });
+      break;
+    case 33:
+      UiHostPointerRestore();
+      LogMsg(1, "uihost: gmgold-trade done");
+      return UIHOST_CASE_DONE;
+    default: break;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 }  // namespace
 
 UiHostCaseStep UiHostGmGoldCase(const char* name, unsigned tick) {
   if (!strcmp(name, "gmgold-realm"))
     return RealmCase(name, tick);
+  if (!strcmp(name, "gmgold-trade-realm"))
+    return TradeCase(name, tick);
   if (strcmp(name, "gmgold"))
     return UIHOST_CASE_NOT_MINE;
   if (s_done)
