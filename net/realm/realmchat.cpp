@@ -169,6 +169,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     // "pay N": the character's purse shrinks by N gold.
     const uint32_t gold = (uint32_t)strtoul(text.c_str() + 4, nullptr, 10);
     LogMsg(1, "Realm: pay %u gold: %s", gold, RealmItemPay(conn, gold) ? "paid" : "refused");
+  } else if (text == "npc") {
+    RealmCharRunNpcPage(conn);
   } else if (text == "skirmish") {
     RealmCharRunSkirmish(conn);
   } else if (text == "feats") {

@@ -8,7 +8,8 @@
 // split to 2; storage gold dropped on the player's and a hero's doll. The
 // realm's trade ("gmgold-trade-realm"): a trade with the realm's partner
 // from the prompt to its completion, with the confirmation box for the
-// partner's flagged item, then the friends window on the account's friends.
+// partner's flagged item, then the friends window on the account's friends
+// and the realm's NPC page answered.
 #include "net/realm/realmguild.h"
 #include "net/realm/realmtrade.h"
 #include "ov/ui/testing/uihost_fixture.h"
@@ -91,6 +92,13 @@ TEST_F(UiHostGmTradeRealm, TradeToItsEndAndFriends) {
   ExpectPicture("gmgold-trade-edit", 3.0, 0.02, s_log);
   ExpectPicture("gmgold-trade-confirm", 3.0, 0.02, s_log);
   ExpectPicture("gmgold-friends", 3.0, 0.02, s_log);
+  // The NPC's page with its answers and closing button; the first answer
+  // reaches the realm as character message 57 with its id.
+  EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: gmgold-trade npc ")) << s_log;
+  const std::string realm = RealmLog();
+  EXPECT_EQ(1u, Count(realm, "Realm: unlock request 57: 0x00000101")) << realm;
+  EXPECT_EQ(0u, Count(realm, "Realm: unlock request 57: 0x00000102")) << realm;
+  ExpectPicture("gmgold-npc-realm", 3.0, 0.02, s_log);
 }
 
 }  // namespace

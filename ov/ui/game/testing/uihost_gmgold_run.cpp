@@ -42,7 +42,8 @@
 // the player's gold box, Modify (the offer submitted); the partner offers
 // 75 gold and item 900, flagged to ask first: Accept opens the
 // confirmation box, whose Yes accepts and the partner completes the trade.
-// Then the game view opens the friends window on the account's friends.
+// Then the game view opens the friends window on the account's friends,
+// and "!npc" brings the realm's NPC page, whose first answer is clicked.
 // The log gets:
 //   gmgold-trade trading N        0 while prompting, 1 once viewed
 //   gmgold-trade offer I C G      the player's cart's first item, count, gold
@@ -50,8 +51,10 @@
 //   gmgold-trade confirm N        whether the confirmation box opened
 //   gmgold-trade open N           whether the trade window is still open
 //   gmgold-trade friends N        whether the friends window opened
+//   gmgold-trade npc N B          whether the NPC window opened, with its button
 // Pictures: "gmgold-trade-prompt", "gmgold-trade-edit" (the trade window),
-// "gmgold-trade-confirm" (its confirmation box), "gmgold-friends".
+// "gmgold-trade-confirm" (its confirmation box), "gmgold-friends",
+// "gmgold-npc-realm".
 #include <windows.h>
 
 #include <cstring>
@@ -434,6 +437,17 @@ enum : int32_t { DYE_CELL = 1, CONFIRM_YES = 6 };
 bool    s_promptPictured, s_editPictured, s_confirmPictured, s_friendsPictured;
 FrameId s_friends;
 
+bool s_npcPictured;
+// The first answer on the NPC window's page.
+FrameId NpcAnswer() {
+  const FrameId npc  = View() ? GmViewGetDialog(View(), DLG_NPC_INTERACT) : 0;
+  const FrameId view = npc ? FrameGetChild(npc, NPC_CHILD_VIEW) : 0;
+  FrameId       page = 0;
+  if (view)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  return page ? FrameGetChild(page, NPC_PAGE_CHILD_ANSWER) : 0;
+}
+
 FrameId Trade() { return View() ? GmViewGetDialog(View(), DLG_TRADE) : 0; }
 FrameId TradeChild(int32_t code) { return Trade() ? FrameGetChild(Trade(), code) : 0; }
 FrameId PlayerCartSlot() {
@@ -559,7 +573,24 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
       if (FrameIsValid(s_friends))
         UiHostWhenArtReady([] { PictureOf("gmgold-friends", s_friends, &s_friendsPictured); });
       break;
+    // The NPC's page from the realm ("!npc"), its first answer clicked.
     case 33:
+      if (FrameIsValid(s_friends))
+        GmViewOpenDialog(View(), DLG_FRIENDS, false, 0);
+      CommCliSendChat(L"!npc", 0);
+      break;
+    case 36: {
+      const FrameId npc = View() ? GmViewGetDialog(View(), DLG_NPC_INTERACT) : 0;
+      LogMsg(1, "uihost: gmgold-trade npc %d %d", npc ? 1 : 0, npc && FrameGetChild(npc, NPC_CHILD_BUTTON) ? 1 : 0);
+      if (npc)
+        UiHostWhenArtReady([] {
+          if (const FrameId open = GmViewGetDialog(View(), DLG_NPC_INTERACT))
+            PictureOf("gmgold-npc-realm", open, &s_npcPictured);
+        });
+      break;
+    }
+    case 37: Click(NpcAnswer()); break;
+    case 39:
       UiHostPointerRestore();
       LogMsg(1, "uihost: gmgold-trade done");
       return UIHOST_CASE_DONE;
