@@ -357,12 +357,16 @@ TEST_F(GmTradeCartTest, ADraggedItemsCursor) {
   };
   const FramePoint from = middle(Slot(0)), other = middle(Slot(1)), out = middle(taker);
 
-  // Over the other slot (which takes no cart items): the normal cursor with
-  // the overlay; over the taker: the drop cursor.
-  MoveTo(from.x, from.y);
-  PressAt(from.x, from.y);
-  MoveTo(from.x + 5, from.y);
-  MoveTo(other.x, other.y);
+  // Pressed on the first slot and dragged over the other slot (which takes
+  // no cart items): the normal cursor with the overlay.
+  auto dragOut = [&] {
+    MoveTo(from.x, from.y);
+    PressAt(from.x, from.y);
+    MoveTo(from.x + 5, from.y);
+    MoveTo(other.x, other.y);
+  };
+  // Over the taker: the drop cursor.
+  dragOut();
   EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{normal, refused}));
   MoveTo(out.x, out.y);
   EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{drop, 0u}));
@@ -376,10 +380,7 @@ TEST_F(GmTradeCartTest, ADraggedItemsCursor) {
   EXPECT_EQ(g_heard, (HeardList{{REMOVED, 1, 1}}));
 
   // Released over nothing that takes it: the item stays, the cursor goes.
-  MoveTo(from.x, from.y);
-  PressAt(from.x, from.y);
-  MoveTo(from.x + 5, from.y);
-  MoveTo(other.x, other.y);
+  dragOut();
   EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{normal, refused}));
   ReleaseAt(other.x, other.y);
   EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{0u, 0u}));

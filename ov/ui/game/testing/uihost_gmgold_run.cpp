@@ -326,32 +326,44 @@ void MakeDolls() {
   FrameLayoutPass();
 }
 
-UiHostCaseStep RealmCase(const char* name, unsigned tick) {
-  bool                 inPlay;
-  const UiHostCaseStep start = UiHostPlayCaseStart(name, "gmgold-realm", tick, REALM_TICKS_MAX,
-                                                   L"UiHostGmGoldRealm", L"Bram", &inPlay);
+// The realm cases' start: the login and Play, then the outpost entered
+// (the inventory, the player's agent and the potions known). True with the
+// case's own step `*t`, counted from then and standing still while a
+// picture is pending; false while waiting, *step being what to return.
+bool RealmStep(const char* name, const char* mine, const wchar_t* watch, unsigned tick, unsigned* t,
+               UiHostCaseStep* step) {
+  static unsigned held;
+  bool            inPlay;
+  *step = UiHostPlayCaseStart(name, mine, tick, REALM_TICKS_MAX, watch, L"Bram", &inPlay);
   if (!inPlay)
-    return start;
+    return false;
   if (!s_inGameAt) {
-    if (View() && ItemCliGetInventoryAgent() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) &&
-        ItemCliValidate(POTIONS)) {
-      s_inGameAt = tick;
-      UiHostPointerKeep();
+    if (!View() || !ItemCliGetInventoryAgent() || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) ||
+        !ItemCliValidate(POTIONS))
+      return false;
+    s_inGameAt = tick;
+    UiHostPointerKeep();
+  }
+  if (UiHostArtWaitPending()) {
+    ++held;
+    return false;
+  }
+  *t = tick - s_inGameAt - held;
+  return true;
+}
+
+UiHostCaseStep RealmCase(const char* name, unsigned tick) {
+  unsigned       t;
+  UiHostCaseStep step;
+  if (!RealmStep(name, "gmgold-realm", L"UiHostGmGoldRealm", tick, &t, &step))
+    return step;
+  switch (t) {
+    case 0:
       CharCliAddHero(HERO);
       s_owner = FrameCreate(FrameGetChild(0, 0), 0, CODE_OWNER, OwnerProc, 0, L"UiHostGmGoldRealm");
       FrameSetRectOrigin(s_owner, FramePoint{kOwnerX, kOwnerY}, FramePoint{kOwnerW, kOwnerH});
       PlaceIn(FrameCreate(s_owner, 0, OWNER_BACK, UiCtlPanelProc, 0, nullptr), 0, 0, kOwnerW, kOwnerH);
-    }
-    return UIHOST_CASE_GOES_ON;
-  }
-  // Steps wait while a picture is pending.
-  static unsigned held;
-  if (UiHostArtWaitPending()) {
-    ++held;
-    return UIHOST_CASE_GOES_ON;
-  }
-  const unsigned t = tick - s_inGameAt - held;
-  switch (t) {
+      break;
     // Typed into the gold box, then Max and OK.
     case 2: OpenDialog(); break;
     case 3: Click(Entry() ? FrameGetChild(Entry(), ENTRY_GOLD_BOX) : 0); break;
@@ -467,26 +479,11 @@ void TradePicture(const char* name, bool* done) {
 }
 
 UiHostCaseStep TradeCase(const char* name, unsigned tick) {
-  bool                 inPlay;
-  const UiHostCaseStep start = UiHostPlayCaseStart(name, "gmgold-trade-realm", tick, REALM_TICKS_MAX,
-                                                   L"UiHostGmTradeRealm", L"Bram", &inPlay);
-  if (!inPlay)
-    return start;
-  if (!s_inGameAt) {
-    if (View() && ItemCliGetInventoryAgent() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) &&
-        ItemCliValidate(POTIONS)) {
-      s_inGameAt = tick;
-      UiHostPointerKeep();
-    }
-    return UIHOST_CASE_GOES_ON;
-  }
-  static unsigned held;
-  if (UiHostArtWaitPending()) {
-    ++held;
-    return UIHOST_CASE_GOES_ON;
-  }
-  const unsigned t = tick - s_inGameAt - held;
-  uint32_t       trading = 0;
+  unsigned       t;
+  UiHostCaseStep step;
+  if (!RealmStep(name, "gmgold-trade-realm", L"UiHostGmTradeRealm", tick, &t, &step))
+    return step;
+  uint32_t trading = 0;
   switch (t) {
     case 2: CommCliSendChat(L"!trade", 0); break;
     case 5:
