@@ -55,6 +55,7 @@ TEST_F(UiHostGmGoldRealm, AmountCartAndDolls) {
   EXPECT_EQ((std::vector<std::string>{"5 2"}), Lines(s_log, "uihost: gmgold-realm slot ")) << s_log;
   // Storage gold: the player's doll takes it (5), the hero's refuses (0).
   EXPECT_EQ((std::vector<std::string>{"5", "0"}), Lines(s_log, "uihost: gmgold-realm drop ")) << s_log;
+  ExpectPicture("gmgold-amount", 3.0, 0.02, s_log);
   ExpectPicture("gmgold-cart", 3.0, 0.02, s_log);
   ExpectPicture("gmgold-doll", 3.0, 0.02, s_log);
 }

@@ -32,8 +32,9 @@
 //   gmgold-realm cart added I C   the cart's notification of the player's item
 //   gmgold-realm slot I C         what the first slot shows
 //   gmgold-realm drop A           a storage-gold drag's answer (player, hero)
-// Pictures: "gmgold-cart" (the cart with the potions), "gmgold-doll" (the
-// two dolls and the storage's gold).
+// Pictures: "gmgold-amount" (the second dialog, its Max showing the
+// purse), "gmgold-cart" (the cart with the potions), "gmgold-doll" (the two
+// dolls and the storage's gold).
 //
 // The realm's trade ("gmgold-trade-realm"): in the outpost, "!trade" makes
 // the realm's player 2 ask for a trade and the game view opens the trade
@@ -185,7 +186,6 @@ constexpr float kOwnerX = 560, kOwnerY = 120, kOwnerW = 440, kOwnerH = 300;
 
 FrameId  s_owner, s_inventory;
 unsigned s_inGameAt;
-bool     s_cartPictured, s_dollPictured;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -301,11 +301,10 @@ void LogValue(const char* what) {
   LogMsg(1, "uihost: gmgold-realm %s %u", what, value);
 }
 
-void PictureOf(const char* name, FrameId frame, bool* done) {
+void PictureOf(const char* name, FrameId frame) {
   MathRect r;
   FrameGetRect(&r, frame);
   UiHostPicture(name, &r, 1);
-  *done = true;
 }
 
 void MakeDolls() {
@@ -383,6 +382,10 @@ UiHostCaseStep RealmCase(const char* name, unsigned tick) {
       OpenDialog();
       if (Entry())
         FrameSendMessage(Entry(), GOLD_EDIT_MSG_SET_MINIMUM, (void*)(uintptr_t)1, nullptr);
+      UiHostWhenArtReady([] {
+        if (Child(OWNER_DIALOG))
+          PictureOf("gmgold-amount", Child(OWNER_DIALOG));
+      });
       break;
     case 10:
       LogMsg(1, "uihost: gmgold-realm open %d", Child(OWNER_DIALOG) ? 1 : 0);
@@ -417,7 +420,7 @@ UiHostCaseStep RealmCase(const char* name, unsigned tick) {
       }
       LogMsg(1, "uihost: gmgold-realm slot %u %u", item, count);
       GmViewOpenDialog(View(), DLG_INVENTORY, false, 0);
-      UiHostWhenArtReady([] { PictureOf("gmgold-cart", Child(OWNER_CART), &s_cartPictured); });
+      UiHostWhenArtReady([] { PictureOf("gmgold-cart", Child(OWNER_CART)); });
       break;
     }
     // Storage gold onto the player's doll, then onto the hero's.
@@ -426,7 +429,7 @@ UiHostCaseStep RealmCase(const char* name, unsigned tick) {
         FrameDestroy(cart);
       MakeDolls();
       break;
-    case 31: UiHostWhenArtReady([] { PictureOf("gmgold-doll", s_owner, &s_dollPictured); }); break;
+    case 31: UiHostWhenArtReady([] { PictureOf("gmgold-doll", s_owner); }); break;
     case 33: case 34: case 35: case 36:
       DragStep(t - 33, Child(OWNER_STORAGE) ? FrameGetChild(Child(OWNER_STORAGE), 0) : 0, Child(OWNER_PLAYER_DOLL));
       break;
@@ -446,10 +449,8 @@ UiHostCaseStep RealmCase(const char* name, unsigned tick) {
 
 enum : int32_t { DYE_CELL = 1, CONFIRM_YES = 6 };
 
-bool    s_promptPictured, s_editPictured, s_confirmPictured, s_friendsPictured;
 FrameId s_friends;
 
-bool s_npcPictured;
 // The first answer on the NPC window's page.
 FrameId NpcAnswer() {
   const FrameId npc  = View() ? GmViewGetDialog(View(), DLG_NPC_INTERACT) : 0;
@@ -471,11 +472,9 @@ FrameId PlayerCartSlot() {
   return slot;
 }
 
-void TradePicture(const char* name, bool* done) {
+void TradePicture(const char* name) {
   if (Trade())
-    PictureOf(name, Trade(), done);
-  else
-    *done = true;
+    PictureOf(name, Trade());
 }
 
 UiHostCaseStep TradeCase(const char* name, unsigned tick) {
@@ -490,7 +489,7 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
       if (Trade())
         FrameSendMessage(Trade(), TRADE_MSG_IS_TRADING, &trading, nullptr);
       LogMsg(1, "uihost: gmgold-trade trading %u", trading);
-      UiHostWhenArtReady([] { TradePicture("gmgold-trade-prompt", &s_promptPictured); });
+      UiHostWhenArtReady([] { TradePicture("gmgold-trade-prompt"); });
       break;
     case 6: Click(TradeChild(TRADE_CHILD_VIEW)); break;
     case 8:
@@ -531,7 +530,7 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
       LogMsg(1, "uihost: gmgold-trade offer %u %u %u", item, count, gold);
       break;
     }
-    case 19: UiHostWhenArtReady([] { TradePicture("gmgold-trade-edit", &s_editPictured); }); break;
+    case 19: UiHostWhenArtReady([] { TradePicture("gmgold-trade-edit"); }); break;
     case 20: Click(TradeChild(TRADE_CHILD_MODIFY)); break;
     case 23: {
       uint32_t         gold = 0, count = 0;
@@ -546,9 +545,7 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
       UiHostLogRect("gmgold-trade box", TradeChild(TRADE_CHILD_CONFIRM));
       UiHostWhenArtReady([] {
         if (const FrameId box = TradeChild(TRADE_CHILD_CONFIRM))
-          PictureOf("gmgold-trade-confirm", box, &s_confirmPictured);
-        else
-          s_confirmPictured = true;
+          PictureOf("gmgold-trade-confirm", box);
       });
       break;
     case 26: {
@@ -568,7 +565,7 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
     case 31:
       LogMsg(1, "uihost: gmgold-trade friends %d", FrameIsValid(s_friends) ? 1 : 0);
       if (FrameIsValid(s_friends))
-        UiHostWhenArtReady([] { PictureOf("gmgold-friends", s_friends, &s_friendsPictured); });
+        UiHostWhenArtReady([] { PictureOf("gmgold-friends", s_friends); });
       break;
     // The NPC's page from the realm ("!npc"), its first answer clicked.
     case 33:
@@ -582,7 +579,7 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
       if (npc)
         UiHostWhenArtReady([] {
           if (const FrameId open = GmViewGetDialog(View(), DLG_NPC_INTERACT))
-            PictureOf("gmgold-npc-realm", open, &s_npcPictured);
+            PictureOf("gmgold-npc-realm", open);
         });
       break;
     }
