@@ -39,9 +39,11 @@ void RealmTradeOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 1: GameMsg(1).U(2).Send(conn); break;       // cancelled
     case 3:
       GameMsg(1).U(0).Send(conn);
-      GameMsg(3).U(75).Send(conn);
+      // The partner's item first, then its submission with the gold: the
+      // client shows the offer when it is submitted.
       RealmItemSendOffered(conn, 900);
       GameMsg(4).U(900).U(1).Send(conn);
+      GameMsg(3).U(75).Send(conn);
       GameMsg(6).Send(conn);
       break;
     case 7:

@@ -83,6 +83,7 @@ TEST_F(UiHostGmTradeRealm, TradeToItsEndAndFriends) {
   // The dye dragged into the cart and 100 typed as the offer's gold.
   EXPECT_EQ((std::vector<std::string>{"6 1 100"}), Lines(s_log, "uihost: gmgold-trade offer ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"75 900"}), Lines(s_log, "uihost: gmgold-trade partner ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"900"}), Lines(s_log, "uihost: gmgold-trade shown ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: gmgold-trade confirm ")) << s_log;
   // Accepted after the box; the partner completed it and the window closed.
   EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: gmgold-trade open ")) << s_log;

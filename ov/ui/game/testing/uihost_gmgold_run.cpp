@@ -49,6 +49,7 @@
 //   gmgold-trade trading N        0 while prompting, 1 once viewed
 //   gmgold-trade offer I C G      the player's cart's first item, count, gold
 //   gmgold-trade partner G I      the partner's gold and first item
+//   gmgold-trade shown I          the item the partner's cart shows first
 //   gmgold-trade confirm N        whether the confirmation box opened
 //   gmgold-trade open N           whether the trade window is still open
 //   gmgold-trade friends N        whether the friends window opened
@@ -537,6 +538,17 @@ UiHostCaseStep TradeCase(const char* name, unsigned tick) {
       const TradeItem* items = nullptr;
       TradeCliGetPartnerOffer(&gold, &count, &items);
       LogMsg(1, "uihost: gmgold-trade partner %u %u", gold, items && count ? items[0].itemId : 0u);
+      {
+        const FrameId cart = TradeChild(TRADE_CHILD_CART_PARTNER);
+        const FrameId list = cart ? FrameGetChild(cart, TRADE_CART_CHILD_SLOTS) : 0;
+        FrameId       slot = 0;
+        uint32_t      shown = 0;
+        if (list)
+          FrameSendMessage(list, CTL_FRAMELIST_MSG_GET_ITEM, (void*)(uintptr_t)0, &slot);
+        if (slot)
+          FrameSendMessage(slot, GM_ITEM_IMAGE_MSG_GET_ITEM, nullptr, &shown);
+        LogMsg(1, "uihost: gmgold-trade shown %u", shown);
+      }
       Click(TradeChild(TRADE_CHILD_ACCEPT));
       break;
     }
