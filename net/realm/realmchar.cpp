@@ -446,6 +446,18 @@ void RealmCharRunFight(RealmConn* conn) {
   s.raiseAt                     = Clock::now() + std::chrono::milliseconds(kFightRaiseMs);
 }
 
+void RealmCharRunNpcPage(RealmConn* conn) {
+  // The walking NPC's page (127, 128) and its answers (125 {type, text, id,
+  // extra}): two to choose, a closing button.
+  const uint32_t npc = 101;
+  GameMsg(127).Units(RealmChatCoded("Welcome to the outpost, traveller.")).Send(conn);
+  GameMsg(128).U(npc).Send(conn);
+  GameMsg(125).U(1).Units(RealmChatCoded("Tell me about this place.")).U(0x101).U(0).Send(conn);
+  GameMsg(125).U(4).Units(RealmChatCoded("I seek work.")).U(0x102).U(0).Send(conn);
+  GameMsg(125).U(12).Units(RealmChatCoded("Farewell")).U(128).U(0).Send(conn);
+  LogMsg(1, "Realm: the page of NPC %u sent", npc);
+}
+
 void RealmCharRunSkirmish(RealmConn* conn) {
   const uint32_t player = 100, npc = 101, playerId = 1;
   LogMsg(1, "Realm: skirmish of agents %u and %u", player, npc);

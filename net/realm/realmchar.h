@@ -27,6 +27,10 @@ void RealmCharConnGone(RealmConn* conn);
 // (127, 128), hints (121, one of the client's own range, 122), a point sound
 // (167) and, last, the NPC's text (164).
 void RealmCharRunSkirmish(RealmConn* conn);
+// "!npc": the walking NPC's dialogue page (127, 128) with two answers
+// (ids 0x101, 0x102) and a closing button (125); an answer chosen comes
+// back as the unlock request 57 with its id.
+void RealmCharRunNpcPage(RealmConn* conn);
 // The fight of the outpost's NPC (101) with the player's agent (100): the
 // player's health maximum (158 kind 42), three attacks of the NPC (159 kind
 // 4) each with its damage (158 kind 10, 162 kind 16), the last one killing:

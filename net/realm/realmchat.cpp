@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmtrade.h"
 #include "net/realm/realmhud.h"
+#include "net/realm/realmitem.h"
 #include "net/realm/realmpath.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/realmvendor.h"
@@ -161,7 +163,14 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
       LogMsg(1, "Realm: no place for a walk of (%.1f, %.1f) across the yard", dx, dy);
     }
   } else if (text == "trade") {
+    RealmTradeIntroducePartner(conn);
     RealmTradeStart(conn);
+  } else if (text.rfind("pay ", 0) == 0) {
+    // "pay N": the character's purse shrinks by N gold.
+    const uint32_t gold = (uint32_t)strtoul(text.c_str() + 4, nullptr, 10);
+    LogMsg(1, "Realm: pay %u gold: %s", gold, RealmItemPay(conn, gold) ? "paid" : "refused");
+  } else if (text == "npc") {
+    RealmCharRunNpcPage(conn);
   } else if (text == "skirmish") {
     RealmCharRunSkirmish(conn);
   } else if (text == "feats") {

@@ -368,6 +368,17 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
   return true;
 }
 
+void RealmItemSendOffered(RealmConn* conn, uint32_t id) {
+  // A sword asking for a confirmation before a trade accepts it.
+  static const Item kOffered = {1, 2, 0x40000000, 100, 1, 37285, {}};
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_inventories.count(conn))
+      return;
+  }
+  SendItem(conn, kOffered, id, 1);
+}
+
 bool RealmItemPay(RealmConn* conn, uint32_t gold) {
   std::lock_guard<std::mutex> lock(s_mutex);
   auto                        found = s_inventories.find(conn);

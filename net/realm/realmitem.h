@@ -31,6 +31,9 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
 // Gold paid by the player (334), false (nothing sent) when it has too
 // little; gold given to the player (319).
 bool RealmItemPay(RealmConn* conn, uint32_t gold);
+// The record of an item another player offers (flagged 0x40000000: a trade
+// asks before accepting it), sent while the connection has an inventory.
+void RealmItemSendOffered(RealmConn* conn, uint32_t id);
 void RealmItemAddGold(RealmConn* conn, uint32_t gold);
 // The crafter's (realmvendor.cpp): two craftable items of formula 2 (scale
 // 1) into `craftable`, and material stacks of elements 38 (4) and 1 (20 and

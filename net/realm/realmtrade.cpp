@@ -6,6 +6,7 @@
 
 #include "base/rtl/log.h"
 #include "net/realm/realmgamemsg.h"
+#include "net/realm/realmitem.h"
 
 namespace {
 std::mutex            s_mutex;
@@ -15,6 +16,11 @@ std::vector<uint32_t> s_seen;
 void RealmTradeStart(RealmConn* conn) {
   LogMsg(1, "Realm: player %u asks for a trade", REALM_TRADE_PARTNER);
   GameMsg(0).U(REALM_TRADE_PARTNER).Send(conn);
+}
+
+void RealmTradeIntroducePartner(RealmConn* conn) {
+  // The partner's player record: its agent and name.
+  GameMsg(88).U(REALM_TRADE_PARTNER).U(REALM_TRADE_PARTNER_AGENT).U(0).U(20).U(0).U(0).Text("Realm Trader").Send(conn);
 }
 
 void RealmTradeOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
@@ -33,8 +39,11 @@ void RealmTradeOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     case 1: GameMsg(1).U(2).Send(conn); break;       // cancelled
     case 3:
       GameMsg(1).U(0).Send(conn);
-      GameMsg(3).U(75).Send(conn);
+      // The partner's item first, then its submission with the gold: the
+      // client shows the offer when it is submitted.
+      RealmItemSendOffered(conn, 900);
       GameMsg(4).U(900).U(1).Send(conn);
+      GameMsg(3).U(75).Send(conn);
       GameMsg(6).Send(conn);
       break;
     case 7:

@@ -1,6 +1,7 @@
 // The trade cart's frame: the summary line, the row of slots and the item
 // split dialog, applying the slot rules of gmtradecartrules.cpp.
 #include "base/rtl/array.h"
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/controls/ctltextml.h"
@@ -31,6 +32,11 @@ enum : uint32_t {
   DRAG_ACCEPT         = 3,
   ITEM_DATA_NO_TRADE  = 0x100,
   TINT_LAYER          = 9,  // the top content layer
+
+  // A dragged item's cursor: the drop cursor over a target that takes it,
+  // else the normal cursor with the refusal overlay.
+  ART_CURSOR_DROP    = 0x01002472,
+  ART_CURSOR_REFUSED = 0x010160DB,
 };
 constexpr float kSlotWidth = 52, kSlotHeight = 64;
 constexpr float kDragWidth = 39, kDragHeight = 48;
@@ -304,6 +310,18 @@ void BeginDrag(SlotState* s, uint32_t button) {
   FrameDragBegin(s->frame, button, 0, TRADE_CART_DRAG_ITEM, &item, sizeof(item));
 }
 
+void DragFeedback(const SlotState* s, const FrameDragMsg* d) {
+  wchar_t name[3];
+  if (d->result) {
+    FileIdToName(ART_CURSOR_DROP, name);
+    FrameSetCursorArt(s->frame, name, FrameHotSpot{0, 0});
+    return;
+  }
+  FrameClearCursor(s->frame);
+  FileIdToName(ART_CURSOR_REFUSED, name);
+  FrameSetCursorOverlay(s->frame, name);
+}
+
 // The answer to an inventory item dragged over the slot: 0 refused.
 uint32_t DragAnswer(const SlotState* s, const FrameDragMsg* d) {
   if (d->userValue != DRAG_INVENTORY_ITEM && d->userValue != DRAG_BAG_ITEM)
@@ -380,12 +398,18 @@ int GmTradeCartSlotProc(const FrameMsgHdr* hdr, void* data, void* result) {
       FrameDragDestroy();
       if (!s)
         return 1;
+      FrameClearCursor(s->frame);
       s->state &= ~(uint32_t)(SLOT_PRESSED | SLOT_DRAGGING);
       SetDisplay(s, 0, SLOT_DISPLAY_AWAY);
       if (d && d->result == TRADE_CART_DROP_TAKEN)
         FrameNotify(s->frame, SLOT_TAKE, 0, nullptr);
       return 1;
     }
+    case FRAME_MSG_DRAG_FEEDBACK:
+      if (const SlotState* s = SlotOf(hdr))
+        if (data && (s->state & SLOT_DRAGGING))
+          DragFeedback(s, static_cast<const FrameDragMsg*>(data));
+      return 1;
     case FRAME_MSG_DRAG_OVER: {
       SlotState*          s = SlotOf(hdr);
       const FrameDragMsg* d = static_cast<const FrameDragMsg*>(data);

@@ -3,15 +3,17 @@
 // player's drops (refusals, a stack asking for a count), removals with the
 // slots moving down and the summary renamed, a frozen cart, the trade
 // window's messages, items leaving the inventory, drags out and double
-// clicks; and the faults: a partner's stack taken whole, a split answered
+// clicks, the dragged item's cursor; and the faults: a partner's stack taken whole, a split answered
 // after the cart was disabled, counts beyond a stack.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/rtl/array.h"
+#include "base/rtl/exe/file.h"
 #include "engine/controls/ctltextml.h"
 #include "engine/frame/frameint.h"
+#include "engine/frame/testing/doubles.h"
 #include "engine/text/text.h"
 #include "ov/item/itemcli.h"
 #include "ov/ui/controls/uictltest.h"
@@ -297,6 +299,94 @@ TEST_F(GmTradeCartTest, RemovalsMoveTheFollowingDown) {
   FrameBroadcastMessage(UI_MSG_ITEM_CHANGED, other, nullptr);  // redrawn only
   EXPECT_EQ(Shown(), (Items{{5, 1}}));
   EXPECT_EQ(g_heard, (HeardList{{REMOVED, 2, 1}, {REMOVED, 1, 1}, {ADDED, 5, 1}, {REMOVED, 3, 1}, {REMOVED, 4, 1}}));
+}
+
+// A target outside the cart that takes the cart's items (answer 5).
+int TakerProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_DRAG_OVER) {
+    const FrameDragMsg* d = static_cast<const FrameDragMsg*>(data);
+    if (d->result)
+      *reinterpret_cast<uint32_t*>(d->result) = d->userValue == TRADE_CART_DRAG_ITEM ? (uint32_t)TRADE_CART_DROP_TAKEN : 0u;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+// What a frame's cursor shows: the image last copied whole into it and an
+// image last blended over that (0: none), as texture serials; {0, 0}
+// without a cursor of its own.
+std::pair<unsigned, unsigned> CursorOf(FrameId frame) {
+  const IFrame::CursorArt* art = FrameGetRecord(frame)->cursor;
+  if (!art)
+    return {0, 0};
+  const GrDouble::TextureInfo& t = GrDouble::Texture(art->texture);
+  std::pair<unsigned, unsigned> shown = {t.copyOf, 0};
+  for (const GrDouble::BlitInfo& b : t.blits)
+    shown = b.flags ? std::pair<unsigned, unsigned>{shown.first, b.source} : std::pair<unsigned, unsigned>{b.source, 0};
+  return shown;
+}
+
+TEST_F(GmTradeCartTest, ADraggedItemsCursor) {
+  // The serials of the drop cursor's art, the refusal overlay's and the
+  // normal cursor, as a frame of the test's own takes them.
+  const FrameId probe = FrameCreate(window, 0, 9, WindowProc, 0, nullptr);
+  auto          serial = [&](uint32_t art) {
+    wchar_t name[3];
+    FileIdToName(art, name);
+    FrameClearCursor(probe);
+    FrameSetCursorArt(probe, name, FrameHotSpot{0, 0});
+    return CursorOf(probe).first;
+  };
+  const unsigned drop = serial(0x01002472), refused = serial(0x010160DB);
+  FrameClearCursor(probe);
+  FrameSetCursor(probe, FRAME_CURSOR_ARROW);
+  const unsigned normal = CursorOf(probe).first;
+  ASSERT_TRUE(drop && refused && normal);
+
+  Drop(0, 1);
+  Drop(0, 2);
+  g_heard.clear();
+  const FrameId taker = FrameCreate(window, 0, 8, TakerProc, 0, nullptr);
+  FrameSetMouseFlags(taker, FRAME_MOUSE_DROP, 0);
+  FrameSetRectOrigin(taker, FramePoint{500, 300}, FramePoint{100, 100});
+  FrameLayoutPass();
+  auto middle = [](FrameId f) {
+    MathRect r;
+    FrameGetRect(&r, f);
+    return FramePoint{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+  };
+  const FramePoint from = middle(Slot(0)), other = middle(Slot(1)), out = middle(taker);
+
+  // Pressed on the first slot and dragged over the other slot (which takes
+  // no cart items): the normal cursor with the overlay.
+  auto dragOut = [&] {
+    MoveTo(from.x, from.y);
+    PressAt(from.x, from.y);
+    MoveTo(from.x + 5, from.y);
+    MoveTo(other.x, other.y);
+  };
+  // Over the taker: the drop cursor.
+  dragOut();
+  EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{normal, refused}));
+  MoveTo(out.x, out.y);
+  EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{drop, 0u}));
+  MoveTo(other.x, other.y);
+  EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{normal, refused}));
+  // Released over the taker: the item leaves, the slot's cursor goes.
+  MoveTo(out.x, out.y);
+  ReleaseAt(out.x, out.y);
+  EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{0u, 0u}));
+  EXPECT_EQ(Shown(), (Items{{2, 1}}));
+  EXPECT_EQ(g_heard, (HeardList{{REMOVED, 1, 1}}));
+
+  // Released over nothing that takes it: the item stays, the cursor goes.
+  dragOut();
+  EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{normal, refused}));
+  ReleaseAt(other.x, other.y);
+  EXPECT_EQ(CursorOf(Slot(0)), (std::pair<unsigned, unsigned>{0u, 0u}));
+  EXPECT_EQ(Shown(), (Items{{2, 1}}));
+  // A slot that never dragged sets no cursor.
+  EXPECT_EQ(CursorOf(Slot(1)), (std::pair<unsigned, unsigned>{0u, 0u}));
 }
 
 TEST_F(GmTradeCartTest, TheTradeWindowsMessages) {
