@@ -47,6 +47,10 @@
 
 void IFrameBroadcast(uint32_t msgId, void* data, void* result);
 
+// The frame under the mouse as a test names it (no mouse here).
+FrameId g_mouseOver;
+FrameId FrameGetMouseOver() { return g_mouseOver; }
+
 using gmskbar_doubles::HotKey;
 using gmskbar_doubles::S;
 using gmskbar_doubles::Str;
@@ -416,6 +420,43 @@ TEST_F(GmTipSkillTest, HeroHintsNameTheKeyOrUnbound) {
   expected = TextConcat(expected.c_str(), 7);
   expected = TextConcatF(expected.c_str(), 56680, TEXT_PARAM_SEG1, TextEncode(90040), 0);
   EXPECT_EQ(Coded(FrameGetChild(bound, 11)), expected);
+}
+
+// Shown before its texts decode (their strings still to come), the tip is
+// measured small; once they decode and take more room it is shown again (on
+// the next step) for the frame under the mouse, measured anew. With no frame
+// under the mouse that has a tip, it stays as it is.
+TEST_F(GmTipSkillTest, ShownAgainOnceItsTextsDecode) {
+  FrameId owner = FrameCreate(m_root, 0, 60, nullptr, 0, nullptr);
+  FrameSetRectOrigin(owner, FramePoint{100, 100}, FramePoint{50, 50});
+  FrameLayoutPass();
+  const TipSkillMsgCreate c = {31, 0, TIP_SKILL_POWER_SHORT, 0, 0};
+  FrameSetTip(owner, 0, GmTipSkillProc, &c, sizeof(c));
+  auto shown = [] {
+    FrameLayoutPass();
+    return FrameGetChild(0, FRAME_CODE_TOOLTIP);
+  };
+  for (bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    g_mouseOver = over ? owner : 0;
+    FrameSetActiveTip(owner);
+    const FrameId before = shown();
+    ASSERT_TRUE(before);
+    MathRect small = {0, 0, 0, 0};
+    FrameGetRect(&small, before);
+    ASSERT_GT(TextDouble::Pending(), 0u);
+    TextDouble::CompleteAll();
+    FramePoint need = {0, 0};
+    FrameMeasureUnbounded(&need, before);
+    EXPECT_GT(need.y, small.y1 - small.y0);
+    IFrame::TimerPass(0);
+    const FrameId after = shown();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after != before, over);
+    FrameSetActiveTip(0);
+    TextDouble::CompleteAll();
+  }
+  g_mouseOver = 0;
 }
 
 TEST_F(GmTipSkillTest, ConcisePreferenceRebuilds) {
