@@ -7,6 +7,7 @@
 // on the player makes its icon in the effects bar, which flies in. In the
 // outpost, a click with the announce key held announces the bar (33).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "net/realm/realm.h"
@@ -35,6 +36,11 @@ TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
   EXPECT_EQ("1", Field("gmskbar tip ")) << s_log;
   ExpectPicture("gmskbar-0", 3.0, 0.02, s_log);
   ExpectPicture("gmskbar-1", 3.0, 0.02, s_log);
+  // The tip at the size its decoded texts take.
+  float w = 0, h = 0, mw = 0, mh = 0;
+  ASSERT_EQ(4, sscanf(Field("gmskbar tooltip size ").c_str(), "%f %f measures %f %f", &w, &h, &mw, &mh)) << s_log;
+  EXPECT_EQ(w, mw) << s_log;
+  EXPECT_EQ(h, mh) << s_log;
   // An effect on the player makes its icon in the effects bar.
   EXPECT_EQ("1", Field("gmskbar effect icon ")) << s_log;
   // Its fly-in: the floater over the hidden image, then the image.

@@ -7,14 +7,17 @@
 // the system's mouse, a click on slot 0 uses its skill and the realm's
 // recharge reaches the hot key (the slot under the pointer, "gmskbar-1";
 // the recharge clock is not built yet and draws nothing); the slot has its
-// tool tip; an effect on the player makes its icon in the effects bar,
-// which flies in.
+// tool tip, at the size its texts take once the files asked for are in (it
+// is shown again as they decode); an effect on the player makes its icon in the
+// effects bar, which flies in.
 // "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
 // control key (the announce key) held. The log gets:
 //   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
 //   gmskbar hotkey 0 skill S     the slot's skill
 //   gmskbar recharge MS          hot key 0's recharge after the click
 //   gmskbar tip T                whether slot 0 has a tip
+//   gmskbar tooltip X0 Y0 X1 Y1  the tip's rectangle
+//   gmskbar tooltip size W H measures MW MH   its size and what it measures
 //   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
 //   gmskbar fly-in W floater F image I   the icon's floater and image as
 //                                the effect arrives and 1.5 s later
@@ -44,8 +47,8 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
 
-unsigned s_playAt, s_barAt;
-bool     s_announce;
+unsigned s_playAt, s_barAt, s_flyAt;
+bool     s_announce, s_tipMeasured;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -71,6 +74,30 @@ void LogFlyIn(const char* when) {
   FrameId image = icon ? FrameGetChild(icon, 0) : 0;
   LogMsg(1, "uihost: gmskbar fly-in %s floater %d image %d", when, icon && FrameGetChild(icon, 1) ? 1 : 0,
          image && FrameIsShown(image) ? 1 : 0);
+}
+
+void BarPicture() {
+  if (const FrameId bar = Bar()) {
+    const MathRect r = RootRect(bar, 20, 14, 20, 10);
+    UiHostPicture("gmskbar-0", &r, 1);
+  }
+}
+
+// The slot's tool tip: its size and the size it measures.
+void TipSize() {
+  s_tipMeasured = true;
+  const FrameId tip = FrameGetChild(0, FRAME_CODE_TOOLTIP);
+  if (!tip) {
+    LogMsg(1, "uihost: gmskbar tip shown 0");
+    return;
+  }
+  MathRect   r = {0, 0, 0, 0};
+  FramePoint need = {0, 0};
+  FrameGetRect(&r, tip);
+  FrameMeasureUnbounded(&need, tip);
+  UiHostLogRect("gmskbar tooltip", tip);
+  LogMsg(1, "uihost: gmskbar tooltip size %g %g measures %g %g", (double)(r.x1 - r.x0), (double)(r.y1 - r.y0),
+         (double)need.x, (double)need.y);
 }
 
 bool BarReady() {
@@ -168,9 +195,14 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: gmskbar map %u styles %x", MissionCliGetMap(), FrameTestStyles(Bar(), 0xFFFFFFFF));
     return UIHOST_CASE_GOES_ON;
   }
-  const unsigned t = tick - s_barAt;
   if (s_announce)
-    return AnnounceSteps(t);
+    return AnnounceSteps(tick - s_barAt);
+  // The steps wait while the bar's picture waits for its art.
+  if (UiHostArtWaitPending()) {
+    ++s_barAt;
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_barAt;
   FrameId        bar = Bar();
   FrameId        slot = bar ? FrameGetChild(bar, 0) : 0;
   if (!slot) {
@@ -179,8 +211,8 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
   }
   const POINT centre = UiHostScreenPoint(slot, 0.5f, 0.5f);
   if (t == 4) {
-    const MathRect r = RootRect(bar, 20, 14, 20, 10);
-    UiHostPicture("gmskbar-0", &r, 1);
+    // Once the skill's icon is in.
+    UiHostWhenArtReady(BarPicture);
   } else if (t == 6) {
     UiHostPointerKeep();
     UiHostMouse(0, centre);
@@ -199,17 +231,20 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     UiHostPicture("gmskbar-1", &r, 1);
   } else if (t == 12) {
     LogMsg(1, "uihost: gmskbar tip %d", FrameHasTip(slot) ? 1 : 0);
-  } else if (t == 13) {
+    // The tip once its strings are in (it is shown again as they decode).
+    UiHostWhenArtReady(TipSize);
+  } else if (s_tipMeasured && !s_flyAt) {
     UiHostPointerRestore();
     UiHostLogRect("gmskbar effects", Effects());
     // An effect of 30 s on the player as the server reports it: its icon
-    // comes into the effects bar.
+    // comes into the effects bar and flies in.
+    s_flyAt = tick;
     const float seconds = 30.0f;
     uint32_t    bits;
     memcpy(&bits, &seconds, sizeof(bits));
     CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
     LogFlyIn("start");
-  } else if (t == 16) {
+  } else if (s_flyAt && tick == s_flyAt + 3) {
     LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
     LogFlyIn("end");
     LogMsg(1, "uihost: gmskbar case done");
