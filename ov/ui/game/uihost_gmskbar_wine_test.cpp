@@ -22,7 +22,8 @@ class UiHostGmSkBar : public UiHostInWorld {
  protected:
   const char* World() const override { return Explorable() ? "explorable" : "outpost"; }
   static bool Explorable() {
-    return strcmp(testing::UnitTest::GetInstance()->current_test_info()->name(), "AClickWithTheAnnounceKeyAnnounces");
+    const char* name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return strcmp(name, "AClickWithTheAnnounceKeyAnnounces") && strcmp(name, "SlotsDraggedOntoASlotAndOffTheBar");
   }
 };
 
@@ -56,6 +57,20 @@ TEST_F(UiHostGmSkBar, AClickWithTheAnnounceKeyAnnounces) {
   EXPECT_EQ("1", Field("gmskbar announce key ")) << s_log;
   const std::vector<uint32_t> seen = RealmWorldSeenList();
   EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 33u)) << s_log;
+}
+
+// In an outpost, with the system's mouse in the deck builder's bar: slot 1
+// dragged onto slot 3 swaps them (92), slot 1 dragged off the bar onto the
+// game view clears it (90).
+TEST_F(UiHostGmSkBar, SlotsDraggedOntoASlotAndOffTheBar) {
+  ASSERT_EQ(0, Run("gmskbar-drag", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
+  EXPECT_EQ("8 9", Field("gmskbar hotkeys before ")) << s_log;
+  EXPECT_EQ("9 8", Field("gmskbar hotkeys swapped ")) << s_log;
+  EXPECT_EQ("0 8", Field("gmskbar hotkeys off ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 92u)) << s_log;
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 90u)) << s_log;
 }
 
 }  // namespace

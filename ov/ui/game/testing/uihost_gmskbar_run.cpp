@@ -34,7 +34,9 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charskill.h"
 #include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
 #include "ov/ui/char/charselect.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/game/gmview.h"
@@ -48,7 +50,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
 
 unsigned s_playAt, s_barAt, s_flyAt;
-bool     s_announce, s_tipMeasured;
+bool     s_announce, s_drag, s_outpost, s_tipMeasured;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -108,7 +110,7 @@ bool BarReady() {
   FrameGetRect(&r, bar);
   uint32_t skill = 0, copy = 0;
   CharCliGetHotKeySkill(PLAYER, 0, &skill, &copy);
-  return r.x1 > r.x0 && (skill != 0 || s_announce);
+  return r.x1 > r.x0 && (skill != 0 || s_outpost);
 }
 
 }  // namespace
@@ -150,11 +152,89 @@ UiHostCaseStep AnnounceSteps(unsigned t) {
   return UIHOST_CASE_GOES_ON;
 }
 
+// "gmskbar-drag", in the realm's outpost: the bar set to skills 8 and 9 on
+// hot keys 1 and 3 (91); the deck builder opened as the heads-up bar does
+// (0x1000018D), in its list view; with the system's mouse its bar's slot 1
+// dragged onto slot 3 (92), then slot 1 dragged off the bar onto the game
+// view (90).
+FrameId DeckBar() {
+  FrameId window = View() ? FrameGetChild(View(), 18 + 10) : 0;
+  FrameId panel  = window ? FrameGetChild(window, 5) : 0;
+  return panel ? FrameGetChild(panel, 2) : 0;
+}
+
+void LogHotKeys(const char* when) {
+  uint32_t s1 = 0, s3 = 0, copy = 0;
+  CharCliGetHotKeySkill(PLAYER, 1, &s1, &copy);
+  CharCliGetHotKeySkill(PLAYER, 3, &s3, &copy);
+  LogMsg(1, "uihost: gmskbar hotkeys %s %u %u", when, s1, s3);
+}
+
+uint32_t s_listView;
+
+UiHostCaseStep DragSteps(unsigned t) {
+  const FrameId bar   = DeckBar();
+  const FrameId one   = bar ? FrameGetChild(bar, 1) : 0;
+  const FrameId three = bar ? FrameGetChild(bar, 3) : 0;
+  if (t == 2) {
+    const uint32_t skills[4] = {0, 8, 0, 9};
+    CharCliSkillBarSet(PLAYER, 4, skills);
+    s_listView = PrefGetFlag(12);
+    PrefSetFlag(12, 1);
+  } else if (t == 4) {
+    uint32_t agent = PLAYER;
+    FrameBroadcastMessage(0x1000018D, &agent, nullptr);
+  } else if (t == 5) {
+    // Where the deck builder's own case puts it.
+    if (FrameId window = View() ? FrameGetChild(View(), 18 + 10) : 0)
+      FrameSetRectOrigin(window, FramePoint{60, 60}, FramePoint{460, 560});
+  } else if (t == 7) {
+    UiHostLogRect("gmskbar deck bar", bar);
+    UiHostLogRect("gmskbar deck slot 1", one);
+    UiHostLogRect("gmskbar deck slot 3", three);
+    LogHotKeys("before");
+    if (!one || !three) {
+      LogMsg(1, "uihost: gmskbar case done");
+      return UIHOST_CASE_DONE;
+    }
+    UiHostPointerKeep();
+    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 8) {
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 9) {
+    UiHostMouse(0, UiHostScreenPoint(three, -0.5f, 0.5f));
+  } else if (t == 10) {
+    UiHostMouse(0, UiHostScreenPoint(three, 0.5f, 0.5f));
+  } else if (t == 11) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(three, 0.5f, 0.5f));
+  } else if (t == 14) {
+    LogHotKeys("swapped");
+    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 15) {
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 16) {
+    UiHostMouse(0, UiHostScreenPoint(View(), 0.8f, 0.6f));
+  } else if (t == 17) {
+    UiHostMouse(0, UiHostScreenPoint(View(), 0.82f, 0.62f));
+  } else if (t == 18) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(View(), 0.82f, 0.62f));
+  } else if (t == 21) {
+    LogHotKeys("off");
+    PrefSetFlag(12, s_listView);
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
-  const bool announce = !strcmp(name, "gmskbar-announce");
-  if (strcmp(name, "gmskbar-use") && !announce)
+  const bool announce = !strcmp(name, "gmskbar-announce"), drag = !strcmp(name, "gmskbar-drag");
+  if (strcmp(name, "gmskbar-use") && !announce && !drag)
     return UIHOST_CASE_NOT_MINE;
   s_announce = announce;
+  s_drag = drag;
+  s_outpost = announce || drag;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
   if (tick == 4) {
@@ -173,7 +253,7 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
       // ready, once the player's agent is controlled (the map entered).
       uint32_t held = 0, heldCopy = 0;
       CharCliGetHotKeySkill(PLAYER, 0, &held, &heldCopy);
-      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && (held || s_announce)) {
+      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && (held || s_outpost)) {
         FrameBroadcastMessage(UI_MSG_AGENT_VIEW_READY, nullptr, nullptr);
       }
       if ((tick - s_playAt) % 10 == 9) {
@@ -197,6 +277,8 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
   }
   if (s_announce)
     return AnnounceSteps(tick - s_barAt);
+  if (s_drag)
+    return DragSteps(tick - s_barAt);
   // The steps wait while the bar's picture waits for its art.
   if (UiHostArtWaitPending()) {
     ++s_barAt;
