@@ -5,7 +5,9 @@
 // realm's recharge reaches the hot key; the slot has its tool tip. Pictures
 // of the bar and of the slot under the pointer after the click; an effect
 // on the player makes its icon in the effects bar, which flies in. In the
-// outpost, a click with the announce key held announces the bar (33).
+// outpost, a click with the announce key held announces the bar (33), and
+// in the deck builder's bar slots dragged onto another and off the bar send
+// their swap (92) and clear (90).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,8 @@
 // is shown again as they decode); an effect on the player makes its icon in the
 // effects bar, which flies in.
 // "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
-// control key (the announce key) held. The log gets:
+// control key (the announce key) held. "gmskbar-drag" in the outpost: drags
+// in the deck builder's bar (below). The log gets:
 //   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
 //   gmskbar hotkey 0 skill S     the slot's skill
 //   gmskbar recharge MS          hot key 0's recharge after the click
@@ -23,6 +24,8 @@
 //                                the effect arrives and 1.5 s later
 //   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar announce key K       whether the announce key is held
+//   gmskbar hotkeys W S1 S3      hot keys 1 and 3 before the drags, once
+//                                swapped and once slot 1 is dragged off
 //   gmskbar case done
 #include <windows.h>
 
