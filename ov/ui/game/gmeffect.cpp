@@ -1,7 +1,8 @@
 // The effects and upkeep bars' frames: the bar (icons by sort group in a
 // grid from the screen corner nearest it, dock flags, fly-ins) and its
 // icons: a skill's effect (its instances by level, the duration sweep,
-// dimming and blinking), an upheld effect, morale and the agent counter.
+// dimming and blinking), an upheld effect, morale and the agent counter;
+// each flies in over its hidden content.
 #include <cmath>
 #include <cwchar>
 #include <string>
@@ -46,6 +47,8 @@ enum : uint32_t {
   kTextCounterOwn   = 50499,
   kTextCounterOther = 50498,
   kFloaterStyles    = 0x1080,
+  kFrameSortKey     = 6,  // the frames' own models'
+  kLayerFloaterSkill = 1, kLayerFloaterValue = 2, kLayerFloaterMission = 3,
   kTextLiteral      = 8,  // its literal parameter alone
 };
 enum : int32_t { CHILD_SKILL_IMAGE = 0, CHILD_SKILL_FLOATER = 1, CHILD_FLOATER = 0, CHILD_CONTENT = 1, CHILD_TEXT = 2 };
@@ -141,39 +144,89 @@ void SetTextTip(FrameId icon, const wchar_t* coded) {
 
 // ---- fly-in ----
 
+// An icon that flies in: its frame, its content (children first to last;
+// the first gives the picture: a skill image or an image list), its
+// floater's child code and layer.
+struct IconFlyIn {
+  FrameId icon;
+  int32_t contentFirst, contentLast, floaterCode, layer;
+  bool    skillImage;
+};
+
+// A picture of an image-list control's image: a unit quad over the image's
+// part of its page.
+GmSkillImageIconModel ImageListModel(FrameId content) {
+  CtlImageListImage image = {nullptr, uint32_t(-1)};
+  CtlImageListGetImage(content, &image);
+  GmSkillImageIconModel out = {nullptr, 0, 0, 1, 1};
+  if (!image.imageList)
+    return out;
+  if (image.index != uint32_t(-1)) {
+    FramePoint dims = {0, 0}, pos = {0, 0};
+    if (HGrMaterial material = FrameImageListGetImage(image.imageList, image.index, &dims, &pos)) {
+      const float u0 = pos.x, v0 = pos.y, u1 = pos.x + dims.x, v1 = pos.y + dims.y;
+      // Frame space grows upward, the page's rows downward.
+      const float    vertices[4][5] = {{0, 0, 0, u0, v1}, {1, 0, 0, u1, v1}, {0, 1, 0, u0, v0}, {1, 1, 0, u1, v0}};
+      const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
+      HGrGeoset geoset = GrGeosetCreate(4, GR_FVF_POSITION | GR_FVF_TEXCOORDS(1), vertices, 6, indices, 0);
+      if (geoset) {
+        out.model = GrModelCreateSimple(1, &geoset, &material, nullptr, nullptr);
+        HandleRelease(reinterpret_cast<HandleRec*>(geoset));
+      }
+      HandleRelease(reinterpret_cast<HandleRec*>(material));
+      if (out.model) {
+        GrModelSetSortKey(out.model, kFrameSortKey);
+        GrTransformIdentity(GR_TRANSFORM_WORLD);
+        GrModelSetTransform(out.model, 0);
+      }
+    }
+  }
+  HandleRelease(reinterpret_cast<HandleRec*>(image.imageList));
+  return out;
+}
+
+void ShowContent(const IconFlyIn& fly, bool show) {
+  for (int32_t code = fly.contentFirst; code <= fly.contentLast; ++code)
+    if (FrameId child = FrameGetChild(fly.icon, code))
+      FrameShow(child, show);
+}
+
 // Plays the fly-in of an icon over its content: the content hidden, a
-// floater of the content's image until it reports done.
-void FlyIn(FrameId icon, FrameId content, int32_t floaterCode, int32_t layer) {
-  if (!content || FrameGetChild(icon, floaterCode))
+// floater of the content's picture until it reports done.
+void FlyIn(const IconFlyIn& fly) {
+  const FrameId picture = FrameGetChild(fly.icon, fly.contentFirst);
+  if (!picture || FrameGetChild(fly.icon, fly.floaterCode))
     return;
   GmSkillImageIconModel image = {};
-  FrameSendMessage(content, GM_SKILL_IMAGE_MSG_ICON_MODEL, nullptr, &image);
+  if (fly.skillImage)
+    FrameSendMessage(picture, GM_SKILL_IMAGE_MSG_ICON_MODEL, nullptr, &image);
+  else
+    image = ImageListModel(picture);
   if (!image.model)
     return;
   const GmTrackKey *alpha, *scale;
   const GmTrackPointKey* position;
   uint32_t na, np, ns;
-  GmEffectFlyInTracks(FrameTestStyles(icon, 0x1000) != 0, &alpha, &na, &position, &np, &scale, &ns);
+  GmEffectFlyInTracks(FrameTestStyles(fly.icon, 0x1000) != 0, &alpha, &na, &position, &np, &scale, &ns);
   const GmEffectFloaterCreate c = {image.model, image.x0, image.y0, image.x1, image.y1, 1, 1, alpha, na, position,
                                    np, scale, ns};
-  FrameShow(content, false);
-  if (FrameId floater = FrameCreate(icon, kFloaterStyles, floaterCode, GmEffectFloaterProc,
+  ShowContent(fly, false);
+  if (FrameId floater = FrameCreate(fly.icon, kFloaterStyles, fly.floaterCode, GmEffectFloaterProc,
                                     reinterpret_cast<uintptr_t>(&c), nullptr)) {
-    FrameSetLayer(floater, layer);
+    FrameSetLayer(floater, fly.layer);
     FrameSetRectOrigin(floater, FramePoint{0, 0}, FramePoint{1, 1});
   } else {
-    FrameShow(content, true);
+    ShowContent(fly, true);
   }
   HandleRelease(reinterpret_cast<HandleRec*>(image.model));
 }
 
 // The floater's notice: the content shows again.
-bool FlyInDone(FrameId icon, const FrameNotifyRecord* n, int32_t floaterCode, FrameId content) {
-  if (!n || n->childCode != floaterCode || n->notifyId != GM_FLOATER_NOTIFY_DONE)
+bool FlyInDone(const IconFlyIn& fly, const FrameNotifyRecord* n) {
+  if (!n || n->childCode != fly.floaterCode || n->notifyId != GM_FLOATER_NOTIFY_DONE)
     return false;
-  if (content)
-    FrameShow(content, true);
-  if (FrameId floater = FrameGetChild(icon, floaterCode))
+  ShowContent(fly, true);
+  if (FrameId floater = FrameGetChild(fly.icon, fly.floaterCode))
     FrameDestroy(floater);
   return true;
 }
@@ -191,29 +244,22 @@ void PlaceTip(FrameId icon, uint32_t dockFlags) {
   FrameSetTipParams(icon, first, second, FramePoint{0, 0});
 }
 
-// An icon that flies in: its frame, its content's child code and its floater's.
-struct IconFlyIn {
-  FrameId icon;
-  int32_t contentCode, floaterCode;
-};
-
 // The messages every icon answers alike: the fly-in and its floater's notice
-// (for an icon that flies in; none does without its object), the tip placed
-// by the dock flags and the children arranged. True when the procedure
-// returns 1 at once; false when the next procedure gets the message.
+// (none without the icon's object), the tip placed by the dock flags and
+// the children arranged. True when the procedure returns 1 at once; false
+// when the next procedure gets the message.
 bool IconMessage(const FrameMsgHdr* hdr, void* data, const IconFlyIn* fly,
                  void (*arrange)(FrameId, const FrameArrangeRecord*) = ArrangeIcon) {
   switch (hdr->msgId) {
     case GM_EFFECT_ICON_MSG_FLY_IN:
       if (fly)
-        FlyIn(fly->icon, FrameGetChild(fly->icon, fly->contentCode), fly->floaterCode, 1);
+        FlyIn(*fly);
       return true;
     case GM_EFFECT_ICON_MSG_DOCK:
       PlaceTip(hdr->frameId, uint32_t(reinterpret_cast<uintptr_t>(data)));
       return true;
     case FRAME_MSG_CHILD_NOTIFY:
-      return fly && FlyInDone(fly->icon, static_cast<const FrameNotifyRecord*>(data), fly->floaterCode,
-                              FrameGetChild(fly->icon, fly->contentCode));
+      return fly && FlyInDone(*fly, static_cast<const FrameNotifyRecord*>(data));
     case FRAME_MSG_ARRANGE:
       if (data)
         arrange(hdr->frameId, static_cast<const FrameArrangeRecord*>(data));
@@ -486,15 +532,17 @@ void RefreshMission(MissionIcon* m, bool counters) {
   if (FrameId list = FrameGetChild(m->frame, CHILD_CONTENT))
     if (s_missionList)
       CtlImageListSetImage(list, s_missionList, image);
+  // The fly-in shows the content again when it ends.
+  const bool flying = FrameGetChild(m->frame, CHILD_FLOATER) != 0;
   if (FrameId number = FrameGetChild(m->frame, CHILD_NUMBER)) {
-    FrameShow(number, b != 0);
+    FrameShow(number, b != 0 && !flying);
     if (b)
       CtlTextSetCodedText(number, TextEncodeF(4, TEXT_PARAM_NUM1, a, 0));
   }
   if (FrameId progress = FrameGetChild(m->frame, CHILD_PROGRESS)) {
     // Counters from the server: their sum is kept within 32 bits.
     const uint64_t sum = uint64_t(a) + b;
-    FrameShow(progress, sum != 0);
+    FrameShow(progress, sum != 0 && !flying);
     if (sum) {
       CtlSendValue(progress, CTL_PROGRESS_MSG_SET_MAX, uintptr_t(sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : sum));
       CtlSendValue(progress, CTL_PROGRESS_MSG_SET_CURRENT, a);
@@ -518,11 +566,15 @@ void RefreshMission(MissionIcon* m, bool counters) {
       text = kTextMissionMedals;
     SetTextTip(m->frame, st.counted ? TextEncodeF(text, TEXT_PARAM_NUM1, a, 0) : TextEncode(text));
   }
-  (void)counters;
+  // A count reached with nothing left: the icon flies in again.
+  if (counters && a && !b)
+    FrameSendMessage(m->frame, GM_EFFECT_ICON_MSG_FLY_IN, nullptr, nullptr);
 }
 
 void ArrangeMission(FrameId icon, const FrameArrangeRecord* a) {
   const float w = a->clientWidth, h = a->clientHeight;
+  if (FrameId floater = FrameGetChild(icon, CHILD_FLOATER))
+    FrameSetRectOrigin(floater, FramePoint{0, 0}, FramePoint{w, h});
   if (FrameId image = FrameGetChild(icon, CHILD_CONTENT))
     FrameSetRectOrigin(image, FramePoint{0, 0}, FramePoint{w, h});
   if (FrameId progress = FrameGetChild(icon, CHILD_PROGRESS)) {
@@ -858,7 +910,8 @@ int GmEffectSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
         SkillMouseDown(s, static_cast<const FrameMouseMsg*>(data));
       return 1;
     default: {
-      const IconFlyIn fly = {s ? s->frame : FrameId(0), CHILD_SKILL_IMAGE, CHILD_SKILL_FLOATER};
+      const IconFlyIn fly = {s ? s->frame : FrameId(0), CHILD_SKILL_IMAGE, CHILD_SKILL_IMAGE, CHILD_SKILL_FLOATER,
+                             kLayerFloaterSkill, true};
       if (IconMessage(hdr, data, s ? &fly : nullptr))
         return 1;
       break;
@@ -897,7 +950,8 @@ int GmEffectUpkeepProc(const FrameMsgHdr* hdr, void* data, void* result) {
       }
       return 1;
     default: {
-      const IconFlyIn fly = {u ? u->frame : FrameId(0), CHILD_CONTENT, CHILD_FLOATER};
+      const IconFlyIn fly = {u ? u->frame : FrameId(0), CHILD_CONTENT, CHILD_CONTENT, CHILD_FLOATER,
+                             kLayerFloaterSkill, true};
       if (IconMessage(hdr, data, u ? &fly : nullptr))
         return 1;
       break;
@@ -928,7 +982,7 @@ int ValueProc(const FrameMsgHdr* hdr, void* data, void* result, bool morale) {
       break;
     case FRAME_MSG_CREATE:
       CreateValueIcon(hdr, data, morale);
-      // Shown at once; the bar activates the new icon itself.
+      // Filled at once; the bar activates the new icon (its fly-in).
       if ((v = Obj<ValueIcon>(hdr)) != nullptr) {
         if (morale)
           RefreshMorale(v, false);
@@ -962,11 +1016,13 @@ int ValueProc(const FrameMsgHdr* hdr, void* data, void* result, bool morale) {
       if (v && data && static_cast<const FrameMouseMsg*>(data)->button == 0 && GmChatIsAnnounceKeyHeld())
         CharCliAnnounce(morale ? kAnnounceMorale : kAnnounceCounter, v->agent);
       return 1;
-    default:
-      // Morale and the counter do not fly in.
-      if (IconMessage(hdr, data, nullptr))
+    default: {
+      const IconFlyIn fly = {v ? v->frame : FrameId(0), CHILD_CONTENT, CHILD_TEXT, CHILD_FLOATER,
+                             kLayerFloaterValue, false};
+      if (IconMessage(hdr, data, v ? &fly : nullptr))
         return 1;
       break;
+    }
   }
   return FrameCallNextProc(hdr, data, result);
 }
@@ -1032,11 +1088,17 @@ int GmEffectMissionProc(const FrameMsgHdr* hdr, void* data, void* result) {
       if (m && data && static_cast<const FrameMouseMsg*>(data)->button == 0 && GmChatIsAnnounceKeyHeld())
         CharCliAnnounce(kAnnounceMission, m->agent);
       return 1;
-    default:
-      // The mission icon does not fly in; its own children arranged.
-      if (IconMessage(hdr, data, nullptr, ArrangeMission))
+    default: {
+      // Its own children arranged; after its fly-in the counters again.
+      const IconFlyIn fly = {m ? m->frame : FrameId(0), CHILD_CONTENT, CHILD_NUMBER, CHILD_FLOATER,
+                             kLayerFloaterMission, false};
+      if (IconMessage(hdr, data, m ? &fly : nullptr, ArrangeMission)) {
+        if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY && m)
+          RefreshMission(m, false);
         return 1;
+      }
       break;
+    }
   }
   return FrameCallNextProc(hdr, data, result);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -45,6 +46,10 @@
 #include "ov/ui/game/gmwindows.h"
 
 void IFrameBroadcast(uint32_t msgId, void* data, void* result);
+
+// The frame under the mouse as a test names it (no mouse here).
+FrameId g_mouseOver;
+FrameId FrameGetMouseOver() { return g_mouseOver; }
 
 using gmskbar_doubles::HotKey;
 using gmskbar_doubles::S;
@@ -417,6 +422,43 @@ TEST_F(GmTipSkillTest, HeroHintsNameTheKeyOrUnbound) {
   EXPECT_EQ(Coded(FrameGetChild(bound, 11)), expected);
 }
 
+// Shown before its texts decode (their strings still to come), the tip is
+// measured small; once they decode and take more room it is shown again (on
+// the next step) for the frame under the mouse, measured anew. With no frame
+// under the mouse that has a tip, it stays as it is.
+TEST_F(GmTipSkillTest, ShownAgainOnceItsTextsDecode) {
+  FrameId owner = FrameCreate(m_root, 0, 60, nullptr, 0, nullptr);
+  FrameSetRectOrigin(owner, FramePoint{100, 100}, FramePoint{50, 50});
+  FrameLayoutPass();
+  const TipSkillMsgCreate c = {31, 0, TIP_SKILL_POWER_SHORT, 0, 0};
+  FrameSetTip(owner, 0, GmTipSkillProc, &c, sizeof(c));
+  auto shown = [] {
+    FrameLayoutPass();
+    return FrameGetChild(0, FRAME_CODE_TOOLTIP);
+  };
+  for (bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    g_mouseOver = over ? owner : 0;
+    FrameSetActiveTip(owner);
+    const FrameId before = shown();
+    ASSERT_TRUE(before);
+    MathRect small = {0, 0, 0, 0};
+    FrameGetRect(&small, before);
+    ASSERT_GT(TextDouble::Pending(), 0u);
+    TextDouble::CompleteAll();
+    FramePoint need = {0, 0};
+    FrameMeasureUnbounded(&need, before);
+    EXPECT_GT(need.y, small.y1 - small.y0);
+    IFrame::TimerPass(0);
+    const FrameId after = shown();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after != before, over);
+    FrameSetActiveTip(0);
+    TextDouble::CompleteAll();
+  }
+  g_mouseOver = 0;
+}
+
 TEST_F(GmTipSkillTest, ConcisePreferenceRebuilds) {
   FrameId tip = Tip({10, 0, TIP_SKILL_POWER_SHORT, 0, 0});
   FrameId desc = FrameGetChild(tip, 11);
@@ -526,6 +568,7 @@ TEST_F(GmEffectTest, MissionStatusIcon) {
   S().targets[kAgent] = {{40, 1, 1, 9, 0, 0}, {GM_EFFECT_MISSION_SKILL, 1, 2, 9, 0, 0}};
   FrameId bar = MakeBar(0x1000, kAgent);
   EXPECT_EQ(Codes(bar), (std::vector<int32_t>{1, 4 + 40}));
+  Elapse(0.5f);  // its fly-in ends
   FrameId icon = FrameGetChild(bar, 1);
   CtlImageListImage image = {};
   CtlImageListGetImage(FrameGetChild(icon, 1), &image);
@@ -552,6 +595,99 @@ TEST_F(GmEffectTest, MissionStatusIcon) {
   IFrameBroadcast(CHAR_UI_VALUES251, counters, nullptr);
   CtlImageListGetImage(FrameGetChild(icon, 1), &image);
   EXPECT_EQ(image.index, 1u);
+}
+
+// The content layer's models of a frame, once the frames are rebuilt.
+std::vector<HGrModel> LayerModels(FrameId frame, uint32_t layer) {
+  FrameLayoutPass();
+  IFrame::ContentStep(0);
+  std::vector<HGrModel> out;
+  for (HGrModel m : IFrame::Get(frame)->content.layers[layer])
+    out.push_back(m);
+  return out;
+}
+// A model's textures and texture coordinates (vertex format x, y, z, u, v).
+std::pair<std::vector<CIGrTexture*>, std::vector<float>> Picture(HGrModel model) {
+  const GrDouble::ModelInfo& info = GrDouble::Model(model);
+  // The corners' coordinates from the lower left, by their places.
+  std::vector<std::array<float, 4>> corners;
+  if (!info.geosets.empty()) {
+    const std::vector<float>& v = GrDouble::Geoset(info.geosets[0]).vertices;
+    for (size_t i = 0; i + 5 <= v.size(); i += 5)
+      corners.push_back({v[i + 1], v[i], v[i + 3], v[i + 4]});
+    std::sort(corners.begin(), corners.end());
+  }
+  std::vector<float> uv;
+  for (const std::array<float, 4>& c : corners)
+    uv.insert(uv.end(), {c[2], c[3]});
+  return {info.materials.empty() ? std::vector<CIGrTexture*>() : GrDouble::Material(info.materials[0]).textures, uv};
+}
+
+// Morale, the counter and the mission status fly in as the skills' icons
+// do: a floater (child 0, on layer 2, or 3 for the mission) over their
+// hidden content, drawing the content's image, until 0.5 s; then the
+// content shows again. A mission count reached with nothing left plays it
+// again, and the counters show once it ends.
+TEST_F(GmEffectTest, ValueAndMissionIconsFlyIn) {
+  S().morale[kAgent] = 110;
+  S().counter[kAgent] = 3;
+  S().missionKind = 5;
+  S().missionType = 2;
+  S().targets[kAgent] = {{GM_EFFECT_MISSION_SKILL, 1, 2, 9, 0, 0}};
+  FrameId bar = MakeBar(0x1000, kAgent);
+  ASSERT_EQ(Codes(bar), (std::vector<int32_t>{1, 3, 2}));
+  struct Case {
+    int32_t code, layer, lastContent;
+  };
+  const Case cases[] = {{3, 2, 2}, {2, 2, 2}, {1, 3, 3}};
+  std::map<int32_t, std::pair<std::vector<CIGrTexture*>, std::vector<float>>> flown;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FrameId icon = FrameGetChild(bar, c.code);
+    FrameId floater = FrameGetChild(icon, 0);
+    ASSERT_TRUE(floater);
+    EXPECT_EQ(FrameGetLayer(floater), c.layer);
+    for (int32_t child = 1; child <= c.lastContent; ++child)
+      EXPECT_FALSE(FrameIsShown(FrameGetChild(icon, child))) << child;
+    const std::vector<HGrModel> models = LayerModels(floater, 5);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(GrDouble::Model(models[0]).color >> 24, 0u);  // opacity 0 at first
+    flown[c.code] = Picture(models[0]);
+    EXPECT_FALSE(flown[c.code].first.empty());
+  }
+  Elapse(0.25f);
+  for (const Case& c : cases)
+    EXPECT_TRUE(FrameGetChild(FrameGetChild(bar, c.code), 0)) << c.code;
+  Elapse(0.25f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FrameId icon = FrameGetChild(bar, c.code);
+    EXPECT_FALSE(FrameGetChild(icon, 0));
+    EXPECT_TRUE(FrameIsShown(FrameGetChild(icon, 1)));
+    // The floater drew the image the content draws.
+    const std::vector<HGrModel> own = LayerModels(FrameGetChild(icon, 1), 5);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(flown[c.code], Picture(own[0]));
+  }
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(FrameGetChild(bar, 3), 2)));  // the morale's text
+  FrameId mission = FrameGetChild(bar, 1);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(mission, 2)));  // no counters yet
+  // Four counted, none left: the fly-in again, the progress after it.
+  S().counterA = 4;
+  uint32_t counters[2] = {4, 0};
+  IFrameBroadcast(CHAR_UI_VALUES251, counters, nullptr);
+  EXPECT_TRUE(FrameGetChild(mission, 0));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(mission, 2)));
+  Elapse(0.5f);
+  EXPECT_FALSE(FrameGetChild(mission, 0));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(mission, 2)));
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(mission, 3)));  // the number waits for some left
+  // With some left it does not fly in again.
+  S().counterB = 2;
+  counters[1] = 2;
+  IFrameBroadcast(CHAR_UI_VALUES251, counters, nullptr);
+  EXPECT_FALSE(FrameGetChild(mission, 0));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(mission, 3)));
 }
 
 TEST_F(GmEffectTest, InstancesDuplicatesAndBadIds) {

@@ -30,6 +30,7 @@ enum : uint32_t {
   kFlagsPlace    = 0x94,  // top, left, consume across
   kStatPlace     = 0x98,  // top, right, consume across
   kDescPlace     = 0x14,  // top, left
+  kTimerShowAgain = 1,
 };
 
 // The stat children in creation order, with the stat kind each shows.
@@ -41,6 +42,7 @@ struct TipObject {
   FrameId           frame;
   TipSkillMsgCreate create;
   std::wstring      description;
+  bool              made;  // created and measured: later decodes change its size
 };
 
 TipObject* Get(const FrameMsgHdr* hdr) { return hdr->param ? reinterpret_cast<TipObject*>(*hdr->param) : nullptr; }
@@ -110,7 +112,7 @@ void Create(const FrameMsgHdr* hdr, void* data) {
   const auto* c = reinterpret_cast<const TipSkillMsgCreate*>(rec->createParam);
   ASSERTMSG(c->skill, "m_skillId");
   ASSERTMSG((c->flags & 3) != 3, "both AI hints");
-  TipObject* t = new TipObject{hdr->frameId, *c, {}};
+  TipObject* t = new TipObject{hdr->frameId, *c, {}, false};
   *hdr->param = reinterpret_cast<uintptr_t>(t);
   const ConstSkill* row = ConstSkillFind(c->skill);
   if (!row)
@@ -136,6 +138,34 @@ void Create(const FrameMsgHdr* hdr, void* data) {
     FrameRegisterMessage(t->frame, CHAR_UI_TITLE);
   }
   FrameRegisterMessage(t->frame, PREF_MSG_FLAG);
+  t->made = true;
+}
+
+// A text decoded after the tip was measured (its strings fetched from the
+// file server since): on the next step the tip is shown again for the frame
+// under the mouse, measured with its texts in place (by then they decode
+// from the cache as it is made).
+void TextDecoded(TipObject* t, const FrameNotifyRecord* n) {
+  if (!t->made || n->notifyId != CTL_TEXTML_NOTIFY_DECODED ||
+      (n->childCode != CHILD_NAME && n->childCode != CHILD_DESCRIPTION))
+    return;
+  FrameKillTimer(t->frame, kTimerShowAgain);
+  FrameSetTimer(t->frame, kTimerShowAgain, 0);
+}
+
+// Shown again only when its texts now take another size.
+void ShowAgain(TipObject* t) {
+  const FrameId owner = FrameGetMouseOver();
+  if (!owner || !FrameHasTip(owner))
+    return;
+  FramePoint need = {0, 0};
+  FrameMeasureUnbounded(&need, t->frame);
+  MathRect r = {0, 0, 0, 0};
+  FrameGetRect(&r, t->frame);
+  if (need.x == r.x1 - r.x0 && need.y == r.y1 - r.y0)
+    return;
+  FrameSetActiveTip(0);
+  FrameSetActiveTip(owner);
 }
 
 FramePoint Measured(FrameId child, float w, float h) {
@@ -225,6 +255,17 @@ int GmTipSkillProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_ARRANGE:
       if (TipObject* t = Get(hdr))
         Arrange(t, static_cast<const FrameArrangeRecord*>(data));
+      break;
+    case FRAME_MSG_CHILD_NOTIFY:
+      if (TipObject* t = Get(hdr); t && data)
+        TextDecoded(t, static_cast<const FrameNotifyRecord*>(data));
+      break;
+    case FRAME_MSG_TIMER:
+      // The tip is gone after it.
+      if (TipObject* t = Get(hdr); t && data && static_cast<const FrameTimerMsg*>(data)->timerId == kTimerShowAgain) {
+        ShowAgain(t);
+        return 1;
+      }
       break;
     case FRAME_MSG_MEASURE:
       if (TipObject* t = Get(hdr)) {

@@ -5,8 +5,11 @@
 // realm's recharge reaches the hot key; the slot has its tool tip. Pictures
 // of the bar and of the slot under the pointer after the click; an effect
 // on the player makes its icon in the effects bar, which flies in. In the
-// outpost, a click with the announce key held announces the bar (33).
+// outpost, a click with the announce key held announces the bar (33), and
+// in the deck builder's bar slots dragged onto another and off the bar send
+// their swap (92) and clear (90).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "net/realm/realm.h"
@@ -21,7 +24,8 @@ class UiHostGmSkBar : public UiHostInWorld {
  protected:
   const char* World() const override { return Explorable() ? "explorable" : "outpost"; }
   static bool Explorable() {
-    return strcmp(testing::UnitTest::GetInstance()->current_test_info()->name(), "AClickWithTheAnnounceKeyAnnounces");
+    const char* name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return strcmp(name, "AClickWithTheAnnounceKeyAnnounces") && strcmp(name, "SlotsDraggedOntoASlotAndOffTheBar");
   }
 };
 
@@ -35,6 +39,11 @@ TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
   EXPECT_EQ("1", Field("gmskbar tip ")) << s_log;
   ExpectPicture("gmskbar-0", 3.0, 0.02, s_log);
   ExpectPicture("gmskbar-1", 3.0, 0.02, s_log);
+  // The tip at the size its decoded texts take.
+  float w = 0, h = 0, mw = 0, mh = 0;
+  ASSERT_EQ(4, sscanf(Field("gmskbar tooltip size ").c_str(), "%f %f measures %f %f", &w, &h, &mw, &mh)) << s_log;
+  EXPECT_EQ(w, mw) << s_log;
+  EXPECT_EQ(h, mh) << s_log;
   // An effect on the player makes its icon in the effects bar.
   EXPECT_EQ("1", Field("gmskbar effect icon ")) << s_log;
   // Its fly-in: the floater over the hidden image, then the image.
@@ -50,6 +59,20 @@ TEST_F(UiHostGmSkBar, AClickWithTheAnnounceKeyAnnounces) {
   EXPECT_EQ("1", Field("gmskbar announce key ")) << s_log;
   const std::vector<uint32_t> seen = RealmWorldSeenList();
   EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 33u)) << s_log;
+}
+
+// In an outpost, with the system's mouse in the deck builder's bar: slot 1
+// dragged onto slot 3 swaps them (92), slot 1 dragged off the bar onto the
+// game view clears it (90).
+TEST_F(UiHostGmSkBar, SlotsDraggedOntoASlotAndOffTheBar) {
+  ASSERT_EQ(0, Run("gmskbar-drag", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
+  EXPECT_EQ("8 9", Field("gmskbar hotkeys before ")) << s_log;
+  EXPECT_EQ("9 8", Field("gmskbar hotkeys swapped ")) << s_log;
+  EXPECT_EQ("0 8", Field("gmskbar hotkeys off ")) << s_log;
+  const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 92u)) << s_log;
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 90u)) << s_log;
 }
 
 }  // namespace

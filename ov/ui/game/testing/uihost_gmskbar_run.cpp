@@ -7,19 +7,25 @@
 // the system's mouse, a click on slot 0 uses its skill and the realm's
 // recharge reaches the hot key (the slot under the pointer, "gmskbar-1";
 // the recharge clock is not built yet and draws nothing); the slot has its
-// tool tip; an effect on the player makes its icon in the effects bar,
-// which flies in.
+// tool tip, at the size its texts take once the files asked for are in (it
+// is shown again as they decode); an effect on the player makes its icon in the
+// effects bar, which flies in.
 // "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
-// control key (the announce key) held. The log gets:
+// control key (the announce key) held. "gmskbar-drag" in the outpost: drags
+// in the deck builder's bar (below). The log gets:
 //   gmskbar bar X0 Y0 X1 Y1      the bar's rectangle
 //   gmskbar hotkey 0 skill S     the slot's skill
 //   gmskbar recharge MS          hot key 0's recharge after the click
 //   gmskbar tip T                whether slot 0 has a tip
+//   gmskbar tooltip X0 Y0 X1 Y1  the tip's rectangle
+//   gmskbar tooltip size W H measures MW MH   its size and what it measures
 //   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
 //   gmskbar fly-in W floater F image I   the icon's floater and image as
 //                                the effect arrives and 1.5 s later
 //   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar announce key K       whether the announce key is held
+//   gmskbar hotkeys W S1 S3      hot keys 1 and 3 before the drags, once
+//                                swapped and once slot 1 is dragged off
 //   gmskbar case done
 #include <windows.h>
 
@@ -31,7 +37,9 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charbuff.h"
 #include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charskill.h"
 #include "ov/mission/missioncli.h"
+#include "ov/pref/pref.h"
 #include "ov/ui/char/charselect.h"
 #include "engine/gr/gr.h"
 #include "ov/ui/game/gmview.h"
@@ -44,8 +52,8 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
 
-unsigned s_playAt, s_barAt;
-bool     s_announce;
+unsigned s_playAt, s_barAt, s_flyAt;
+bool     s_announce, s_drag, s_outpost, s_tipMeasured;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -73,6 +81,30 @@ void LogFlyIn(const char* when) {
          image && FrameIsShown(image) ? 1 : 0);
 }
 
+void BarPicture() {
+  if (const FrameId bar = Bar()) {
+    const MathRect r = RootRect(bar, 20, 14, 20, 10);
+    UiHostPicture("gmskbar-0", &r, 1);
+  }
+}
+
+// The slot's tool tip: its size and the size it measures.
+void TipSize() {
+  s_tipMeasured = true;
+  const FrameId tip = FrameGetChild(0, FRAME_CODE_TOOLTIP);
+  if (!tip) {
+    LogMsg(1, "uihost: gmskbar tip shown 0");
+    return;
+  }
+  MathRect   r = {0, 0, 0, 0};
+  FramePoint need = {0, 0};
+  FrameGetRect(&r, tip);
+  FrameMeasureUnbounded(&need, tip);
+  UiHostLogRect("gmskbar tooltip", tip);
+  LogMsg(1, "uihost: gmskbar tooltip size %g %g measures %g %g", (double)(r.x1 - r.x0), (double)(r.y1 - r.y0),
+         (double)need.x, (double)need.y);
+}
+
 bool BarReady() {
   FrameId bar = Bar();
   if (!bar || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER))
@@ -81,7 +113,7 @@ bool BarReady() {
   FrameGetRect(&r, bar);
   uint32_t skill = 0, copy = 0;
   CharCliGetHotKeySkill(PLAYER, 0, &skill, &copy);
-  return r.x1 > r.x0 && (skill != 0 || s_announce);
+  return r.x1 > r.x0 && (skill != 0 || s_outpost);
 }
 
 }  // namespace
@@ -123,11 +155,89 @@ UiHostCaseStep AnnounceSteps(unsigned t) {
   return UIHOST_CASE_GOES_ON;
 }
 
+// "gmskbar-drag", in the realm's outpost: the bar set to skills 8 and 9 on
+// hot keys 1 and 3 (91); the deck builder opened as the heads-up bar does
+// (0x1000018D), in its list view; with the system's mouse its bar's slot 1
+// dragged onto slot 3 (92), then slot 1 dragged off the bar onto the game
+// view (90).
+FrameId DeckBar() {
+  FrameId window = View() ? FrameGetChild(View(), 18 + 10) : 0;
+  FrameId panel  = window ? FrameGetChild(window, 5) : 0;
+  return panel ? FrameGetChild(panel, 2) : 0;
+}
+
+void LogHotKeys(const char* when) {
+  uint32_t s1 = 0, s3 = 0, copy = 0;
+  CharCliGetHotKeySkill(PLAYER, 1, &s1, &copy);
+  CharCliGetHotKeySkill(PLAYER, 3, &s3, &copy);
+  LogMsg(1, "uihost: gmskbar hotkeys %s %u %u", when, s1, s3);
+}
+
+uint32_t s_listView;
+
+UiHostCaseStep DragSteps(unsigned t) {
+  const FrameId bar   = DeckBar();
+  const FrameId one   = bar ? FrameGetChild(bar, 1) : 0;
+  const FrameId three = bar ? FrameGetChild(bar, 3) : 0;
+  if (t == 2) {
+    const uint32_t skills[4] = {0, 8, 0, 9};
+    CharCliSkillBarSet(PLAYER, 4, skills);
+    s_listView = PrefGetFlag(12);
+    PrefSetFlag(12, 1);
+  } else if (t == 4) {
+    uint32_t agent = PLAYER;
+    FrameBroadcastMessage(0x1000018D, &agent, nullptr);
+  } else if (t == 5) {
+    // Where the deck builder's own case puts it.
+    if (FrameId window = View() ? FrameGetChild(View(), 18 + 10) : 0)
+      FrameSetRectOrigin(window, FramePoint{60, 60}, FramePoint{460, 560});
+  } else if (t == 7) {
+    UiHostLogRect("gmskbar deck bar", bar);
+    UiHostLogRect("gmskbar deck slot 1", one);
+    UiHostLogRect("gmskbar deck slot 3", three);
+    LogHotKeys("before");
+    if (!one || !three) {
+      LogMsg(1, "uihost: gmskbar case done");
+      return UIHOST_CASE_DONE;
+    }
+    UiHostPointerKeep();
+    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 8) {
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 9) {
+    UiHostMouse(0, UiHostScreenPoint(three, -0.5f, 0.5f));
+  } else if (t == 10) {
+    UiHostMouse(0, UiHostScreenPoint(three, 0.5f, 0.5f));
+  } else if (t == 11) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(three, 0.5f, 0.5f));
+  } else if (t == 14) {
+    LogHotKeys("swapped");
+    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 15) {
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
+  } else if (t == 16) {
+    UiHostMouse(0, UiHostScreenPoint(View(), 0.8f, 0.6f));
+  } else if (t == 17) {
+    UiHostMouse(0, UiHostScreenPoint(View(), 0.82f, 0.62f));
+  } else if (t == 18) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(View(), 0.82f, 0.62f));
+  } else if (t == 21) {
+    LogHotKeys("off");
+    PrefSetFlag(12, s_listView);
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
-  const bool announce = !strcmp(name, "gmskbar-announce");
-  if (strcmp(name, "gmskbar-use") && !announce)
+  const bool announce = !strcmp(name, "gmskbar-announce"), drag = !strcmp(name, "gmskbar-drag");
+  if (strcmp(name, "gmskbar-use") && !announce && !drag)
     return UIHOST_CASE_NOT_MINE;
   s_announce = announce;
+  s_drag = drag;
+  s_outpost = announce || drag;
   if (tick < 4)
     return UIHOST_CASE_GOES_ON;
   if (tick == 4) {
@@ -146,7 +256,7 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
       // ready, once the player's agent is controlled (the map entered).
       uint32_t held = 0, heldCopy = 0;
       CharCliGetHotKeySkill(PLAYER, 0, &held, &heldCopy);
-      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && (held || s_announce)) {
+      if (!View() && CharCliAgentGetControlled() == PLAYER && AgentIsValid(PLAYER) && (held || s_outpost)) {
         FrameBroadcastMessage(UI_MSG_AGENT_VIEW_READY, nullptr, nullptr);
       }
       if ((tick - s_playAt) % 10 == 9) {
@@ -168,9 +278,16 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: gmskbar map %u styles %x", MissionCliGetMap(), FrameTestStyles(Bar(), 0xFFFFFFFF));
     return UIHOST_CASE_GOES_ON;
   }
-  const unsigned t = tick - s_barAt;
   if (s_announce)
-    return AnnounceSteps(t);
+    return AnnounceSteps(tick - s_barAt);
+  if (s_drag)
+    return DragSteps(tick - s_barAt);
+  // The steps wait while the bar's picture waits for its art.
+  if (UiHostArtWaitPending()) {
+    ++s_barAt;
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned t = tick - s_barAt;
   FrameId        bar = Bar();
   FrameId        slot = bar ? FrameGetChild(bar, 0) : 0;
   if (!slot) {
@@ -179,8 +296,8 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
   }
   const POINT centre = UiHostScreenPoint(slot, 0.5f, 0.5f);
   if (t == 4) {
-    const MathRect r = RootRect(bar, 20, 14, 20, 10);
-    UiHostPicture("gmskbar-0", &r, 1);
+    // Once the skill's icon is in.
+    UiHostWhenArtReady(BarPicture);
   } else if (t == 6) {
     UiHostPointerKeep();
     UiHostMouse(0, centre);
@@ -199,17 +316,20 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     UiHostPicture("gmskbar-1", &r, 1);
   } else if (t == 12) {
     LogMsg(1, "uihost: gmskbar tip %d", FrameHasTip(slot) ? 1 : 0);
-  } else if (t == 13) {
+    // The tip once its strings are in (it is shown again as they decode).
+    UiHostWhenArtReady(TipSize);
+  } else if (s_tipMeasured && !s_flyAt) {
     UiHostPointerRestore();
     UiHostLogRect("gmskbar effects", Effects());
     // An effect of 30 s on the player as the server reports it: its icon
-    // comes into the effects bar.
+    // comes into the effects bar and flies in.
+    s_flyAt = tick;
     const float seconds = 30.0f;
     uint32_t    bits;
     memcpy(&bits, &seconds, sizeof(bits));
     CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
     LogFlyIn("start");
-  } else if (t == 16) {
+  } else if (s_flyAt && tick == s_flyAt + 3) {
     LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
     LogFlyIn("end");
     LogMsg(1, "uihost: gmskbar case done");
