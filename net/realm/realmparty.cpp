@@ -151,6 +151,7 @@ void Travel(RealmConn* conn, const void* msg) {
     return;
   }
   Redirect(conn, mission);
+  RealmWorldTravelled(mission);
 }
 
 }  // namespace

@@ -321,6 +321,47 @@ TEST_F(RealmWorld, TravelToAnUnknownDistrictIsRefused) {
   EXPECT_EQ(At(s_got[0], 4), 10u);
 }
 
+// The travel world: a travel answered by its redirect makes the next login
+// enter that mission on the second outpost's map, at its first start point;
+// a refused one changes nothing.
+TEST_F(RealmWorld, TravelWorldEntersTheSecondOutpostAfterATravel) {
+  ASSERT_TRUE(RealmWorldSelect("travel"));
+  Connect();
+  Pump();
+  auto entered = [&](uint32_t* mission, uint32_t* file, float* x) {
+    for (const Got& g : s_got)
+      if (g.id == 419) {
+        *mission = At(g, 8);
+        *file    = At(g, 28);
+        memcpy(x, g.bytes.data() + 32, 4);
+        return true;
+      }
+    return false;
+  };
+  uintptr_t refused[] = {175, 156, 2, 4094, 1, 1};
+  MsgConnSendChecked(client, refused, 6);
+  MsgConnFlush(client);
+  Pump();
+  Relogin();
+  uint32_t mission = 0, file = 0;
+  float    x = 0;
+  ASSERT_TRUE(entered(&mission, &file, &x));
+  EXPECT_EQ(mission, 1u);
+  EXPECT_EQ(file, 600001u);
+  uintptr_t travel[] = {175, 156, 2, 3, 1, 1};
+  MsgConnSendChecked(client, travel, 6);
+  MsgConnFlush(client);
+  s_got.clear();
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 420u);
+  Relogin();
+  ASSERT_TRUE(entered(&mission, &file, &x));
+  EXPECT_EQ(mission, 156u);
+  EXPECT_EQ(file, 600002u);
+  EXPECT_EQ(x, 2256.0f);
+}
+
 // A tournament bracket asked for (148) comes as twelve entries and a commit
 // of that instance; the first takes tournament 8 away (369); other
 // tournaments and instances have none.
