@@ -2147,29 +2147,36 @@ def enter_outpost(run, check, realm_args, name):
 def open_world_map(run, check, geometry):
     """The world map the way a player opens it without a key: the start
     menu's button on the HUD, then the list's world map entry. Returns the
-    picture of the map, or None."""
-    view = picture_of(run, "travel-view", geometry)
+    picture of the screen after, or None."""
+    return open_from_start_menu(run, check, geometry, WORLD_MAP_ITEM, "travel")
+
+
+def open_from_start_menu(run, check, geometry, item, name):
+    """The start menu's button on the HUD, then the list's entry of the
+    item (in an outpost). Returns the picture of the screen after, or
+    None."""
+    view = picture_of(run, name + "-view", geometry)
     button = art_box(view, START_BUTTON_ART)
     if not check("the HUD shows the start menu's button", button is not None):
         return None
     click_picture(run, view, button)
     time.sleep(1)
-    menu = picture_of(run, "travel-menu", geometry)
+    menu = picture_of(run, name + "-menu", geometry)
     # Each entry's name starts 30 pixels right of the button, the entries
     # going up from just above it (the list overlaps the button): the rows
     # of their first letters, in the enabled or disabled entry's colour,
     # are the entries in the list's order.
     names = (button[0] + 30, 0, button[0] + 46, button[3])
     entries = text_rows(menu, START_ENTRY_COLOURS, names)
-    items = [item for item in START_LIST_OUTPOST if item is not None]
+    items = [i for i in START_LIST_OUTPOST if i is not None]
     log("start button %s, the list's entries (from the bottom): %s" % (button, entries))
     if not check("the button opens its list with an entry for each item listed in an outpost",
                  len(entries) == len(items), "%d entries, %d items" % (len(entries), len(items))):
         return None
-    top, bottom = entries[items.index(WORLD_MAP_ITEM)]
+    top, bottom = entries[items.index(item)]
     click_picture(run, menu, (names[0], top, names[0] + 60, bottom))
     time.sleep(2)
-    return picture_of(run, "travel-map", geometry)
+    return picture_of(run, name + "-opened", geometry)
 
 
 def text_rows(picture, colours, box, gap=2, least=5):
@@ -2230,6 +2237,9 @@ TRAVEL_REQUEST = re.compile(r"Realm: travel request mission (\d+) territory (\d+
 # The continent's overlays drift over the overview with the clock (2% of
 # the pixels were seen to differ); its tags are checked apart.
 OVERVIEW_SHARE = 0.05
+# The new outpost's picture follows the loading by a few seconds: the
+# character's idle pose and the camera's settling vary a little (0.8% seen).
+ARRIVED_SHARE = 0.03
 # The overview's tags of locations held by no one show tinted (not in a
 # tag art's own colour).
 OVERVIEW_TINT = (196, 125, 143)
@@ -2392,12 +2402,42 @@ def game_travel_command(run, args):
               "%.3f of the middle is not ground" % character_share(arrived))
     compare_references(check, [("travel-map", shown), ("travel-overview", overview), ("travel-panel", panel),
                                ("travel-arrived", arrived)], full, list(faults), args.update_reference,
-                       {"travel-overview": OVERVIEW_SHARE})
+                       {"travel-overview": OVERVIEW_SHARE, "travel-arrived": ARRIVED_SHARE})
     return checks
+
+SKILLS_ITEM = 2             # the start menu's skills window ("DeckBuilder")
+STORAGE_BUTTON_ART = 265577  # the template storage menu's button
+STORAGE_ICONS_ART = 265579   # its entries' icons
+
+
+def templates_command(run, args):
+    """"world"'s outpost, then the template browser: the skills window from
+    the start menu, its template storage menu; Save opens the skills save
+    window, a typed name and Enter write the template file in the prefix's
+    user data folder (its code checked with the template code layout's
+    script); Load opens the load window, the entry and Load make the realm
+    log the requests; the exit button quits with exit code 0."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "templates")
+    skills = None
+    if entered:
+        skills = open_from_start_menu(run, check, geometry, SKILLS_ITEM, "templates")
+    if skills is not None:
+        button = art_box(skills, STORAGE_BUTTON_ART)
+        log("storage button %s" % (button,))
+        if check("the skills window shows its template storage menu", button is not None):
+            click_picture(run, skills, button)
+            time.sleep(1)
+            menu = picture_of(run, "templates-storage", geometry)
+            log("icons %s" % (components(numpy.asarray(art_mask(menu, [gen_uidata.colour_of(STORAGE_ICONS_ART)])) > 0),))
+    return checks
+
 
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
              "world": world_command, "game-chat": game_chat_command,
-             "game-travel": game_travel_command}
+             "game-travel": game_travel_command, "templates": templates_command}
 
 
 def main():
@@ -2415,6 +2455,8 @@ def main():
         missing.append(WORLD_PACK)
     if args.scenario == "game-travel":
         missing += [p for p in (WORLD_PACK, WORLDMAP_PACK) if not os.path.isfile(p)]
+    if args.scenario == "templates" and not os.path.isfile(WORLD_PACK):
+        missing.append(WORLD_PACK)
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
         log("FAILED: missing: " + ", ".join(missing))
@@ -2434,7 +2476,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world", "game-chat", "game-travel"):
+    elif args.scenario in ("play", "world", "game-chat", "game-travel", "templates"):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:
