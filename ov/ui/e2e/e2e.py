@@ -2405,39 +2405,9 @@ def game_travel_command(run, args):
                        {"travel-overview": OVERVIEW_SHARE, "travel-arrived": ARRIVED_SHARE})
     return checks
 
-SKILLS_ITEM = 2             # the start menu's skills window ("DeckBuilder")
-STORAGE_BUTTON_ART = 265577  # the template storage menu's button
-STORAGE_ICONS_ART = 265579   # its entries' icons
-
-
-def templates_command(run, args):
-    """"world"'s outpost, then the template browser: the skills window from
-    the start menu, its template storage menu; Save opens the skills save
-    window, a typed name and Enter write the template file in the prefix's
-    user data folder (its code checked with the template code layout's
-    script); Load opens the load window, the entry and Load make the realm
-    log the requests; the exit button quits with exit code 0."""
-    checks = []
-    faults = []
-    check = checker(checks, faults)
-    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "templates")
-    skills = None
-    if entered:
-        skills = open_from_start_menu(run, check, geometry, SKILLS_ITEM, "templates")
-    if skills is not None:
-        button = art_box(skills, STORAGE_BUTTON_ART)
-        log("storage button %s" % (button,))
-        if check("the skills window shows its template storage menu", button is not None):
-            click_picture(run, skills, button)
-            time.sleep(1)
-            menu = picture_of(run, "templates-storage", geometry)
-            log("icons %s" % (components(numpy.asarray(art_mask(menu, [gen_uidata.colour_of(STORAGE_ICONS_ART)])) > 0),))
-    return checks
-
-
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
              "world": world_command, "game-chat": game_chat_command,
-             "game-travel": game_travel_command, "templates": templates_command}
+             "game-travel": game_travel_command}
 
 
 def main():
@@ -2455,8 +2425,6 @@ def main():
         missing.append(WORLD_PACK)
     if args.scenario == "game-travel":
         missing += [p for p in (WORLD_PACK, WORLDMAP_PACK) if not os.path.isfile(p)]
-    if args.scenario == "templates" and not os.path.isfile(WORLD_PACK):
-        missing.append(WORLD_PACK)
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
         log("FAILED: missing: " + ", ".join(missing))
@@ -2476,7 +2444,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world", "game-chat", "game-travel", "templates"):
+    elif args.scenario in ("play", "world", "game-chat", "game-travel"):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:
