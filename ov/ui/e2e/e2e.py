@@ -2064,23 +2064,9 @@ def game_chat_command(run, args):
     checks = []
     faults = []
     check = checker(checks, faults)
-    run.realm_args = ["--world", "outpost", "--pack", WORLD_PACK]
-    run.start()
-    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
-    time.sleep(3)
-    window = wait_for("the game window \"Orvanta\"", run.window, 60)
-    geometry = run.geometry(window)
-    full = geometry == (0, 0) + SCREEN
-    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "chat")
     chat = None
-    play, _ = press_play(run, check, geometry)
-    if play:
-        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
-        check("the game view enters the outpost", entered)
-        wait_for("the loading screen's end",
-                 lambda: art_box(picture_of(run, "chat-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
-        run.move_mouse_away(geometry)
-        time.sleep(2)
+    if entered:
         # No line with visible text shows yet: the detection below sees only the echo.
         check("no chat line shows before the typed one", not chat_line_shown(picture_of(run, "chat-before", geometry)))
         run.key("Return")
