@@ -160,6 +160,14 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     } else {
       LogMsg(1, "Realm: no place for a walk of (%.1f, %.1f) across the yard", dx, dy);
     }
+  } else if (text == "secondary") {
+    // "secondary": the played character takes profession 3 as its second,
+    // with a rank in its attribute 14.
+    std::string name;
+    uint8_t     summary[64] = {};
+    uint32_t    bytes       = 0;
+    RealmAcctPlayedCharacter(&name, &bytes, summary);
+    RealmCharTakeSecondary(conn, RealmSummaryAppearance(bytes, summary) >> 20 & 0xF, 3, 14);
   } else if (text == "trade") {
     RealmTradeStart(conn);
   } else if (text == "skirmish") {

@@ -321,6 +321,25 @@ TEST_F(RealmWorld, TravelToAnUnknownDistrictIsRefused) {
   EXPECT_EQ(At(s_got[0], 4), 10u);
 }
 
+// The secondary profession given on a chat line: 182 with it, then the
+// attributes (58) with one rank in the profession's attribute.
+TEST_F(RealmWorld, SecondaryProfessionComesWithAnAttributeRank) {
+  Connect();
+  Pump();
+  s_got.clear();
+  RealmCharTakeSecondary(realm, 2, 3, 14);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 182u);
+  EXPECT_EQ(At(s_got[0], 4), 100u);
+  EXPECT_EQ(s_got[1].id, 58u);
+  EXPECT_EQ(At(s_got[1], 4), 100u);
+  EXPECT_EQ(At(s_got[1], 8), 3u);  // one attribute: id, base, value
+  EXPECT_EQ(At(s_got[1], 12), 14u);
+  EXPECT_EQ(At(s_got[1], 16), 1u);
+  EXPECT_EQ(At(s_got[1], 20), 1u);
+}
+
 // The travel world: a travel answered by its redirect makes the next login
 // enter that mission on the second outpost's map, at its first start point;
 // a refused one changes nothing.
