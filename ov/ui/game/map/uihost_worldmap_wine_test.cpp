@@ -88,4 +88,19 @@ TEST_F(UiHostWorldMap, DoubleClickTravels) {
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap closed ")) << s_log;
 }
 
+// A travel to a district the realm does not know is refused (481): the map
+// closes after the request as always, and opened again it stays.
+TEST_F(UiHostWorldMap, RefusedTravelLeavesTheMapToOpenAgain) {
+  ASSERT_EQ(0, Run("worldmap-refused", L"-windowed", 180000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  const std::string realm = RealmLog();
+  const std::vector<std::string> request = Lines(realm, "Realm: travel request mission 156 ");
+  ASSERT_EQ(1u, request.size()) << realm;
+  EXPECT_NE(std::string::npos, request[0].find(" district 4094")) << request[0];
+  EXPECT_EQ(1u, Count(realm, "Realm: travel to district 4094 refused")) << realm;
+  EXPECT_EQ(0u, Count(realm, "Realm: party travel redirected")) << realm;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap closed ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap reopened ")) << s_log;
+}
+
 }  // namespace

@@ -19,6 +19,11 @@
 // tag, pictures left out, and a double click on the tag travels at once
 // (its first press opens the panel, as a click does); the log gets
 // "worldmap zoomed ..." and "worldmap closed C".
+// The refused travel's case ("worldmap-refused"): the same way to the
+// panel, pictures left out; the district chooser's choice of district 4094
+// (which the realm does not know) and Travel: the realm refuses it, the map
+// closes; opened again it stays. The log gets "worldmap closed C", then
+// "worldmap reopened S" with S 1 while it is still shown 3 s later.
 #include <windows.h>
 
 #include <cmath>
@@ -31,6 +36,7 @@
 #include "ov/const/const.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/map/gmmaptagint.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
@@ -41,7 +47,8 @@ enum : uint32_t { TICKS_MAX = 400, PLAYER = 100 };
 constexpr uint32_t TARGET = 156;
 
 unsigned   s_inGameAt;
-bool       s_done, s_opened, s_double;
+bool       s_done, s_opened, s_double, s_refused;
+constexpr int32_t kUnknownDistrict = 4094;
 FrameId    s_map;
 GmMapPoint s_before;
 
@@ -57,7 +64,7 @@ GmMapWorldProbe Probe() {
 }
 
 void Picture(const char* name) {
-  if (s_double)
+  if (s_double || s_refused)
     return;
   MathRect r;
   FrameGetRect(&r, s_map);
@@ -91,7 +98,17 @@ uint32_t TagCount() {
 void Closed() {
   const FrameId view = View();
   LogMsg(1, "uihost: worldmap closed %d", view && GmViewWorldMapShown(view) ? 0 : 1);
-  Finish();
+  if (!s_refused || !view) {
+    Finish();
+    return;
+  }
+  // After the refusal the player opens the map again: it stays.
+  s_map = GmViewOpenWorldMap(view, true);
+  UiHostAfter(3.0f, [] {
+    const FrameId v = View();
+    LogMsg(1, "uihost: worldmap reopened %d", s_map && v && GmViewWorldMapShown(v) ? 1 : 0);
+    Finish();
+  });
 }
 
 void Travel() {
@@ -101,6 +118,13 @@ void Travel() {
     LogMsg(1, "uihost: worldmap no travel button");
     Finish();
     return;
+  }
+  if (s_refused) {
+    // The chooser's choice of a district the realm does not know.
+    GmMapTravelDestination before{};
+    FrameSendMessage(panel, GM_MAP_INFO_MSG_DESTINATION, nullptr, &before);
+    UiDistrict chosen{before.mission, before.territory, (uint32_t)before.language, (uint32_t)kUnknownDistrict};
+    FrameNotify(FrameGetChild(panel, 3), UI_DISTRICT_NOTIFY_CHOSEN, 0, &chosen);
   }
   GmMapTravelDestination d{};
   FrameSendMessage(panel, GM_MAP_INFO_MSG_DESTINATION, nullptr, &d);
@@ -261,9 +285,10 @@ void Opened() {
 }  // namespace
 
 UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick) {
-  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double"))
+  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double") && strcmp(name, "worldmap-refused"))
     return UIHOST_CASE_NOT_MINE;
-  s_double = !strcmp(name, "worldmap-double");
+  s_double  = !strcmp(name, "worldmap-double");
+  s_refused = !strcmp(name, "worldmap-refused");
   if (s_done)
     return UIHOST_CASE_DONE;
   if (tick < 4)
