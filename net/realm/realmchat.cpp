@@ -14,6 +14,7 @@
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
+#include "net/realm/realmguild.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmtrade.h"
 #include "net/realm/realmhud.h"
@@ -168,6 +169,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     uint32_t    bytes       = 0;
     RealmAcctPlayedCharacter(&name, &bytes, summary);
     RealmCharTakeSecondary(conn, RealmSummaryAppearance(bytes, summary) >> 20 & 0xF, 3, 14);
+  } else if (text == "guildhall") {
+    RealmGuildGiveHall(conn, 191);
   } else if (text == "trade") {
     RealmTradeStart(conn);
   } else if (text == "skirmish") {

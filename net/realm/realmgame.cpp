@@ -422,9 +422,10 @@ void RunMission(RealmConn* conn) {
 
 // The "travel" world's character knows some missions of worlds 0 and 3
 // (152 each): the locations of world 0 around and left of the outpost, a
-// chapter-0 mission among them, and a few of world 3.
+// chapter-0 mission among them, a guild hall (shown only as the own guild's
+// hall, "!guildhall"), and a few of world 3.
 void KnownMissions(RealmConn* conn) {
-  static const uint32_t kKnown[] = {1, 46, 60, 156, 225, 226, 345, 380, 443, 655, 6, 7, 14, 18, 35};
+  static const uint32_t kKnown[] = {1, 46, 60, 156, 225, 226, 345, 380, 443, 655, 191, 6, 7, 14, 18, 35};
   for (uint32_t mission : kKnown)
     GameMsg(152).U(mission).U(0).Send(conn);
   LogMsg(1, "Realm: %u known missions sent", (unsigned)(sizeof(kKnown) / sizeof(kKnown[0])));

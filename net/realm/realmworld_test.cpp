@@ -16,6 +16,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmguild.h"
 #include "net/realm/realmchest.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
@@ -338,6 +339,31 @@ TEST_F(RealmWorld, SecondaryProfessionComesWithAnAttributeRank) {
   EXPECT_EQ(At(s_got[1], 12), 14u);
   EXPECT_EQ(At(s_got[1], 16), 1u);
   EXPECT_EQ(At(s_got[1], 20), 1u);
+}
+
+// The guild hall given on a chat line: the own guild's record at status 50
+// (288) and its hall (301); a hall's travel (174) is logged with the
+// guild's key and redirected.
+TEST_F(RealmWorld, GuildHallGivenAndTravelledToByTheKey) {
+  Connect();
+  Pump();
+  s_got.clear();
+  LogCapture log;
+  RealmGuildGiveHall(realm, 191);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 288u);
+  EXPECT_EQ(s_got[1].id, 301u);
+  EXPECT_EQ(log.Count(L"Realm: the guild's hall is mission 191 (key 0000016b 00000000 00000000 5b000000)"), 1);
+  const uint8_t key[16] = {0x6B, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5B};
+  uintptr_t     m174[]  = {174, (uintptr_t)key, 0};
+  s_got.clear();
+  MsgConnSendChecked(client, m174, 3);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 420u);
+  EXPECT_EQ(log.Count(L"Realm: guild hall travel request key 0000016b 00000000 00000000 5b000000"), 1);
 }
 
 // The travel world: a travel answered by its redirect makes the next login

@@ -24,6 +24,11 @@
 // (which the realm does not know) and Travel: the realm refuses it, the map
 // closes; opened again it stays. The log gets "worldmap closed C", then
 // "worldmap reopened S" with S 1 while it is still shown 3 s later.
+// The guild hall's case ("worldmap-hall"): the realm gives the character's
+// guild its hall, mission 191 ("!guildhall"); the same way to the hall's tag,
+// pictures left out, and its panel's Travel sends the guild's key. The log
+// gets "worldmap guild key K0 K1 K2 K3" (the guild client's) and "worldmap
+// closed C".
 #include <windows.h>
 
 #include <cmath>
@@ -33,6 +38,8 @@
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/comm/commcli.h"
+#include "ov/guild/guildcli.h"
 #include "ov/const/const.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
@@ -44,10 +51,11 @@
 namespace {
 
 enum : uint32_t { TICKS_MAX = 400, PLAYER = 100 };
-constexpr uint32_t TARGET = 156;
 
 unsigned   s_inGameAt;
-bool       s_done, s_opened, s_double, s_refused;
+bool       s_done, s_opened, s_double, s_refused, s_hall, s_hallAsked;
+uint32_t   s_target = 156;
+constexpr uint32_t kHall = 191;
 constexpr int32_t kUnknownDistrict = 4094;
 FrameId    s_map;
 GmMapPoint s_before;
@@ -64,7 +72,7 @@ GmMapWorldProbe Probe() {
 }
 
 void Picture(const char* name) {
-  if (s_double || s_refused)
+  if (s_double || s_refused || s_hall)
     return;
   MathRect r;
   FrameGetRect(&r, s_map);
@@ -126,6 +134,11 @@ void Travel() {
     UiDistrict chosen{before.mission, before.territory, (uint32_t)before.language, (uint32_t)kUnknownDistrict};
     FrameNotify(FrameGetChild(panel, 3), UI_DISTRICT_NOTIFY_CHOSEN, 0, &chosen);
   }
+  if (s_hall) {
+    uint32_t key[4] = {};
+    GuildCliGetOwnKey(key);
+    LogMsg(1, "uihost: worldmap guild key %08x %08x %08x %08x", key[0], key[1], key[2], key[3]);
+  }
   GmMapTravelDestination d{};
   FrameSendMessage(panel, GM_MAP_INFO_MSG_DESTINATION, nullptr, &d);
   LogMsg(1, "uihost: worldmap destination %u %d %d %d", d.mission, d.territory, d.language, d.district);
@@ -143,7 +156,7 @@ void Travel() {
 
 void ClickTag() {
   const GmMapWorldProbe p   = Probe();
-  const FrameId         tag = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+  const FrameId         tag = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + s_target));
   LogMsg(1, "uihost: worldmap zoomed state %d tag %d", p.state, tag ? 1 : 0);
   if (!tag) {
     Finish();
@@ -153,7 +166,7 @@ void ClickTag() {
   UiHostMouse(0, q);
   if (s_double) {
     UiHostAfter(0.3f, [] {
-      const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+      const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + s_target));
       const POINT   c = UiHostScreenPoint(t, 0.5f, 0.5f);
       for (int i = 0; i < 2; ++i) {
         UiHostMouse(MOUSEEVENTF_LEFTDOWN, c);
@@ -165,7 +178,7 @@ void ClickTag() {
     return;
   }
   UiHostAfter(0.3f, [] {
-    const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+    const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + s_target));
     const POINT   c = UiHostScreenPoint(t, 0.5f, 0.5f);
     UiHostMouse(MOUSEEVENTF_LEFTDOWN, c);
     UiHostMouse(MOUSEEVENTF_LEFTUP, c);
@@ -177,7 +190,7 @@ void ClickTag() {
         return;
       }
       // The panel's near corner from the location's pixel.
-      const ConstMission*   row  = ConstMissionFind(TARGET);
+      const ConstMission*   row  = ConstMissionFind(s_target);
       const GmMapWorldProbe q2   = Probe();
       const MathRect        m    = Rect(s_map);
       const MathRect        r    = Rect(panel);
@@ -201,7 +214,7 @@ void ClickTag() {
 // In the overview: a click on the target's place zooms in on it.
 void ZoomIn() {
   const GmMapWorldProbe p   = Probe();
-  const ConstMission*   row = ConstMissionFind(TARGET);
+  const ConstMission*   row = ConstMissionFind(s_target);
   const MathRect        m   = Rect(s_map);
   const GmMapPoint      px =
       GmMapWorldToPixel(p.rect, m.x1 - m.x0, m.y1 - m.y0, (float)row->iconX, (float)row->iconY);
@@ -209,7 +222,7 @@ void ZoomIn() {
   UiHostMouse(0, a);
   UiHostAfter(0.2f, [] {
     const GmMapWorldProbe p2  = Probe();
-    const ConstMission*   r2  = ConstMissionFind(TARGET);
+    const ConstMission*   r2  = ConstMissionFind(s_target);
     const MathRect        m2  = Rect(s_map);
     const GmMapPoint      px2 = GmMapWorldToPixel(p2.rect, m2.x1 - m2.x0, m2.y1 - m2.y0, (float)r2->iconX,
                                                   (float)r2->iconY);
@@ -285,10 +298,13 @@ void Opened() {
 }  // namespace
 
 UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick) {
-  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double") && strcmp(name, "worldmap-refused"))
+  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double") && strcmp(name, "worldmap-refused") &&
+      strcmp(name, "worldmap-hall"))
     return UIHOST_CASE_NOT_MINE;
   s_double  = !strcmp(name, "worldmap-double");
   s_refused = !strcmp(name, "worldmap-refused");
+  s_hall    = !strcmp(name, "worldmap-hall");
+  s_target  = s_hall ? kHall : 156;
   if (s_done)
     return UIHOST_CASE_DONE;
   if (tick < 4)
@@ -304,8 +320,14 @@ UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick) {
   if (!UiHostPlay(L"Bram", tick))
     return UIHOST_CASE_GOES_ON;
   if (!s_inGameAt) {
-    if (View() && CharCliAgentGetControlled() == PLAYER && CharCliGetMissionsUnlocked().Get(TARGET))
-      s_inGameAt = tick;
+    if (View() && CharCliAgentGetControlled() == PLAYER && CharCliGetMissionsUnlocked().Get(s_target)) {
+      if (s_hall && !s_hallAsked) {
+        s_hallAsked = true;
+        CommCliSendChat(L"!guildhall", 0);
+      }
+      if (!s_hall || GuildCliGetGuildHallMission() == kHall)
+        s_inGameAt = tick;
+    }
     return UIHOST_CASE_GOES_ON;
   }
   if (!s_opened && tick >= s_inGameAt + 2) {
