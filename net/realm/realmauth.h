@@ -61,6 +61,9 @@ void RealmWorldOnLogin(RealmConn* conn);
 // The party's entry into its mission: the map changes to game mission 6
 // (408) on the outpost's map (404), as the "mission" world's second login.
 void RealmWorldEnterMission(RealmConn* conn);
+// A travel to the mission was answered by its redirect: the next login of
+// the "travel" world enters the second outpost's map there.
+void RealmWorldTravelled(uint32_t mission);
 // The ids of the game modules' messages the client sent, in order.
 std::vector<uint32_t> RealmWorldSeenList();
 // The movement requests the world answered, in order (since the last reset):

@@ -231,6 +231,27 @@ void RealmCharRunWorld(RealmConn* conn, uint32_t agent, bool gameMap) {
   }
 }
 
+void RealmCharTakeSecondary(RealmConn* conn, uint32_t primary, uint32_t profession, uint32_t attrib) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        it = s_states.find(conn);
+  if (it == s_states.end() || attrib >= kAttribs)
+    return;
+  CharState& s = it->second;
+  GameMsg(182).U(s.agent).U(primary).U(profession).U(1).Send(conn);
+  s.base[attrib] = std::max(s.base[attrib], 1u);
+  std::vector<uint32_t> ids, bases;
+  for (uint32_t a = 0; a < kAttribs && ids.size() < 16; ++a)
+    if (s.base[a]) {
+      ids.push_back(a);
+      bases.push_back(s.base[a]);
+    }
+  std::vector<uint32_t> words = ids;
+  words.insert(words.end(), bases.begin(), bases.end());
+  words.insert(words.end(), bases.begin(), bases.end());
+  GameMsg(58).U(s.agent).Words(words).Send(conn);
+  LogMsg(1, "Realm: agent %u takes secondary profession %u with attribute %u", s.agent, profession, attrib);
+}
+
 void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void* msg) {
   if (id == 67) {
     const uint32_t count = std::min(Field(msg, 4), 256u);

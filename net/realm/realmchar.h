@@ -51,3 +51,7 @@ void RealmCharRunFeats(RealmConn* conn);
 void RealmCharOnFeats(RealmConn* conn, uint32_t board, uint32_t group);
 // Forgets the kept preference block.
 void RealmCharReset();
+// The player's character takes the profession as its second (182) with one
+// rank in the attribute (58, beside its other ranks): a build of it then
+// uses the secondary profession.
+void RealmCharTakeSecondary(RealmConn* conn, uint32_t primary, uint32_t profession, uint32_t attrib);

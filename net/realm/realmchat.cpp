@@ -15,6 +15,7 @@
 #include "net/realm/realmagent.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmgamemsg.h"
+#include "net/realm/realmguild.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmtrade.h"
 #include "net/realm/realmhud.h"
@@ -162,6 +163,16 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     } else {
       LogMsg(1, "Realm: no place for a walk of (%.1f, %.1f) across the yard", dx, dy);
     }
+  } else if (text == "secondary") {
+    // "secondary": the played character takes profession 3 as its second,
+    // with a rank in its attribute 14.
+    std::string name;
+    uint8_t     summary[64] = {};
+    uint32_t    bytes       = 0;
+    RealmAcctPlayedCharacter(&name, &bytes, summary);
+    RealmCharTakeSecondary(conn, RealmSummaryAppearance(bytes, summary) >> 20 & 0xF, 3, 14);
+  } else if (text == "guildhall") {
+    RealmGuildGiveHall(conn, 191);
   } else if (text == "trade") {
     RealmTradeIntroducePartner(conn);
     RealmTradeStart(conn);

@@ -55,6 +55,7 @@ std::vector<RealmMoveRequest> s_moves;  // the first kMovesKept
 constexpr size_t              kMovesKept = 10000;
 bool                  s_redirected;  // the "redirect" or "mission" world sent its 420
 bool                  s_sentOn;      // the "mission" world's 420 went before a login's answer
+uint32_t              s_travelled;   // the "travel" world's mission travelled to, 0 before
 
 constexpr uint32_t kPlayerId = 1;
 constexpr uint32_t kAgent    = 100;
@@ -320,7 +321,9 @@ void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
   GameMsg(416).U(1).Send(conn);
 }
 
-void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
+// The outpost's map, or after a travel (mission non-zero) the second
+// outpost's, at its first start point.
+void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint32_t travelled = 0) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
   uint32_t    summaryBytes = 0;
@@ -360,15 +363,16 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
     s.U(0);
   s.Send(conn);
 
-  const WorldgenWorld& outpost = kWorldgenWorlds[0];
-  const WorldgenStart& start   = kWorldgenStarts[0];
+  const WorldgenWorld& outpost = kWorldgenWorlds[travelled ? 1 : 0];
+  const WorldgenStart& start   = kWorldgenStarts[travelled ? 1 : 0];
+  const uint32_t       mission = travelled ? travelled : 1;
   uint8_t              serverTime[8];
   FileTimeNow(serverTime);
   GameMsg(365).U(0).Send(conn);
-  GameMsg(408).U(kPlayerId).U(1).U(mapKind).U(1).U(0).U(0).Send(conn);
+  GameMsg(408).U(kPlayerId).U(mission).U(mapKind).U(1).U(0).U(0).Send(conn);
   GameMsg(419)
       .U(kPlayerId)
-      .U(1)  // mission
+      .U(mission)
       .U(mapKind)
       .U(1)  // district
       .U(0)  // district language
@@ -390,7 +394,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
   RealmItemRunWorld(conn, kAgent);
   RealmPartyRunWorld(conn, kPlayerId);
   RealmCharRunWorld(conn, kAgent, mapKind == 1);
-  LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
+  LogMsg(1, "Realm: world %s sent to %s (map %u)", outpost.name, name.c_str(), outpost.fileId);
 }
 
 // The "mission" world sends its first game login on to game mission 6 (a
@@ -418,9 +422,10 @@ void RunMission(RealmConn* conn) {
 
 // The "travel" world's character knows some missions of worlds 0 and 3
 // (152 each): the locations of world 0 around and left of the outpost, a
-// chapter-0 mission among them, and a few of world 3.
+// chapter-0 mission among them, a guild hall (shown only as the own guild's
+// hall, "!guildhall"), and a few of world 3.
 void KnownMissions(RealmConn* conn) {
-  static const uint32_t kKnown[] = {1, 46, 60, 156, 225, 226, 345, 380, 443, 655, 6, 7, 14, 18, 35};
+  static const uint32_t kKnown[] = {1, 46, 60, 156, 225, 226, 345, 380, 443, 655, 191, 6, 7, 14, 18, 35};
   for (uint32_t mission : kKnown)
     GameMsg(152).U(mission).U(0).Send(conn);
   LogMsg(1, "Realm: %u known missions sent", (unsigned)(sizeof(kKnown) / sizeof(kKnown[0])));
@@ -439,6 +444,12 @@ void Redirect(RealmConn* conn, bool toGame) {
   LogMsg(1, "Realm: redirect sent");
 }
 }  // namespace
+
+void RealmWorldTravelled(uint32_t mission) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  if (s_world == "travel")
+    s_travelled = mission;
+}
 
 void RealmWorldEnterMission(RealmConn* conn) {
   RunMission(conn);
@@ -474,6 +485,7 @@ bool RealmWorldSelect(const char* name) {
     s_world      = world;
     s_redirected = false;
     s_sentOn     = false;
+    s_travelled  = 0;
   }
   // Every world plays on the outpost's map: its agents walk around the yard.
   if (world.empty())
@@ -486,10 +498,12 @@ bool RealmWorldSelect(const char* name) {
 
 void RealmWorldOnLogin(RealmConn* conn) {
   std::string world;
-  bool        redirect = false;
+  bool        redirect  = false;
+  uint32_t    travelled = 0;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
-    world = s_world;
+    world     = s_world;
+    travelled = s_travelled;
     if (world == "redirect" && !s_redirected)
       redirect = s_redirected = true;
     if (world == "mission" && s_sentOn) {
@@ -500,12 +514,12 @@ void RealmWorldOnLogin(RealmConn* conn) {
   }
   if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable" ||
       world == "compass" || world == "travel") {
-    RunOutpost(conn, world == "explorable" ? 1 : 0);
+    RunOutpost(conn, world == "explorable" ? 1 : 0, false, travelled);
     if (world == "travel")
       KnownMissions(conn);
     if (world == "compass")
       CompassMarkers(conn);
-    const WorldgenStart& start = kWorldgenStarts[0];
+    const WorldgenStart& start = kWorldgenStarts[travelled ? 1 : 0];
     if (world == "crowd" || RealmAgentEnabled())
       RealmAgentRunWorld(conn, world == "crowd" ? "crowd" : "outpost", (float)start.x, (float)start.y,
                          0x30000000 | kPlayerId);

@@ -152,6 +152,17 @@ void RealmGuildRunWorld(RealmConn* conn) {
   LogMsg(1, "Realm: guild world sent");
 }
 
+void RealmGuildGiveHall(RealmConn* conn, uint32_t mission) {
+  Guild(288).U(1).Block(Key(1).data(), 16).Text("Realm Guild").Text("RG").U(50).U(7).With(Tabard).U(1).U(500).U(3)
+      .U(1).U(2).U(0).SendFull(conn);
+  Guild(301).U(mission).SendFull(conn);
+  const std::array<uint8_t, 16> key = Key(1);
+  uint32_t                      words[4];
+  memcpy(words, key.data(), 16);
+  LogMsg(1, "Realm: the guild's hall is mission %u (key %08x %08x %08x %08x)", mission, words[0], words[1], words[2],
+         words[3]);
+}
+
 void RealmGuildOnRequest(RealmConn* conn, uint32_t id, const void* msg) {
   const uint32_t requestId = Field(msg, 4);
   bool window;

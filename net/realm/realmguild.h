@@ -15,6 +15,9 @@ bool RealmGuildEnabled();
 // members and a pending update, the announcement, an invitation, a history
 // event and two location holders.
 void RealmGuildRunWorld(RealmConn* conn);
+// The own guild raised to status 50 (a hall needs 40) with its hall in the
+// mission (301): "!guildhall" in the chat.
+void RealmGuildGiveHall(RealmConn* conn, uint32_t mission);
 // The guild window's world instead (on until switched off): the own guild
 // (index 1, status 50, rank 5) leading an alliance of three guilds (index 2
 // a member, index 3 invited), six members over all ranks (one offline

@@ -151,6 +151,7 @@ void Travel(RealmConn* conn, const void* msg) {
     return;
   }
   Redirect(conn, mission);
+  RealmWorldTravelled(mission);
 }
 
 }  // namespace
@@ -291,6 +292,11 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
           .Send(conn);
       return;
     case 174:
+      // The own guild's hall, by the guild's key.
+      LogMsg(1, "Realm: guild hall travel request key %08x %08x %08x %08x", Field(msg, 4), Field(msg, 8),
+             Field(msg, 12), Field(msg, 16));
+      Redirect(conn, 0);
+      return;
     case 176: Redirect(conn, 0); return;
     case 175: Travel(conn, msg); return;
     case 153: GameMsg(445).U(Field(msg, 4) ? 1 : 0).Send(conn); return;

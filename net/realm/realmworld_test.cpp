@@ -16,6 +16,7 @@
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
+#include "net/realm/realmguild.h"
 #include "net/realm/realmchest.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
@@ -319,6 +320,91 @@ TEST_F(RealmWorld, TravelToAnUnknownDistrictIsRefused) {
   ASSERT_EQ(s_got.size(), 1u);
   EXPECT_EQ(s_got[0].id, 481u);
   EXPECT_EQ(At(s_got[0], 4), 10u);
+}
+
+// The secondary profession given on a chat line: 182 with it, then the
+// attributes (58) with one rank in the profession's attribute.
+TEST_F(RealmWorld, SecondaryProfessionComesWithAnAttributeRank) {
+  Connect();
+  Pump();
+  s_got.clear();
+  RealmCharTakeSecondary(realm, 2, 3, 14);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 182u);
+  EXPECT_EQ(At(s_got[0], 4), 100u);
+  EXPECT_EQ(s_got[1].id, 58u);
+  EXPECT_EQ(At(s_got[1], 4), 100u);
+  EXPECT_EQ(At(s_got[1], 8), 3u);  // one attribute: id, base, value
+  EXPECT_EQ(At(s_got[1], 12), 14u);
+  EXPECT_EQ(At(s_got[1], 16), 1u);
+  EXPECT_EQ(At(s_got[1], 20), 1u);
+}
+
+// The guild hall given on a chat line: the own guild's record at status 50
+// (288) and its hall (301); a hall's travel (174) is logged with the
+// guild's key and redirected.
+TEST_F(RealmWorld, GuildHallGivenAndTravelledToByTheKey) {
+  Connect();
+  Pump();
+  s_got.clear();
+  LogCapture log;
+  RealmGuildGiveHall(realm, 191);
+  Pump();
+  ASSERT_EQ(s_got.size(), 2u);
+  EXPECT_EQ(s_got[0].id, 288u);
+  EXPECT_EQ(s_got[1].id, 301u);
+  EXPECT_EQ(log.Count(L"Realm: the guild's hall is mission 191 (key 0000016b 00000000 00000000 5b000000)"), 1);
+  const uint8_t key[16] = {0x6B, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x5B};
+  uintptr_t     m174[]  = {174, (uintptr_t)key, 0};
+  s_got.clear();
+  MsgConnSendChecked(client, m174, 3);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 420u);
+  EXPECT_EQ(log.Count(L"Realm: guild hall travel request key 0000016b 00000000 00000000 5b000000"), 1);
+}
+
+// The travel world: a travel answered by its redirect makes the next login
+// enter that mission on the second outpost's map, at its first start point;
+// a refused one changes nothing.
+TEST_F(RealmWorld, TravelWorldEntersTheSecondOutpostAfterATravel) {
+  ASSERT_TRUE(RealmWorldSelect("travel"));
+  Connect();
+  Pump();
+  auto entered = [&](uint32_t* mission, uint32_t* file, float* x) {
+    for (const Got& g : s_got)
+      if (g.id == 419) {
+        *mission = At(g, 8);
+        *file    = At(g, 28);
+        memcpy(x, g.bytes.data() + 32, 4);
+        return true;
+      }
+    return false;
+  };
+  uintptr_t refused[] = {175, 156, 2, 4094, 1, 1};
+  MsgConnSendChecked(client, refused, 6);
+  MsgConnFlush(client);
+  Pump();
+  Relogin();
+  uint32_t mission = 0, file = 0;
+  float    x = 0;
+  ASSERT_TRUE(entered(&mission, &file, &x));
+  EXPECT_EQ(mission, 1u);
+  EXPECT_EQ(file, 600001u);
+  uintptr_t travel[] = {175, 156, 2, 3, 1, 1};
+  MsgConnSendChecked(client, travel, 6);
+  MsgConnFlush(client);
+  s_got.clear();
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 420u);
+  Relogin();
+  ASSERT_TRUE(entered(&mission, &file, &x));
+  EXPECT_EQ(mission, 156u);
+  EXPECT_EQ(file, 600002u);
+  EXPECT_EQ(x, 2256.0f);
 }
 
 // A tournament bracket asked for (148) comes as twelve entries and a commit

@@ -2064,23 +2064,9 @@ def game_chat_command(run, args):
     checks = []
     faults = []
     check = checker(checks, faults)
-    run.realm_args = ["--world", "outpost", "--pack", WORLD_PACK]
-    run.start()
-    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
-    time.sleep(3)
-    window = wait_for("the game window \"Orvanta\"", run.window, 60)
-    geometry = run.geometry(window)
-    full = geometry == (0, 0) + SCREEN
-    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "chat")
     chat = None
-    play, _ = press_play(run, check, geometry)
-    if play:
-        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
-        check("the game view enters the outpost", entered)
-        wait_for("the loading screen's end",
-                 lambda: art_box(picture_of(run, "chat-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
-        run.move_mouse_away(geometry)
-        time.sleep(2)
+    if entered:
         # No line with visible text shows yet: the detection below sees only the echo.
         check("no chat line shows before the typed one", not chat_line_shown(picture_of(run, "chat-before", geometry)))
         run.key("Return")
@@ -2106,8 +2092,308 @@ def game_chat_command(run, args):
     return checks
 
 
+WORLDMAP_PACK = os.path.join(ROOT, "build", "host", "worldgen", "worldmap.pak")
+START_BUTTON_ART = 143780  # the start menu's button on the HUD
+START_ENTRY_COLOURS = ((255, 234, 184), (160, 160, 160))  # its entries' names: enabled, disabled
+# The list's entries in an outpost from its bottom (frame y grows upward),
+# separators (None) between groups: the start menu's order with the items
+# listed there; item 8 opens the world map (action 140, which the default
+# key map leaves unbound).
+START_LIST_OUTPOST = (3, 12, 6, None, 16, 14, 5, 4, None, 10, 9, 8, None, 15, 2, 0, 7, 1)
+WORLD_MAP_ITEM = 8
+# The map screen's art that is not a tag's: arrows, rings, dots, flags,
+# cursors and the cape's border.
+MAP_SCREEN_ART = [(f, 0, 0) for f in (23867, 158487, 191421, 50465, 50466, 256682, 89821, 36880, 52793, 52795, 175175)]
+
+
+def enter_outpost(run, check, realm_args, name):
+    """tools/run's program against the realm with realm_args: Play enters
+    the outpost and the loading screen gives way to the game view. Returns
+    (geometry, whether the window covers the screen, whether it entered)."""
+    run.realm_args = realm_args
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    play, _ = press_play(run, check, geometry)
+    if not play:
+        return geometry, full, False
+    entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
+    check("the game view enters the outpost", entered)
+    wait_for("the loading screen's end",
+             lambda: art_box(picture_of(run, name + "-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
+    run.move_mouse_away(geometry)
+    time.sleep(2)
+    return geometry, full, True
+
+
+def open_world_map(run, check, geometry):
+    """The world map the way a player opens it without a key: the start
+    menu's button on the HUD, then the list's world map entry. Returns the
+    picture of the screen after, or None."""
+    return open_from_start_menu(run, check, geometry, WORLD_MAP_ITEM, "travel")
+
+
+def open_from_start_menu(run, check, geometry, item, name):
+    """The start menu's button on the HUD, then the list's entry of the
+    item (in an outpost). Returns the picture of the screen after, or
+    None."""
+    view = picture_of(run, name + "-view", geometry)
+    button = art_box(view, START_BUTTON_ART)
+    if not check("the HUD shows the start menu's button", button is not None):
+        return None
+    click_picture(run, view, button)
+    time.sleep(1)
+    menu = picture_of(run, name + "-menu", geometry)
+    # Each entry's name starts 30 pixels right of the button, the entries
+    # going up from just above it (the list overlaps the button): the rows
+    # of their first letters, in the enabled or disabled entry's colour,
+    # are the entries in the list's order.
+    names = (button[0] + 30, 0, button[0] + 46, button[3])
+    entries = text_rows(menu, START_ENTRY_COLOURS, names)
+    items = [i for i in START_LIST_OUTPOST if i is not None]
+    log("start button %s, the list's entries (from the bottom): %s" % (button, entries))
+    if not check("the button opens its list with an entry for each item listed in an outpost",
+                 len(entries) == len(items), "%d entries, %d items" % (len(entries), len(items))):
+        return None
+    top, bottom = entries[items.index(item)]
+    click_picture(run, menu, (names[0], top, names[0] + 60, bottom))
+    time.sleep(2)
+    return picture_of(run, name + "-opened", geometry)
+
+
+def text_rows(picture, colours, box, gap=2, least=5):
+    """The runs of rows (top, bottom) in the box that hold text in one of
+    the colours (within 40 in each channel), from the bottom up: runs apart
+    by at most `gap` rows joined, those lower than `least` rows left out."""
+    pixels = numpy.asarray(picture.crop(box).convert("RGB"), dtype=numpy.int32)
+    rows = numpy.zeros(pixels.shape[0], dtype=bool)
+    for colour in colours:
+        rows |= (numpy.abs(pixels - numpy.array(colour)).max(axis=2) <= 40).any(axis=1)
+    runs = []
+    for y, on in enumerate(rows):
+        if not on:
+            continue
+        if runs and y - runs[-1][1] <= gap:
+            runs[-1][1] = y + 1
+        else:
+            runs.append([y, y + 1])
+    return [(box[1] + a, box[1] + b) for a, b in reversed(runs) if b - a >= least]
+
+
+def components(mask, least=40):
+    """The boxes (x0, y0, x1, y1) of the mask's 4-connected areas of at
+    least `least` pixels, largest first."""
+    mask = numpy.array(mask, dtype=bool)
+    h, w = mask.shape
+    seen = numpy.zeros_like(mask)
+    boxes = []
+    for y0, x0 in zip(*numpy.nonzero(mask)):
+        if seen[y0, x0]:
+            continue
+        seen[y0, x0] = True
+        stack, n, box = [(y0, x0)], 0, [x0, y0, x0, y0]
+        while stack:
+            y, x = stack.pop()
+            n += 1
+            box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+            for ny, nx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1)):
+                if 0 <= ny < h and 0 <= nx < w and mask[ny, nx] and not seen[ny, nx]:
+                    seen[ny, nx] = True
+                    stack.append((ny, nx))
+        if n >= least:
+            boxes.append((n, (int(box[0]), int(box[1]), int(box[2]) + 1, int(box[3]) + 1)))
+    return [b for _, b in sorted(boxes, reverse=True)]
+
+
+def location_tags(picture):
+    """The boxes of the location tags' art drawn on the world map screen."""
+    _, _, art, _ = gen_uidata.mapwnd_files()
+    tag_art = set(f for f, _, _ in art) - set(f for f, _, _ in MAP_SCREEN_ART)
+    colours = [gen_uidata.colour_of(f) for f in sorted(tag_art)]
+    # Wider areas are the continent's ground, whose colours come near.
+    return [b for b in components(numpy.asarray(art_mask(picture, colours)) > 0)
+            if b[2] - b[0] <= 120 and b[3] - b[1] <= 120]
+
+
+TRAVEL_REQUEST = re.compile(r"Realm: travel request mission (\d+) territory (\d+) language (\d+) district (\d+)")
+# The continent's overlays drift over the overview with the clock (2% of
+# the pixels were seen to differ); its tags are checked apart.
+OVERVIEW_SHARE = 0.05
+# The new outpost's picture follows the loading by a few seconds: the
+# character's idle pose and the camera's settling vary a little (0.8% seen).
+ARRIVED_SHARE = 0.03
+# The overview's tags of locations held by no one show tinted (not in a
+# tag art's own colour).
+OVERVIEW_TINT = (196, 125, 143)
+
+
+def travel_requests(run):
+    return [tuple(int(v) for v in m.groups()) for m in TRAVEL_REQUEST.finditer(run.read(run.realm_log))]
+
+
+def overview_tags(picture):
+    """The overview's tags: in a tag art's colour or tinted."""
+    tinted = components(numpy.asarray(art_mask(picture, [OVERVIEW_TINT], 12)) > 0)
+    return [b for b in location_tags(picture) + tinted if 12 <= b[2] - b[0] <= 60 and 12 <= b[3] - b[1] <= 60]
+
+
+def hold_press(run, geometry, seconds=0.5):
+    """A left press held in the middle of the window (the world map zooms
+    out after 0.2 s)."""
+    left, top, width, height = geometry
+    run.x("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+    time.sleep(0.3)
+    run.x("xdotool", "mousedown", "1")
+    time.sleep(seconds)
+    run.x("xdotool", "mouseup", "1")
+    run.move_mouse_away(geometry)
+
+
+TRAVEL_TARGET = 156   # a location of world 0 the realm's travel world's character knows
+CONST_DATA = os.path.join(ROOT, "ov", "const", "data")
+
+
+def const_row(table, key):
+    """A row of a constant table (ov/const/data/TABLE.tsv) by its first
+    column, as {column: text}."""
+    with open(os.path.join(CONST_DATA, table + ".tsv")) as f:
+        lines = [l.rstrip("\n").split("\t") for l in f if not l.startswith("#")]
+    names = lines[0]
+    return next(dict(zip(names, l)) for l in lines[1:] if l[0] == str(key))
+
+
+def overview_point(mission, size):
+    """A location's point on the world map's overview (the whole world
+    fitted to the screen by its longer side, centred), in window pixels
+    from the top: its icon position in continent units (y growing
+    downward)."""
+    m = const_row("mission", mission)
+    w = const_row("world", m["world"])
+    x0, y0, x1, y1 = (float(w[k]) for k in ("originX", "originY", "width", "height"))
+    fw, fh = size
+    fit = (x1 - x0) / fw if fw < fh else (y1 - y0) / fh
+    return (fw / 2 + (float(m["iconX"]) - (x0 + x1) / 2) / fit, fh / 2 + (float(m["iconY"]) - (y0 + y1) / 2) / fit)
+
+
+def travel_from_map(run, check, geometry):
+    """On the world map screen: a held press zooms out to the overview; a
+    click on the target location's place zooms in on it (its tag in the
+    middle), a click on its tag opens the travel panel beside it and
+    Travel sends the request. Returns (the overview's picture, the panel's
+    picture, the request as the realm logs it) or Nones."""
+    left, top, width, height = geometry
+    hold_press(run, geometry)
+    time.sleep(1.5)
+    overview, _ = run.screenshot("travel-overview", 60)
+    check("a held press zooms out to the overview with its tags", len(overview_tags(overview)) > 0)
+    x, y = overview_point(TRAVEL_TARGET, (width, height))
+    run.click(left + round(x), top + round(y))
+    run.move_mouse_away(geometry)
+    time.sleep(2.5)
+    zoomed = picture_of(run, "travel-zoomed", geometry)
+    tags = location_tags(zoomed)
+    centre = (width / 2, height / 2)
+    tags = [b for b in tags if math.hypot((b[0] + b[2]) / 2 - centre[0], (b[1] + b[3]) / 2 - centre[1]) < 100]
+    log("zoomed in on (%.0f, %.0f): tags in the middle %s" % (x, y, tags))
+    if not check("a click on the location's place zooms in on its tag", len(tags) > 0):
+        return overview, None, None
+    click_picture(run, zoomed, tags[0])
+    time.sleep(1.5)
+    shown = picture_of(run, "travel-panel-x", geometry)
+    panel = art_box(shown, DIALOG_ART)
+    # Travel is drawn as the prominent button while it is enabled.
+    travel = panel and art_box(shown, PROMINENT_BUTTON_ART, panel)
+    log("tag %s: panel %s, Travel %s" % (tags[0], panel, travel))
+    if not check("a click on the tag opens its travel panel with Travel enabled", travel is not None):
+        return overview, None, None
+    beside = panel[0] - tags[0][2] if panel[0] >= tags[0][2] else tags[0][0] - panel[2]
+    check("the panel opens beside the tag", 0 <= beside <= 60, "%d pixels apart" % beside)
+    panel_picture, _ = run.screenshot("travel-panel", 60)
+    before = len(travel_requests(run))
+    click_picture(run, shown, travel)
+    try:
+        wait_for("the realm's travel request", lambda: len(travel_requests(run)) > before, 10, 0.3)
+    except Failed:
+        return overview, panel_picture, None
+    return overview, panel_picture, travel_requests(run)[-1]
+
+
+def game_travel_command(run, args):
+    """"world"'s outpost in the realm's travel world (the character knows
+    missions of worlds 0 and 3; the continent's files come with the
+    start-up download): the world map opens from the start menu (its
+    action has no key by default), a location's tag opens the travel panel
+    beside it, and Travel sends the request: the realm logs it and
+    redirects the character, the map closes, the loading screen shows and
+    the game view enters the second outpost's map (which the realm sends
+    after a travel). The screenshot key's pictures of the map, the panel
+    and the new outpost against their references."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "travel", "--pack", WORLD_PACK, "--pack",
+                                                         WORLDMAP_PACK], "travel")
+    shown = overview = panel = arrived = None
+    if entered:
+        shown = open_world_map(run, check, geometry)
+    if shown is not None:
+        run.move_mouse_away(geometry)
+        time.sleep(2)
+        shown, _ = run.screenshot("travel-map", 60)
+        check("the world map covers the view: the start menu's button is hidden",
+              art_box(shown, START_BUTTON_ART) is None)
+        check("the world map shows a location's tag beside the outpost", len(location_tags(shown)) > 0)
+        overview, panel, request = travel_from_map(run, check, geometry)
+    if panel is not None and check("the realm logs the travel request", request is not None):
+        log("travel request: mission %d territory %d language %d district %d" % request)
+
+        def loading_or_entered():
+            if run.program_log().count(GAME_VIEW_ENTERED) >= 2:
+                return "entered"
+            return "loading" if art_box(picture_of(run, "travel-loading", geometry), LOADING_BAR_ART) else None
+        seen = []
+        try:
+            while len(seen) < 2 and "entered" not in seen:
+                got = wait_for("the loading screen or the new outpost", loading_or_entered, 120, 0.3)
+                if not seen or seen[-1] != got:
+                    seen.append(got)
+        except Failed:
+            pass
+        log("after Travel: %s" % (seen,))
+        check("the map closes and the loading screen shows", "loading" in seen)
+        try:
+            wait_for("the game view's entry", lambda: run.program_log().count(GAME_VIEW_ENTERED) >= 2, 120, 0.5)
+        except Failed:
+            pass
+        program = run.program_log()
+        check("the game view enters the travelled-to mission",
+              "%s %d " % (GAME_VIEW_ENTERED, request[0]) in program,
+              "\n".join(l for l in program.splitlines() if "Game view:" in l))
+        realm = run.read(run.realm_log)
+        check("the realm sends the second outpost's map", "world outpost_dest sent to" in realm and
+              "mission message 138" not in realm)
+        try:
+            wait_for("the loading screen's end",
+                     lambda: art_box(picture_of(run, "travel-wait2", geometry), LOADING_BAR_ART) is None, 60, 0.5)
+        except Failed:
+            pass
+        run.move_mouse_away(geometry)
+        time.sleep(3)
+        arrived, _ = run.screenshot("travel-arrived", 60)
+        check("the own character stands in the middle of the new outpost", character_share(arrived) > CHARACTER_SHARE,
+              "%.3f of the middle is not ground" % character_share(arrived))
+    compare_references(check, [("travel-map", shown), ("travel-overview", overview), ("travel-panel", panel),
+                               ("travel-arrived", arrived)], full, list(faults), args.update_reference,
+                       {"travel-overview": OVERVIEW_SHARE, "travel-arrived": ARRIVED_SHARE})
+    return checks
+
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
-             "world": world_command, "game-chat": game_chat_command}
+             "world": world_command, "game-chat": game_chat_command,
+             "game-travel": game_travel_command}
 
 
 def main():
@@ -2123,6 +2409,8 @@ def main():
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
     if args.scenario in ("play", "world", "game-chat") and not os.path.isfile(WORLD_PACK):
         missing.append(WORLD_PACK)
+    if args.scenario == "game-travel":
+        missing += [p for p in (WORLD_PACK, WORLDMAP_PACK) if not os.path.isfile(p)]
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
         log("FAILED: missing: " + ", ".join(missing))
@@ -2142,7 +2430,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world", "game-chat"):
+    elif args.scenario in ("play", "world", "game-chat", "game-travel"):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:

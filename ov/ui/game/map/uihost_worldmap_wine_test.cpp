@@ -6,6 +6,7 @@
 // the realm logs the request and the map closes; all with the system's mouse.
 #include <cstdio>
 
+#include "net/realm/realmguild.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -85,6 +86,40 @@ TEST_F(UiHostWorldMap, DoubleClickTravels) {
   const std::vector<std::string> request = Lines(realm, "Realm: travel request mission 156 ");
   ASSERT_EQ(1u, request.size()) << realm;
   EXPECT_NE(std::string::npos, request[0].find(" district 0")) << request[0];
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap closed ")) << s_log;
+}
+
+// A travel to a district the realm does not know is refused (481): the map
+// closes after the request as always, and opened again it stays.
+TEST_F(UiHostWorldMap, RefusedTravelLeavesTheMapToOpenAgain) {
+  ASSERT_EQ(0, Run("worldmap-refused", L"-windowed", 180000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  const std::string realm = RealmLog();
+  const std::vector<std::string> request = Lines(realm, "Realm: travel request mission 156 ");
+  ASSERT_EQ(1u, request.size()) << realm;
+  EXPECT_NE(std::string::npos, request[0].find(" district 4094")) << request[0];
+  EXPECT_EQ(1u, Count(realm, "Realm: travel to district 4094 refused")) << realm;
+  EXPECT_EQ(0u, Count(realm, "Realm: party travel redirected")) << realm;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap closed ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap reopened ")) << s_log;
+}
+
+// The own guild's hall (the realm gives the guild its hall, mission 191):
+// its tag's panel and Travel send the guild's key (174), not a mission.
+TEST_F(UiHostWorldMap, GuildHallTravelSendsTheGuildKey) {
+  RealmGuildEnable(true);
+  const int code = Run("worldmap-hall", L"-windowed", 180000);
+  RealmGuildEnable(false);
+  ASSERT_EQ(0, code) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"2 tag 1"}), Lines(s_log, "uihost: worldmap zoomed state ")) << s_log;
+  const std::string              realm = RealmLog();
+  const std::vector<std::string> given = Lines(realm, "Realm: the guild's hall is mission 191 (key ");
+  ASSERT_EQ(1u, given.size()) << realm;
+  const std::string key = given[0].substr(0, given[0].size() - 1);  // without ")"
+  EXPECT_EQ((std::vector<std::string>{key}), Lines(realm, "Realm: guild hall travel request key ")) << realm;
+  EXPECT_EQ((std::vector<std::string>{key}), Lines(s_log, "uihost: worldmap guild key ")) << s_log;
+  EXPECT_EQ(0u, Count(realm, "Realm: travel request mission")) << realm;
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: worldmap closed ")) << s_log;
 }
 

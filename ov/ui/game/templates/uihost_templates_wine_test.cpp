@@ -62,10 +62,11 @@ using namespace uihost;
 class UiHostTemplatesBrowse : public UiHostInWorldRealmLog {};
 
 // The browser (uihost_run's "templates-browse" case): the player's skill
-// build saved as "Tests\Build one" with the system's keyboard (the file
-// holds the script's code of the realm's build), loaded back with the mouse
-// (the realm gets the attributes, none, and the skill bar), renamed in the
-// manage window to "Build two" and deleted; the files follow.
+// build, with the secondary profession the realm gave him, saved as
+// "Tests\Build one" with the system's keyboard (the file holds the script's
+// code of the realm's build), loaded back with the mouse (the realm gets the
+// secondary profession, 63, the attributes, 14, and the skill bar, 91),
+// renamed in the manage window to "Build two" and deleted; the files follow.
 TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   ASSERT_EQ(0, Run("templates-browse", L"-windowed", 150000)) << s_log;
   ASSERT_EQ(1u, Count(s_log, "uihost: templates browse done")) << s_log;
@@ -85,11 +86,14 @@ TEST_F(UiHostTemplatesBrowse, SaveLoadRenameAndDelete) {
   EXPECT_EQ(1u, Count(s_log, "uihost: templates load button 1")) << s_log;
   EXPECT_EQ(1u, Count(s_log, "uihost: templates load window 0")) << s_log;
   const std::vector<uint32_t> seen = RealmWorldSeenList();
+  EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 63u)) << s_log;
   EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 14u)) << s_log;
   EXPECT_EQ(1, std::count(seen.begin(), seen.end(), 91u)) << s_log;
   {
     const std::string realm = RealmLog();
-    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 0 attributes for agent 100")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: agent 100 takes secondary profession 3 with attribute 14")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 63: agent 100 takes secondary profession 3")) << realm;
+    EXPECT_EQ(1u, Count(realm, "Realm: character message 14: 1 attributes for agent 100")) << realm;
     EXPECT_EQ(1u, Count(realm, "Realm: character message 91: a skill bar of 8 for agent 100")) << realm;
   }
   for (const char* name : {"templates-save", "templates-load"})

@@ -19,6 +19,16 @@
 // tag, pictures left out, and a double click on the tag travels at once
 // (its first press opens the panel, as a click does); the log gets
 // "worldmap zoomed ..." and "worldmap closed C".
+// The refused travel's case ("worldmap-refused"): the same way to the
+// panel, pictures left out; the district chooser's choice of district 4094
+// (which the realm does not know) and Travel: the realm refuses it, the map
+// closes; opened again it stays. The log gets "worldmap closed C", then
+// "worldmap reopened S" with S 1 while it is still shown 3 s later.
+// The guild hall's case ("worldmap-hall"): the realm gives the character's
+// guild its hall, mission 191 ("!guildhall"); the same way to the hall's tag,
+// pictures left out, and its panel's Travel sends the guild's key. The log
+// gets "worldmap guild key K0 K1 K2 K3" (the guild client's) and "worldmap
+// closed C".
 #include <windows.h>
 
 #include <cmath>
@@ -28,9 +38,12 @@
 #include "engine/frame/frame.h"
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charmap.h"
+#include "ov/comm/commcli.h"
+#include "ov/guild/guildcli.h"
 #include "ov/const/const.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/gmwindows.h"
+#include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/map/gmmaptagint.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/uigame.h"
@@ -38,10 +51,12 @@
 namespace {
 
 enum : uint32_t { TICKS_MAX = 400, PLAYER = 100 };
-constexpr uint32_t TARGET = 156;
 
 unsigned   s_inGameAt;
-bool       s_done, s_opened, s_double;
+bool       s_done, s_opened, s_double, s_refused, s_hall, s_hallAsked;
+uint32_t   s_target = 156;
+constexpr uint32_t kHall = 191;
+constexpr int32_t kUnknownDistrict = 4094;
 FrameId    s_map;
 GmMapPoint s_before;
 
@@ -57,7 +72,7 @@ GmMapWorldProbe Probe() {
 }
 
 void Picture(const char* name) {
-  if (s_double)
+  if (s_double || s_refused || s_hall)
     return;
   MathRect r;
   FrameGetRect(&r, s_map);
@@ -91,7 +106,17 @@ uint32_t TagCount() {
 void Closed() {
   const FrameId view = View();
   LogMsg(1, "uihost: worldmap closed %d", view && GmViewWorldMapShown(view) ? 0 : 1);
-  Finish();
+  if (!s_refused || !view) {
+    Finish();
+    return;
+  }
+  // After the refusal the player opens the map again: it stays.
+  s_map = GmViewOpenWorldMap(view, true);
+  UiHostAfter(3.0f, [] {
+    const FrameId v = View();
+    LogMsg(1, "uihost: worldmap reopened %d", s_map && v && GmViewWorldMapShown(v) ? 1 : 0);
+    Finish();
+  });
 }
 
 void Travel() {
@@ -101,6 +126,18 @@ void Travel() {
     LogMsg(1, "uihost: worldmap no travel button");
     Finish();
     return;
+  }
+  if (s_refused) {
+    // The chooser's choice of a district the realm does not know.
+    GmMapTravelDestination before{};
+    FrameSendMessage(panel, GM_MAP_INFO_MSG_DESTINATION, nullptr, &before);
+    UiDistrict chosen{before.mission, before.territory, (uint32_t)before.language, (uint32_t)kUnknownDistrict};
+    FrameNotify(FrameGetChild(panel, 3), UI_DISTRICT_NOTIFY_CHOSEN, 0, &chosen);
+  }
+  if (s_hall) {
+    uint32_t key[4] = {};
+    GuildCliGetOwnKey(key);
+    LogMsg(1, "uihost: worldmap guild key %08x %08x %08x %08x", key[0], key[1], key[2], key[3]);
   }
   GmMapTravelDestination d{};
   FrameSendMessage(panel, GM_MAP_INFO_MSG_DESTINATION, nullptr, &d);
@@ -119,7 +156,7 @@ void Travel() {
 
 void ClickTag() {
   const GmMapWorldProbe p   = Probe();
-  const FrameId         tag = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+  const FrameId         tag = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + s_target));
   LogMsg(1, "uihost: worldmap zoomed state %d tag %d", p.state, tag ? 1 : 0);
   if (!tag) {
     Finish();
@@ -129,7 +166,7 @@ void ClickTag() {
   UiHostMouse(0, q);
   if (s_double) {
     UiHostAfter(0.3f, [] {
-      const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+      const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + s_target));
       const POINT   c = UiHostScreenPoint(t, 0.5f, 0.5f);
       for (int i = 0; i < 2; ++i) {
         UiHostMouse(MOUSEEVENTF_LEFTDOWN, c);
@@ -141,7 +178,7 @@ void ClickTag() {
     return;
   }
   UiHostAfter(0.3f, [] {
-    const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + TARGET));
+    const FrameId t = FrameGetChild(s_map, (int32_t)(GM_MAP_TAG_CHILD_FIRST + s_target));
     const POINT   c = UiHostScreenPoint(t, 0.5f, 0.5f);
     UiHostMouse(MOUSEEVENTF_LEFTDOWN, c);
     UiHostMouse(MOUSEEVENTF_LEFTUP, c);
@@ -153,7 +190,7 @@ void ClickTag() {
         return;
       }
       // The panel's near corner from the location's pixel.
-      const ConstMission*   row  = ConstMissionFind(TARGET);
+      const ConstMission*   row  = ConstMissionFind(s_target);
       const GmMapWorldProbe q2   = Probe();
       const MathRect        m    = Rect(s_map);
       const MathRect        r    = Rect(panel);
@@ -177,7 +214,7 @@ void ClickTag() {
 // In the overview: a click on the target's place zooms in on it.
 void ZoomIn() {
   const GmMapWorldProbe p   = Probe();
-  const ConstMission*   row = ConstMissionFind(TARGET);
+  const ConstMission*   row = ConstMissionFind(s_target);
   const MathRect        m   = Rect(s_map);
   const GmMapPoint      px =
       GmMapWorldToPixel(p.rect, m.x1 - m.x0, m.y1 - m.y0, (float)row->iconX, (float)row->iconY);
@@ -185,7 +222,7 @@ void ZoomIn() {
   UiHostMouse(0, a);
   UiHostAfter(0.2f, [] {
     const GmMapWorldProbe p2  = Probe();
-    const ConstMission*   r2  = ConstMissionFind(TARGET);
+    const ConstMission*   r2  = ConstMissionFind(s_target);
     const MathRect        m2  = Rect(s_map);
     const GmMapPoint      px2 = GmMapWorldToPixel(p2.rect, m2.x1 - m2.x0, m2.y1 - m2.y0, (float)r2->iconX,
                                                   (float)r2->iconY);
@@ -261,9 +298,13 @@ void Opened() {
 }  // namespace
 
 UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick) {
-  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double"))
+  if (strcmp(name, "worldmap") && strcmp(name, "worldmap-double") && strcmp(name, "worldmap-refused") &&
+      strcmp(name, "worldmap-hall"))
     return UIHOST_CASE_NOT_MINE;
-  s_double = !strcmp(name, "worldmap-double");
+  s_double  = !strcmp(name, "worldmap-double");
+  s_refused = !strcmp(name, "worldmap-refused");
+  s_hall    = !strcmp(name, "worldmap-hall");
+  s_target  = s_hall ? kHall : 156;
   if (s_done)
     return UIHOST_CASE_DONE;
   if (tick < 4)
@@ -279,8 +320,14 @@ UiHostCaseStep UiHostWorldMapCase(const char* name, unsigned tick) {
   if (!UiHostPlay(L"Bram", tick))
     return UIHOST_CASE_GOES_ON;
   if (!s_inGameAt) {
-    if (View() && CharCliAgentGetControlled() == PLAYER && CharCliGetMissionsUnlocked().Get(TARGET))
-      s_inGameAt = tick;
+    if (View() && CharCliAgentGetControlled() == PLAYER && CharCliGetMissionsUnlocked().Get(s_target)) {
+      if (s_hall && !s_hallAsked) {
+        s_hallAsked = true;
+        CommCliSendChat(L"!guildhall", 0);
+      }
+      if (!s_hall || GuildCliGetGuildHallMission() == kHall)
+        s_inGameAt = tick;
+    }
     return UIHOST_CASE_GOES_ON;
   }
   if (!s_opened && tick >= s_inGameAt + 2) {

@@ -9,7 +9,8 @@ Usage: gen_template_cases.py CONST_DATA_FOLDER OUT.inc
        gen_template_cases.py --uihost CONST_DATA_FOLDER OUT.h
 The second form writes the codes the Wine case pastes for the realm's
 character Bram (primary profession 2): a build with a secondary profession
-he lacks, one he can take, and an equipment set.
+he lacks, one he can take, an equipment set, and his own build once the
+realm gave him secondary profession 3.
 """
 import os
 import random
@@ -83,9 +84,11 @@ def uihost_codes(folder, out):
     equip["item"][1].update(slot=3, pvpItemIndex=40, unlockCount=1, unlockId=[7, 0, 0], dyeColor=0)
     equip["item"][2].update(slot=0, pvpItemIndex=3, unlockCount=0, unlockId=[0, 0, 0], dyeColor=5)
     # The realm's Bram as the client knows him when the browser saves his
-    # build: profession 2 with no ranked attributes and an empty skill bar.
+    # build: profession 2, the secondary profession 3 the realm gives him
+    # ("!secondary") with one rank in its attribute 14, an empty skill bar.
     realm = gt.empty_skill()
-    realm["profPrimary"] = 2
+    realm["profPrimary"], realm["profSecondary"], realm["attribCount"] = 2, 3, 1
+    realm["attrib"][0], realm["attribValue"][0] = 14, 1
     codes = {"kUiHostSkillWarned": gt.encode_skill(warned), "kUiHostSkill": gt.encode_skill(fits),
              "kUiHostEquip": gt.encode_equip(equip), "kUiHostRealmBuild": gt.encode_skill(realm)}
     assert gt.expect(t, codes["kUiHostSkillWarned"])[:3] == (0, True, warned)

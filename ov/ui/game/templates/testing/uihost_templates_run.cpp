@@ -32,6 +32,8 @@
 #include "engine/frame/frame.h"
 #include "ov/account/cli/accttemplate.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charattrib.h"
+#include "ov/comm/commcli.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/templates/templates.h"
 #include "ov/ui/game/templates/templatessummary.h"
@@ -222,8 +224,9 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
 }
 
 // uihost_run's template browser case ("templates-browse"), against the
-// realm's outpost world with Bram: the skills save window opens for the
-// player; with the system's keyboard the name "Tests\Build one" is pasted
+// realm's outpost world with Bram, who takes secondary profession 3 with a
+// rank in its attribute 14 ("!secondary"): the skills save window opens for
+// the player; with the system's keyboard the name "Tests\Build one" is pasted
 // into its name edit and Enter saves the build (picture "templates-save"
 // before). A file that cannot be read and a code Bram cannot take are put
 // into the same folder with one that fits him; the load window opens, the
@@ -237,12 +240,12 @@ UiHostCaseStep UiHostTemplatesCase(const char* name, unsigned tick) {
 //   templates browse done
 namespace {
 
-enum : uint32_t { BROWSE_TICKS_MAX = 200, KIND_LOAD_SKILL = 3, KIND_MANAGE = 4, KIND_SAVE_SKILL = 6 };
+enum : uint32_t { BROWSE_TICKS_MAX = 200, KIND_LOAD_SKILL = 3, KIND_MANAGE = 4, KIND_SAVE_SKILL = 6, SECONDARY = 3 };
 enum : int32_t { SAVE_BUTTON = 2, SAVE_NAME = 4, LOAD_BUTTON = 1, LOAD_LIST = 4, PAGE_DELETE = 1, PAGE_RENAME = 4,
                  PAGE_LIST = 5, PAGE_DIALOG = 6, DLG_RENAME = 1, DLG_EDIT = 2 };
 
 unsigned s_browseAt, s_browseHeld;
-bool s_browseHeldOn;
+bool s_browseHeldOn, s_secondaryAsked;
 
 std::wstring TemplateFolder() {
   wchar_t base[260] = {};
@@ -330,6 +333,15 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick) {
     return start;
   if (!s_browseAt) {
     if (!View() || CharCliAgentGetControlled() != PLAYER)
+      return UIHOST_CASE_GOES_ON;
+    // First the realm gives Bram a secondary profession with a rank in one
+    // of its attributes: his build then uses it (63 when loaded back).
+    if (!s_secondaryAsked) {
+      s_secondaryAsked = true;
+      CommCliSendChat(L"!secondary", 0);
+      return UIHOST_CASE_GOES_ON;
+    }
+    if (CharCliGetSecondaryProfession(PLAYER) != SECONDARY)
       return UIHOST_CASE_GOES_ON;
     uint32_t save[2] = {0, PLAYER};
     FrameBroadcastMessage(UI_MSG_TEMPLATE_SAVE_OPEN, save, nullptr);
