@@ -41,6 +41,7 @@ struct Pane {
 
 struct Row {
   FrameId         frame;
+  FrameId         icon;  // child 0 (a destroyed one may linger in the child list until the frame ends)
   float           age;
   int32_t         count;
   uint32_t        image;
@@ -88,23 +89,40 @@ void SetCountText(Row* r) {
 
 // Makes the icon's floater anew: the skill's icon as a flat quad, popping in.
 FrameId CreateIcon(Row* r, int32_t skill) {
-  if (FrameId old = FrameGetChild(r->frame, GM_DMG_ROW_ICON))
-    FrameDestroy(old);
+  const FrameId old = r->icon && FrameIsValid(r->icon) ? r->icon : 0;
+  r->icon           = 0;
+  // Composed anew on every hit: an icon whose file came in since shows.
   UiIconSetSkillImage(r->imageList, r->image, (uint32_t)skill, 0);
   FramePoint  texDims = {0, 0}, texPos = {0, 0};
   HGrMaterial material = FrameImageListGetImage(r->imageList, r->image, &texDims, &texPos);
-  if (!material)
+  if (!material) {
+    if (old)
+      FrameDestroy(old);
     return 0;
+  }
   HGrModel model = Controls::SkillImage::BuildQuadModel(MathRect{0, 0, 1, 1}, material, GrPoint2{texPos.x, texPos.y},
                                                         GrPoint2{texDims.x, texDims.y});
   HandleRelease(material);
-  if (!model)
+  if (!model) {
+    if (old)
+      FrameDestroy(old);
     return 0;
+  }
+  // The icon list's pages read their texture coordinates through the
+  // model's first texture transform: the identity.
+  GrTransformIdentity(GR_TRANSFORM_TEXTURE);
+  GrModelSetTextureTransform(model, 0);
   const GmEffectFloaterCreate c = {model, 0, 0, 1, 1, 1, 1,
                                    kAlphaKeys, 1, kPositionKeys, 10, kScaleKeys, 3};
   const FrameId icon = FrameCreate(r->frame, 0x100, GM_DMG_ROW_ICON, GmEffectFloaterProc,
                                    reinterpret_cast<uintptr_t>(&c), nullptr);
+  r->icon            = icon;
   HandleRelease(reinterpret_cast<HandleRec*>(model));
+  // The old icon goes once the new one is made.
+  if (old && FrameIsValid(old))
+    FrameDestroy(old);
+  // A row already laid out places its new icon at its next layout.
+  FrameInvalidateLayout(r->frame);
   return icon;
 }
 
@@ -140,7 +158,7 @@ void ArrangeRow(Row* r, float width, float height) {
     FrameSetTipParams(r->frame, 10, 10, FramePoint{kIconSize, 0});
   MathRect m = {0, 0, width, height};
   FrameMarginsInset(h, BOTTOM, &m);
-  if (FrameId icon = FrameGetChild(r->frame, GM_DMG_ROW_ICON)) {
+  if (FrameId icon = r->icon && FrameIsValid(r->icon) ? r->icon : 0) {
     FrameMarginsParams p = {};
     p.inputMask = FrameMarginsParams::INPUT_WIDTH | FrameMarginsParams::INPUT_HEIGHT;
     p.width = p.height = kIconSize;
@@ -169,7 +187,7 @@ void Age(Row* r, float seconds) {
   AvCharStat     health     = {};
   const bool     known      = controlled && AvGetHealth(controlled, &health);
   const bool     dead       = GmDmgPlayerDead(MissionCliIsObserver(), known, known ? health.flags : 0);
-  const FrameId  icon       = FrameGetChild(r->frame, GM_DMG_ROW_ICON);
+  const FrameId  icon       = r->icon;
   const bool     hovered    = icon && FrameGetMouseOver() == icon;
   const GmDmgAgeing a       = GmDmgAge(r->age, seconds, dead, hovered, FrameGetOpacity(r->frame));
   r->age = a.age;
@@ -311,7 +329,7 @@ int GmDmgMonitorEntryProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const auto* c = static_cast<const FrameCreateRecord*>(data);
       ASSERTMSG(c && c->createParam, "msg.createParam");
       const GmDmgRecord record = *reinterpret_cast<const GmDmgRecord*>(c->createParam);
-      r           = new Row{hdr->frameId, 0, 1, 0, UiIconCreateImageList(0), {0, 0}};
+      r           = new Row{hdr->frameId, 0, 0, 1, 0, UiIconCreateImageList(0), {0, 0}};
       *hdr->param = reinterpret_cast<uintptr_t>(r);
       if (r->imageList)
         r->image = FrameImageListAllocImage(r->imageList);

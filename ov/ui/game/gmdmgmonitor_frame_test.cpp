@@ -175,6 +175,7 @@ TEST_F(GmDmgMonitorTest, RepeatedHitsShareARowCountAndPopAgain) {
   EXPECT_EQ(std::wstring(TextEncode(1005)), Coded(FrameGetChild(row, GM_DMG_ROW_NAME)));
   const FrameId icon = FrameGetChild(row, GM_DMG_ROW_ICON);
   ASSERT_TRUE(icon);
+
   Render(row, 1.5f);
   EXPECT_FLOAT_EQ(1.5f, Age(row));
 
@@ -184,9 +185,14 @@ TEST_F(GmDmgMonitorTest, RepeatedHitsShareARowCountAndPopAgain) {
   EXPECT_FLOAT_EQ(0, Age(row));
   EXPECT_TRUE(FrameIsShown(count));
   EXPECT_EQ(std::wstring(TextEncodeF(GM_DMG_TEXT_COUNT, TEXT_PARAM_NUM1, 2u, 0)), Coded(count));
-  // The icon is made anew: it pops in again.
+  // The icon is made anew: it pops in again, in its place.
   EXPECT_FALSE(FrameIsValid(icon));
-  EXPECT_TRUE(FrameGetChild(row, GM_DMG_ROW_ICON));
+  ASSERT_TRUE(FrameGetChild(row, GM_DMG_ROW_ICON));
+  MathRect placed;
+  FrameGetRect(&placed, FrameGetChild(row, GM_DMG_ROW_ICON));
+  EXPECT_FLOAT_EQ(32, placed.x1 - placed.x0);
+  EXPECT_FLOAT_EQ(32, placed.y1 - placed.y0);
+
   EXPECT_EQ((std::vector<uint32_t>{5, 5}), S().icons);
   EXPECT_EQ((std::vector<uint32_t>{5, 5}), S().guide);
 
