@@ -41,7 +41,7 @@ struct Pane {
 
 struct Row {
   FrameId         frame;
-  FrameId         icon;  // child 0 (a destroyed one may linger in the child list until the frame ends)
+  FrameId         icon;  // child 0, the icon's floater
   float           age;
   int32_t         count;
   uint32_t        image;

@@ -144,6 +144,14 @@ UiHostCaseStep MenuCase(const char* name, unsigned tick) {
 enum : uint32_t { PICK_MASK = 0x60026DB, OVERLAY = 9 };
 unsigned s_at;
 
+// The cases' common start: whether the case's own steps may run, else the
+// step to return.
+bool Playing(const char* name, const char* mine, unsigned tick, UiHostCaseStep* step) {
+  bool inPlay;
+  *step = UiHostPlayCaseStart(name, mine, tick, TICKS_MAX, L"UiHostGmCoreAction", L"Bram", &inPlay);
+  return inPlay;
+}
+
 bool Ready() { return View() && CharCliAgentGetControlled() == PLAYER && AvValidate(PLAYER) && AvValidate(OTHER); }
 
 // A point of the view over the agent, by the agent view's pick on a grid of
@@ -178,10 +186,8 @@ bool PickPoint(uint32_t agent, float* outX, float* outY) {
 POINT s_point;
 
 UiHostCaseStep DefaultCase(const char* name, unsigned tick) {
-  bool                 inPlay;
-  const UiHostCaseStep start =
-      UiHostPlayCaseStart(name, "gmcoreaction-default", tick, TICKS_MAX, L"UiHostGmCoreAction", L"Bram", &inPlay);
-  if (!inPlay)
+  UiHostCaseStep start;
+  if (!Playing(name, "gmcoreaction-default", tick, &start))
     return start;
   if (!s_at) {
     if (Ready())
@@ -247,12 +253,9 @@ MathRect Rect(FrameId frame) {
 unsigned s_rowsAt, s_againAt, s_flashAt;
 bool     s_artIn;
 
-
 UiHostCaseStep DamageCase(const char* name, unsigned tick) {
-  bool                 inPlay;
-  const UiHostCaseStep start =
-      UiHostPlayCaseStart(name, "gmcoreaction-damage", tick, TICKS_MAX, L"UiHostGmCoreAction", L"Bram", &inPlay);
-  if (!inPlay)
+  UiHostCaseStep start;
+  if (!Playing(name, "gmcoreaction-damage", tick, &start))
     return start;
   if (!s_at) {
     if (Ready() && UiHostArtReady()) {
@@ -348,10 +351,8 @@ FrameId BundleButton() {
 unsigned s_shownAt;
 
 UiHostCaseStep BundleCase(const char* name, unsigned tick) {
-  bool                 inPlay;
-  const UiHostCaseStep start =
-      UiHostPlayCaseStart(name, "gmcoreaction-bundle", tick, TICKS_MAX, L"UiHostGmCoreAction", L"Bram", &inPlay);
-  if (!inPlay)
+  UiHostCaseStep start;
+  if (!Playing(name, "gmcoreaction-bundle", tick, &start))
     return start;
   if (!s_at) {
     if (Ready()) {
