@@ -22,9 +22,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/rtl/log.h"
+#include "gadgetitem.inc"
 #include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "net/realm/realmprogress.h"
@@ -55,6 +57,7 @@ struct CharState {
   std::set<uint32_t> active;  // heroes in the party (113)
   bool               raise = false;  // the fight's agent raised at raiseAt
   Clock::time_point  raiseAt;
+  bool               bundle = false;  // "!bundle" held by the player's agent
 };
 
 std::mutex                      s_mutex;
@@ -271,6 +274,13 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
   }
   if (id == 44) {
     LogMsg(1, "Realm: character message 44: drop the held bundle");
+    bool held = false;
+    if (conn) {
+      std::lock_guard<std::mutex> lock(s_mutex);
+      held = std::exchange(s_states[conn].bundle, false);
+    }
+    if (held)
+      GameMsg(110).U(100).U(0).U(0).Send(conn);
     return;
   }
   if (id == 63) {
@@ -477,6 +487,16 @@ void RealmCharRunNpcPage(RealmConn* conn) {
   GameMsg(125).U(4).Units(RealmChatCoded("I seek work.")).U(0x102).U(0).Send(conn);
   GameMsg(125).U(12).Units(RealmChatCoded("Farewell")).U(128).U(0).Send(conn);
   LogMsg(1, "Realm: the page of NPC %u sent", npc);
+}
+
+void RealmCharRunBundle(RealmConn* conn) {
+  LogMsg(1, "Realm: agent 100 holds bundle %u", kBundleItem);
+  GameMsg m(352);
+  m.U(kBundleItem).U(kGadgetItem).U(6).U(0).U(0).U(0).U(0).U(0).U(10).U(0).U(1);
+  m.Units(RealmCodedTextId(37285)).StructWords(0, {}).Send(conn);
+  GameMsg(110).U(100).U(0).U(kBundleItem).Send(conn);
+  std::lock_guard<std::mutex> lock(s_mutex);
+  s_states[conn].bundle = true;
 }
 
 void RealmCharRunSkirmish(RealmConn* conn) {

@@ -38,6 +38,10 @@ void RealmCharRunNpcPage(RealmConn* conn);
 // loops' poll), raised (239 with 0) to full health (161 kind 34).
 constexpr uint32_t kFightRaiseMs = 3000;
 void RealmCharRunFight(RealmConn* conn);
+// "!bundle": a bundle (item kBundleItem of item type 6, 352) held by the
+// player's agent (110 slot 0); its drop (44) empties the slot (110).
+constexpr uint32_t kBundleItem = 950;
+void RealmCharRunBundle(RealmConn* conn);
 // The outpost's standing of the player: statistics 0 to 14 (232), the four
 // faction caps (233 to 236), three title tiers (242) and two titles (245),
 // one between tiers and one at its top tier. Displaying the first title

@@ -184,6 +184,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmCharRunNpcPage(conn);
   } else if (text == "skirmish") {
     RealmCharRunSkirmish(conn);
+  } else if (text == "bundle") {
+    RealmCharRunBundle(conn);
   } else if (text == "feats") {
     RealmCharRunFeats(conn);
   } else if (text == "quest") {

@@ -31,7 +31,6 @@ void Absent(bool* logged, const char* name) {
     return FrameCallNextProc(hdr, data, result);                     \
   }
 GM_ABSENT_PROC(GmTradeButtonProc)
-GM_ABSENT_PROC(GmDamageMonitorProc)
 GM_ABSENT_PROC(GmDistrictProc)
 
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
@@ -120,7 +119,6 @@ uint32_t AvGetItemAgentItem(uint32_t) {
   GM_ABSENT("AvGetItemAgentItem");
   return 0;
 }
-GM_ABSENT_PROC(GmCharActionProc)
 GM_ABSENT_PROC(UiReauthProc)
 GM_ABSENT_PROC(UiCtlPanelBorderProc)
 bool CharCliGetAgentAppearance(uint32_t, CharCliFixedAppearance*) {

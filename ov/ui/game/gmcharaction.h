@@ -1,10 +1,11 @@
 #pragma once
-// The character action menu's rules (its frames are not built yet): the
-// actions a mask lists, their texts, the name kept, the drag threshold and
-// the list's hit test.
+// The character action menu (GmCharActionProc, gmwindows.h) and its rules:
+// the actions a mask lists, their texts, the name kept, the drag threshold
+// and the list's hit test.
 #include <cstdint>
 
 #include "base/rtl/math.h"
+#include "engine/frame/frame.h"
 
 enum : uint32_t {
   GM_CHAR_ACTIONS      = 6,
@@ -31,3 +32,7 @@ bool GmCharActionDragBegins(float pressX, float pressY, float x, float y);
 // The action of the first item whose rectangle holds the point (x0 <= x <
 // x1, y0 <= y < y1); GM_CHAR_ACTION_NONE for none.
 uint32_t GmCharActionHit(const MathRect* items, const uint32_t* actions, uint32_t count, float x, float y);
+
+// An item of the open list (child code: its action); it tells the list 6
+// when clicked. Message 70 {flag} highlights it.
+int GmCharActionItemProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -1,9 +1,39 @@
 #pragma once
-// The damage monitor's rules: which row a skill's hit goes to, how many
-// rows survive a shrink, a row's ageing and fading, its side of the screen.
-// The pane's frames are not built yet; these rules are.
+// The damage monitor: a heads-up pane listing the skills that just hurt the
+// player's character, one row per skill (its icon, name and repeat count);
+// and its rules: which row a skill's hit goes to, how many rows survive a
+// shrink, a row's ageing and fading, its side of the screen.
 
 #include <cstdint>
+
+#include "engine/frame/frame.h"
+
+// A hit (the character view's damage broadcast, AV_MSG_DAMAGE_NUMBER), and
+// what a row keeps.
+struct GmDmgRecord {
+  int32_t amount;  // health lost
+  int32_t skill;   // 0: none (an empty row)
+};
+
+// The pane (the game view's "DamageMonitor"); its rows, created with a
+// GmDmgRecord.
+int GmDmgMonitorProc(const FrameMsgHdr* hdr, void* data, void* result);
+int GmDmgMonitorEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
+// The rows' control messages.
+enum : uint32_t {
+  GM_DMG_ROW_MSG_RESET  = 70,  // count 1, count hidden
+  GM_DMG_ROW_MSG_AGE    = 71,  // result: float
+  GM_DMG_ROW_MSG_RECORD = 72,  // result: GmDmgRecord
+  GM_DMG_ROW_MSG_REPEAT = 73,  // count + 1, shown
+  GM_DMG_ROW_MSG_SHOW   = 74,  // data: GmDmgRecord
+};
+enum : int32_t { GM_DMG_CHILD_LIST = 0, GM_DMG_ROW_ICON = 0, GM_DMG_ROW_NAME = 1, GM_DMG_ROW_COUNT = 2 };
+enum : uint32_t { GM_DMG_TEXT_COUNT = 55319, GM_DMG_TEXT_TITLE = 51742 };
+// The key tracks of a row's icon (its pop), as the effect floater takes them.
+struct GmTrackKey;
+struct GmTrackPointKey;
+void GmDmgIconTracks(const GmTrackKey** alpha, uint32_t* alphaCount, const GmTrackPointKey** position,
+                     uint32_t* positionCount, const GmTrackKey** scale, uint32_t* scaleCount);
 
 struct GmDmgRow {
   int32_t skill;  // 0: an empty row, free for reuse

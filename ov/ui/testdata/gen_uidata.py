@@ -38,6 +38,8 @@ The pack holds, by base id:
   wording (ov/ui/game/attributes/testdata/uidata_attributes.py);
 - the heads-up bars' and the start menu's art and stand-in wording
   (ov/ui/game/testdata/uidata_hudbars.py);
+- the damage monitor's stand-in wording
+  (ov/ui/game/testdata/uidata_coreaction.py);
 - the tournament window's art and stand-in wording
   (ov/ui/game/autotourn/testdata/uidata_autotourn.py);
 - the looks windows' forms and stand-in wording
@@ -926,6 +928,13 @@ def hud_files():
     return uidata_hudbars.hud_files()
 
 
+def coreaction_files():
+    """The damage monitor's texts (ov/ui/game/testdata/uidata_coreaction.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'testdata'))
+    import uidata_coreaction  # noqa: E402
+    return uidata_coreaction.coreaction_files()
+
+
 def vendor_files():
     """The vendor window's forms, texts and art (ov/ui/game/vendor/testdata/uidata_vendor.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'vendor', 'testdata'))
@@ -1372,7 +1381,7 @@ def string_files():
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
                           **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1],
-                          **observe_files()[1]}.items():
+                          **observe_files()[1], **coreaction_files()[0]}.items():
         texts.setdefault(text_id, text)
     for text_id, text in book_texts().items():
         texts.setdefault(text_id, text)

@@ -4,7 +4,7 @@ written out in Python: where a hit goes among rows (repeat, reuse of the
 first empty row, a new row while (n + 1) rows fit, else the oldest row with
 ties to the earlier), the rows that survive a shrink (height // rowHeight +
 1 at most), amounts summed with saturation, ageing (no fading while the
-player is dead or the icon is hovered), and the side test."""
+player is dead or the icon is hovered), the side test and the icon's pop keys."""
 import itertools
 import sys
 
@@ -76,6 +76,21 @@ def main(path):
     out.append('#define DMG_SIDE_CASES \\')
     for w, x, root in [(200, 500, 1000), (250, 500, 1000), (251, 500, 1000), (100, 0, 1000), (300, 700, 1280)]:
         out.append('  {%s, %s, %s, %d}, \\' % (f(w), f(x), f(root), int(w + x > 0.75 * root)))
+    out.append('')
+    # The icon's pop: keys given as steps after the previous key, here as
+    # absolute times {time, value}: the scale from 8 to 48 in 0.05 s, 32 at
+    # 0.15 s; the position held at the box's centre until 2.25 s.
+    out.append('#define DMG_POP_SCALE_KEYS \\')
+    t = 0.0
+    for step, value in [(0.0, 8.0), (0.05, 48.0), (0.10, 32.0)]:
+        t += step
+        out.append('  {%s, %s}, \\' % (f(t), f(value)))
+    out.append('')
+    out.append('#define DMG_POP_POSITION_KEYS \\')
+    t = 0.0
+    for i in range(10):
+        t += 0.05 * i
+        out.append('  {%s, 16.0f}, \\' % f(t))
     out.append('')
     with open(path, 'w') as fh:
         fh.write('\n'.join(out) + '\n')
