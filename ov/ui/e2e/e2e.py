@@ -1846,7 +1846,10 @@ def walk(run, check, geometry):
         wait_for("a point request (60)", lambda: any(m[0] == 60 for m in move_requests(run, before)), 15, 0.3)
     except Failed:
         pass
-    time.sleep(1)
+    # The walk to the clicked point ends before the forward key (a busy
+    # machine's timing would otherwise decide where the two walks join, and
+    # the walked picture with it).
+    time.sleep(4)
     clicked = move_requests(run, before)
     points = [m for m in clicked if m[0] == 60]
     log("after the click: %s" % (clicked,))
