@@ -126,10 +126,7 @@ void MoveAgents(uint32_t frame) {
 }  // namespace
 
 int main() {
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  avdouble::Reset();
-  avdouble::Quiet() = true;
+  HGrDevice device = avdouble::BenchStart();
   AvCharRowsReset();
   AvInit();
   // The models carry a sequence for every animation's name keys in the

@@ -111,6 +111,13 @@ std::vector<std::string>& ModelLog() { return s_log; }
 unsigned                  ModelsLive() { return s_live; }
 bool&                     Preloaded() { return s_preloaded; }
 bool&                     Quiet() { return s_quiet; }
+HGrDevice                 BenchStart() {
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  Reset();
+  s_quiet = true;
+  return device;
+}
 void                      PlaceGrModels(HModel model) {
   CModel* c = Get(model);
   for (HGrModel g : c->gr) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 #include "engine/map/path.h"
 #include "engine/model/model.h"
 #include "ov/const/const.h"
@@ -111,6 +112,9 @@ unsigned                  ModelsLive();
 bool&                     Preloaded();
 // No model log (the benchmark).
 bool&                     Quiet();
+// The benchmarks' start: a windowed device of the recording back end (its
+// view marks the seen chunks), the doubles reset and quiet.
+HGrDevice                 BenchStart();
 // Places the model's graphics models (its unit quads facing up) at its
 // position; needs a graphics device.
 void                      PlaceGrModels(HModel model);
