@@ -113,6 +113,7 @@ def main():
     inc.append('struct WorldgenMonster { uint32_t model, geometry, skin, flags; };')
     inc.append('static const WorldgenMonster kWorldgenMonster = {%d, %d, %d, 0x%x};' % (
         monster.MODEL, monster.GEOMETRY, monster.SKIN, monster.CLASS_FLAGS))
+    inc.append('static const uint32_t kWorldgenWaterModels[] = {%s};' % ', '.join('%d' % m for m in water.models()))
     inc.append('struct WorldgenHash { wchar_t text[20]; uint32_t hash; };')
     inc.append('static const WorldgenHash kWorldgenHashes[] = {')
     for text in ['', 'a', 'A', 'FILT', 'Map\\Outpost.dat', 'zz9', '\u0101\u0100', strhash.archive_name(600001)]:
