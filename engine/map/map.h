@@ -35,6 +35,9 @@ uint32_t MapGetMissionId();
 void     MapGetRect(MathRect* out);
 void     MapGetMissionStart(GrPoint3* position, GrPoint3* facing);
 float    MapGetWaterLevel();
+// The environment's water kind (0 without an environment): the agent views
+// pick their splash and ripple models by it.
+uint32_t MapEnvGetValue();
 
 // One frame: the update from the camera (the unit view direction in
 // *direction), the main pass into models (extra: the props' second array;

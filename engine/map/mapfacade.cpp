@@ -127,6 +127,11 @@ float MapGetWaterLevel() {
   return map && map->water ? MapWaterGetLevel(map->water) : 0.0f;
 }
 
+uint32_t MapEnvGetValue() {
+  MapData* map = MapDataRequired("MapEnvGetValue");
+  return map && map->environment ? EnvGetWaterKind(map->environment) : 0;
+}
+
 void MapUpdate(float elapsed, const GrPoint3& eye, const GrPoint3& target, const GrPoint3& up, GrPoint3* direction) {
   MapData* map = MapDataRequired("MapUpdate");
   if (!map) {

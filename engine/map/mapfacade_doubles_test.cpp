@@ -196,6 +196,7 @@ void  EnvSelectLightZone(Environment*, uint32_t zone) { Call("EnvSelectLightZone
 uint32_t EnvGetHazeColor(Environment*) { return 0x00123456; }
 bool     EnvGetReflectionFlag(Environment*) { return Get().reflectionFlag; }
 uint32_t EnvGetWaterFlags(Environment*) { return Get().waterFlags; }
+uint32_t EnvGetWaterKind(Environment*) { return Get().waterKind; }
 void     EnvSetHazeScale(float scale) { Call("EnvSetHazeScale %g", scale); }
 float    MapWaterGetLevel(MapWater*) { return Get().waterLevel; }
 void     MapWaterAddToRenderList(MapWater*, CArray<HGrModel>*) { Call("MapWaterAddToRenderList"); }

@@ -184,6 +184,7 @@ TEST_F(MapFacadeTest, NoOpenMapAnswersNeutralValues) {
     EXPECT_EQ(position.z, 0.0f);
     EXPECT_EQ(facing.y, 0.0f);
     EXPECT_EQ(MapGetWaterLevel(), 0.0f);
+    EXPECT_EQ(MapEnvGetValue(), 0u);
     EXPECT_EQ(MapGetStartPointCount(0), 0u);
     EXPECT_FALSE(MapGetStartPoint(0, 0));
     EXPECT_EQ(MapGetMissionId(), 0u);
@@ -209,6 +210,8 @@ TEST_F(MapFacadeTest, UpdateRunsItsStepsInOrder) {
   Furnish();
   FacadeDoubles::Get().waterLevel = 25;
   FacadeDoubles::Get().visChanged = 1;
+  FacadeDoubles::Get().waterKind  = 3;
+  EXPECT_EQ(MapEnvGetValue(), 3u);  // the environment's water kind
   uint32_t resets                 = GrDeviceGetResetCount(nullptr);
   FacadeDoubles::Get().calls.clear();
   GrPoint3 direction;

@@ -17,6 +17,7 @@ struct State {
   // Environment and water.
   float    waterLevel     = 0;
   uint32_t waterFlags     = 0;
+  uint32_t waterKind      = 0;
   bool     reflectionFlag = false;
   // Visibility.
   uint32_t visChanged = 0, visReflection = 0;

@@ -66,6 +66,7 @@ void     EnvSelectLightZone(Environment* environment, uint32_t zone);
 uint32_t EnvGetHazeColor(Environment* environment);
 bool     EnvGetReflectionFlag(Environment* environment);
 uint32_t EnvGetWaterFlags(Environment* environment);
+uint32_t EnvGetWaterKind(Environment* environment);
 void     EnvSetHazeScale(float scale);
 float    MapWaterGetLevel(MapWater* water);
 // What the environment hands the water each frame.

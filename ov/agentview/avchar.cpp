@@ -994,6 +994,7 @@ void AvCharView::Update(float seconds) {
   AvAgentView::Update(seconds);
   // The focus view: the one the camera follows (picking leaves it out).
   SetViewFlags(AV_CHAR_VIEW_FOCUS, Agent() && Agent() == ManagerGetFocusAgent());
+  UpdateWater();
   PumpActions();
   PumpEffects();
   UpdateSounds();
@@ -1008,9 +1009,11 @@ void AvCharView::Update(float seconds) {
     if (!moving) {
       if (current == AV_ANIM_NONE || (m_animFlags & 0x8))
         PlayAnimation(next);
+      SetRippleAction(false);
     } else if (next != current &&
                (current == AV_ANIM_NONE || AvCharAnimRow(next).priority >= AvCharAnimRow(current).priority)) {
       PlayAnimation(next);
+      SetRippleAction(true);
     }
   }
   // Opacity toward its target.

@@ -247,6 +247,13 @@ class AvCharView : public AvAgentView {
   // A new composite keeping the nine item slots, the colours and what the
   // status shows on the model; animation 6.
   void     RebuildAppearance();
+  // A stand-alone copy of the model for UI frames, at the origin standing
+  // (sequence 0x8985fc38): the monster model while transformed, a
+  // player's class appearance with the nine item slots of its composite,
+  // else the class's monster model. False, with nulls, when it cannot be
+  // made (a class without a record or model file, logged); the caller owns
+  // both handles.
+  bool     CreateUiModel(HModel* model, HandleRec** composite);
   // What the status shows after a rebuild or transformation: on a new
   // model model id 3 and the colours; the kind-6 link, the held object or
   // weapon replacement.
@@ -279,6 +286,13 @@ class AvCharView : public AvAgentView {
   // A step of the foot (0 or 1): the splash, the footstep and armour
   // sounds and the footprint.
   void     Footstep(uint32_t foot);
+  // The feet against the map's water level: the water flags; entering,
+  // the focus's splash and ripple of the map's environment; leaving, the
+  // ripple's end. A ripple whose model was still loading is placed at a
+  // later update while the focus stays in the water.
+  void     UpdateWater();
+  // The ripple's action: moving while the character moves, else still.
+  void     SetRippleAction(bool moving);
   // Scripted actions: the action key's sequence (variant 0 random, else
   // variant - 1 modulo the count) as animation 60 looping, else 59; not over
   // an animation of a priority above 768. The end plays the locomotion or
@@ -467,6 +481,8 @@ void AvCharSetGuild(uint32_t agent, uint32_t guild);
 void AvCharSetTeamColor(uint32_t agent, uint32_t color);
 void AvCharSetTeamColorShown(uint32_t agent, bool shown);
 void AvCharRebuildAppearance(uint32_t agent);
+// Without a character view: false, with nulls.
+bool AvCharCreateUiModel(uint32_t agent, HModel* model, HandleRec** composite);
 void AvCharPlayScriptedAction(uint32_t agent, uint32_t actionKey, bool looping, uint32_t variant);
 void AvCharEndScriptedAction(uint32_t agent);
 void AvCharAttachBundle(uint32_t agent, uint32_t bundleId);

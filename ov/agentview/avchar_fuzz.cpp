@@ -165,13 +165,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           default: AvGetCharViewOps()->SetLevel(agent, r.U32()); break;
         }
         break;
-      case 21: AvUpdate(r.F()); break;
+      case 21:
+        // Wading: the ground and the water where the map puts them, the
+        // focus on the agent now and then.
+        avdouble::g_altitude   = r.F();
+        avdouble::g_waterLevel = r.F();
+        avdouble::g_envValue   = r.U8() % 6;
+        if (r.U8() & 1)
+          AvSetFocusAgent(agent);
+        AvUpdate(r.F());
+        break;
       case 22: AvRemoveCharView(agent); break;
       case 25:
         if (auto* v = AvCharViewFind(agent)) {
-          switch (r.U8() % 3) {
+          switch (r.U8() % 4) {
             case 0: v->Transform(r.U8() % 6); break;
             case 1: v->RevertTransform(); break;
+            case 2: {
+              HModel     model;
+              HandleRec* composite;
+              if (AvCharCreateUiModel(agent, &model, &composite)) {
+                HandleClose(model);
+                HandleClose(composite);
+              }
+              break;
+            }
             default: v->SetGlow(r.U32() % 16); break;
           }
         }

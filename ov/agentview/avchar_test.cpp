@@ -567,6 +567,65 @@ TEST_F(AvCharTest, WeaponChangesIdleAndWalking) {
   AvRemoveCharView(80);
 }
 
+// The world pack's animation set in play (tools/worldgen/models/anim.py's
+// sequences and lookups): a two-handed character idles and walks in its
+// own style's sequences; stepping back to the side plays the back step the
+// set leaves that key to (its fallback row); a style the set lacks (4, of
+// a type-5 weapon) idles in the first style of its list that the set has.
+TEST_F(AvCharTest, WorldPackStylesAndFallbacksInPlay) {
+#include "animset.inc"
+  auto expected = [&](uint32_t style, uint32_t animation) -> int32_t {
+    for (const auto& row : kAnimSetLookups)
+      if ((uint32_t)row[0] == style && (uint32_t)row[1] == animation)
+        return (int32_t)row[3];
+    return -2;
+  };
+  std::vector<uint32_t> ids;
+  for (const auto& q : kAnimSetSequences)
+    ids.push_back(q[0]);
+  g_classFlags[0x20000003] = 0;
+  g_itemTypes              = {{601, 2}, {602, 5}};
+  g_agents[82].position    = {100, 0, 0, 0};
+  NextModel().sequenceIds  = ids;
+  AvCharCreateView(82, 0x20000003, 0);
+  auto* v = AvCharViewFind(82);
+  ASSERT_TRUE(v);
+  v->Equip(0, 601);
+  ASSERT_EQ(v->Style(), 2u);
+  EXPECT_EQ(v->Animation(), 2u);
+  EXPECT_EQ(v->SequenceIndex(), expected(2, 2));
+  EXPECT_NE(expected(2, 2), expected(0, 2));  // its own, not the unarmed one
+  g_agents[82].vx         = 100;  // walking ahead
+  g_agents[82].position.x = 101;
+  v->Update(0.01f);
+  EXPECT_EQ(v->Animation(), 17u);
+  EXPECT_EQ(v->SequenceIndex(), expected(2, 17));
+  EXPECT_NE(expected(2, 17), expected(0, 17));
+  // Backward and to the side at a run: a back diagonal (19 or 20), whose
+  // key the set leaves to the back step.
+  g_agents[82].vx         = -200;
+  g_agents[82].vy         = 200;
+  g_agents[82].position.x = 90;
+  for (int i = 0; i < 4; ++i) {
+    g_agents[82].position.y += 5;
+    v->Update(0.01f);
+  }
+  ASSERT_TRUE(v->Animation() == 19u || v->Animation() == 20u) << v->Animation();
+  EXPECT_EQ(v->SequenceIndex(), expected(2, 18));
+  EXPECT_EQ(expected(2, v->Animation()), expected(2, 18));
+  // Standing again with a weapon of style 4, which the set has not.
+  g_agents[82].vx = g_agents[82].vy = 0;
+  g_agents[82].position.y += 5;
+  v->Update(0.01f);
+  v->Update(0.01f);
+  v->Equip(0, 602);
+  ASSERT_EQ(v->Style(), 4u);
+  EXPECT_EQ(v->Animation(), 2u);
+  EXPECT_EQ(v->SequenceIndex(), expected(4, 2));
+  EXPECT_GE(expected(4, 2), 0);
+  AvRemoveCharView(82);
+}
+
 // The health bar's quads: edges of 1/63 (half the value when it is below
 // 1/31.5), the fill's rows 2 and 3, the frame's row 1 when highlighted.
 TEST(AvCharBar, Quads) {

@@ -50,41 +50,61 @@ struct AvCharAnimTest : ::testing::Test {
 };
 
 // The world pack's animation set (tools/worldgen/models/anim.py, its ids
-// worked out there from the letter and key rule): in every style each
-// animation with a name key finds a sequence of the stretch the generator
-// gave it (the idle sway, the walk or the run), but for the animation that
-// wants its exact style (option bit 0), found in the unarmed style only;
-// the callers' animations without keys find none.
+// and every style's lookup worked out there from the letter and key rule,
+// the styles' fallback lists and the fallback rows): each lookup finds the
+// generator's sequence (a variant by the random value where the set has
+// several), the other styles' own idles, walk, run and attack, and the keys
+// the set leaves out
+// through the fallback rows, which are those of the sequence table; the
+// animation that wants its exact style finds none in another style, and the
+// callers' animations without keys find none.
 TEST_F(AvCharAnimTest, WorldPackAnimationSet) {
 #include "animset.inc"
   std::vector<uint32_t> ids;
   for (const auto& q : kAnimSetSequences)
     ids.push_back(q[0]);
   CharAnimData* d = Data(L"Composite.skl", ids);
-  for (uint32_t style = 0; style < AV_ANIM_STYLES; ++style) {
-    for (const auto& row : kAnimSetStretches) {
-      if (style != 0 && (AvCharAnimRow(row[0]).option & 1))
-        continue;  // the exact style only: the set is of the unarmed one
+  uint32_t found = 0, variants = 0, styled = 0, fallbacks = 0;
+  for (const auto& row : kAnimSetLookups) {
+    uint32_t style = (uint32_t)row[0], animation = (uint32_t)row[1];
+    for (uint32_t r = 0; r < std::max<int64_t>(row[4], 1); ++r) {
+      s_random = r;
       uint32_t key;
       int32_t  index;
-      ASSERT_TRUE(AvCharLookupSequence(d, style, row[0], &key, &index, Random)) << style << " " << row[0];
-      ASSERT_GE(index, 0);
-      ASSERT_LT((size_t)index, ids.size());
-      EXPECT_EQ(kAnimSetSequences[index][1], row[1]) << style << " " << row[0];
+      bool     ok = AvCharLookupSequence(d, style, animation, &key, &index, Random);
+      ASSERT_EQ(ok, row[3] >= 0) << style << " " << animation;
+      if (!ok)
+        continue;
+      EXPECT_EQ(key, (uint32_t)row[2]) << style << " " << animation;
+      EXPECT_EQ(index, row[3] + r) << style << " " << animation;
     }
-    for (uint32_t animation : {12u, 13u}) {
-      uint32_t key;
-      int32_t  index;
-      EXPECT_FALSE(AvCharLookupSequence(d, style, animation, &key, &index, Random)) << animation;
-    }
+    if (row[3] < 0)
+      continue;
+    ++found;
+    variants += row[4] > 1;
+    styled += style != 0 && (uint32_t)row[2] != AvAnimSearchKey(19, AvCharAnimRow(animation).key[0]) &&
+              (uint32_t)row[2] == AvAnimSearchKey(AvLetterIndex(AV_STYLE_LETTERS[style]), AvCharAnimRow(animation).key[0]);
+    fallbacks += AvCharAnimFindEntry(d, AvAnimSearchKey(19, AvCharAnimRow(animation).key[0])) < 0;
   }
+  // What the set holds: lookups in every style, no variants (see the
+  // generator), the styles' own sequences and keys left to the fallback rows.
+  EXPECT_EQ(found, 756u - 71u);
+  EXPECT_EQ(variants, 0u);
+  EXPECT_EQ(styled, 2u * 6u);     // s and w: 2, 3, 17, 24, 41 and 35 (the combat idle's key)
+  EXPECT_EQ(fallbacks, 12u * 7u); // the seven keys left out
+  // The generator's rows are the sequence table's.
+  for (const auto& f : kAnimSetFallbacks)
+    for (uint32_t attempt = 1; attempt <= SEQ_FALLBACKS; ++attempt)
+      EXPECT_EQ(AvSeqFallback(f[0], attempt), f[attempt]) << std::hex << f[0] << " " << attempt;
   // The class fidgets (the six keys) are listed, and the five stances have
   // their sequences, all of the idle sway.
   EXPECT_EQ(d->fidgets.Count(), 6u);
   for (uint32_t key : {0xB0C99972u, 0xD5AA4667u, 0x592F606Eu, 0x3597DD74u, 0x34EEBC0Bu, 0x3036F616u, 0xBEC590C6u}) {
     int32_t e = AvCharAnimFindEntry(d, key);
     ASSERT_GE(e, 0) << std::hex << key;
-    EXPECT_EQ(kAnimSetSequences[d->entries[(uint32_t)e].firstSequence][1], 0u) << std::hex << key;
+    const AvAnimEntry& entry = d->entries[(uint32_t)e];
+    EXPECT_EQ(kAnimSetSequences[entry.firstSequence][1], 0u) << std::hex << key;
+    EXPECT_EQ(entry.variants, 1u) << std::hex << key;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "base/rtl/log.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avint.h"
+#include "ov/char/charcli.h"
 #include "ov/composite/composite.h"
 #include "ov/const/const.h"
 #include "ov/const/constdata.h"
@@ -118,6 +119,37 @@ void AvCharView::RebuildAppearance() {
   PlayAnimation(6);
 }
 
+bool AvCharView::CreateUiModel(HModel* model, HandleRec** composite) {
+  *model     = nullptr;
+  *composite = nullptr;
+  const GrPoint3 origin{0, 0, 0};
+  float          scale = 1.0f;
+  if (m_playerId && !m_compositeOverride) {
+    const CharCliClassRecord* c = CharCliGetClassRecordById(m_classId);
+    *composite = CompositeCreatePlayer(0, 0, c ? c->appearance : 0, origin, model, &scale);
+    if (*composite && m_composite)
+      for (uint32_t slot = 0; slot < COMPOSITE_SLOTS; ++slot)
+        CompositeSetSlotItem(*composite, slot, CompositeGetSlotItem(m_composite, slot), 0);
+  } else {
+    // The monster composite would stop on a class without a model file.
+    uint32_t                  classId = m_compositeOverride ? m_monsterModelId : m_classId;
+    const CharCliClassRecord* c       = CharCliGetClassRecordById(classId);
+    if (!c || !c->modelFileId) {
+      LogMsg(2, "Character view: agent %u: class 0x%x has no model file; no UI model", Agent(), classId);
+      return false;
+    }
+    *composite = CompositeCreateMonster(Agent(), classId, origin, model, &scale);
+  }
+  if (!*model) {
+    if (*composite)
+      HandleClose(*composite);
+    *composite = nullptr;
+    return false;
+  }
+  ModelPlaySequenceById(*model, 0x8985fc38, 0);
+  return true;
+}
+
 void AvCharView::AttachBundle(uint32_t bundleId) {
   if (bundleId >= std::size(kNpcBangs)) {
     LogMsg(2, "Character view: agent %u: bundle %u is not in the bundle table; none carried", Agent(), bundleId);
@@ -162,6 +194,13 @@ void AvCharSetTeamColorShown(uint32_t agent, bool shown) {
 void AvCharRebuildAppearance(uint32_t agent) {
   if (AvCharView* v = AvCharViewFind(agent))
     v->RebuildAppearance();
+}
+
+bool AvCharCreateUiModel(uint32_t agent, HModel* model, HandleRec** composite) {
+  *model     = nullptr;
+  *composite = nullptr;
+  AvCharView* v = AvCharViewFind(agent);
+  return v && v->CreateUiModel(model, composite);
 }
 
 void AvCharAttachBundle(uint32_t agent, uint32_t bundleId) {

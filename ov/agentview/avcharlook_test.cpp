@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rtl/exe/file.h"
 #include "engine/sound/testing/snddouble.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avfootprint.h"
@@ -153,6 +154,71 @@ TEST_F(AvCharLookTest, RebuildKeepsSlotsColoursAndStatus) {
   EXPECT_EQ(v->LinkCount(6, false), 1u);
 }
 
+// The UI copy of a model stands at the origin (0x8985fc38, flags 0): a
+// player's is made from its class's appearance (not the agent's) with the
+// nine item slots of its composite, a monster's of its class, a
+// transformed character's of its monster model. A class without a record
+// gives none (logged), and so does an agent without a view.
+TEST_F(AvCharLookTest, UiModels) {
+  char stand[64];
+  snprintf(stand, sizeof stand, "action %g 0", (double)0x8985fc38u);
+  struct Case {
+    uint32_t    agent;
+    bool        player;
+    uint32_t    transformTo;
+    std::string composite;
+  } cases[] = {
+      {700, true, 0, "composite player 0 77"},
+      {701, false, 0, "composite monster 701 536870913"},
+      {702, false, 0x20000009, "composite monster 702 536870921"},
+      {703, true, 0x20000009, "composite monster 703 536870921"},
+  };
+  g_classAppearances[0x30000004] = 77;
+  g_classFlags[0x20000009]       = 0;
+  for (const Case& c : cases) {
+    AvCharView* v = Make(c.agent, c.player, true);
+    ASSERT_TRUE(v);
+    if (c.transformTo)
+      v->Transform(c.transformTo);
+    size_t     first     = ModelLog().size();
+    HModel     model     = nullptr;
+    HandleRec* composite = nullptr;
+    ASSERT_TRUE(AvCharCreateUiModel(c.agent, &model, &composite)) << c.agent;
+    ASSERT_TRUE(model && composite);
+    EXPECT_NE(model, v->Model());
+    const std::vector<std::string> log = Since(first);
+    EXPECT_EQ(std::count(log.begin(), log.end(), c.composite), 1) << c.agent;
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string(stand)), 1) << c.agent;
+    size_t slots = 0;
+    for (uint32_t slot = 0; slot < 9; ++slot)
+      slots += (size_t)std::count(log.begin(), log.end(),
+                                  "slot " + std::to_string(slot) + " " + std::to_string(slot + 100));
+    EXPECT_EQ(slots, c.player && !c.transformTo ? 9u : 0u) << c.agent;
+    const Model* m = Find(model);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->position.x, 0.0f);
+    EXPECT_EQ(m->position.y, 0.0f);
+    EXPECT_EQ(m->position.z, 0.0f);
+    HandleClose(model);
+    HandleClose(composite);
+  }
+  // The class's record gone (the server's class data damaged): none.
+  g_classFlags.erase(0x20000001);
+  AvLogCapture log;
+  HModel     model     = reinterpret_cast<HModel>(1);
+  HandleRec* composite = reinterpret_cast<HandleRec*>(1);
+  EXPECT_FALSE(AvCharCreateUiModel(701, &model, &composite));
+  EXPECT_FALSE(model || composite);
+  int lines = 0;
+  for (auto& l : AvLogCapture::Lines())
+    lines += l.find(L"no UI model") != std::wstring::npos;
+  EXPECT_EQ(lines, 1);
+  model     = reinterpret_cast<HModel>(1);
+  composite = reinterpret_cast<HandleRec*>(1);
+  EXPECT_FALSE(AvCharCreateUiModel(799, &model, &composite));
+  EXPECT_FALSE(model || composite);
+}
+
 // A bundle is link kind 3 of the bundle table's model, one at a time and
 // once (unique); an id past the table carries nothing, logged; the drop
 // takes it away.
@@ -259,6 +325,126 @@ TEST_F(AvCharLookTest, FootstepsAtTheFootEvents) {
   for (auto& l : AvLogCapture::Lines())
     lines += l.find(L"no footsteps") != std::wstring::npos;
   EXPECT_LE(lines, 1);
+}
+
+// Wading: below the map's water level (z runs down) the water flag, more
+// than 24 units below the deep flag too. The focus entering the water
+// places the splash and the ripple of the map's water kind (1: 43043 and
+// 42631, 2: 74047 and 74046, 3: the ripple 143790 alone, 0: none; a kind
+// past 3 none, logged); the ripple follows the agent, still while it
+// stands and moving when it walks, and ends when it leaves the water.
+// Other characters get the flags only.
+TEST_F(AvCharLookTest, WadingSplashesAndRipples) {
+  auto created = [](uint32_t file, const std::vector<std::string>& log) -> long {
+    if (!file)
+      return 0;
+    wchar_t name[3];
+    FileIdToName(file, name);
+    std::string line = "create ";
+    for (const wchar_t* p = name; *p; ++p)
+      line += (char)*p;
+    return std::count(log.begin(), log.end(), line + " 2 null");
+  };
+  auto action = [](uint32_t id, const std::vector<std::string>& log) {
+    char line[64];
+    snprintf(line, sizeof line, "action %g 0", (double)id);
+    return std::count(log.begin(), log.end(), std::string(line));
+  };
+  constexpr uint32_t STILL = 0xc45a93e0, MOVING = 0x58ef8db8;
+  // The feet at z (the view stands a unit above the ground; a ground
+  // query follows a move).
+  auto wade = [](uint32_t agent, float z) {
+    g_altitude = z + 1;
+    g_agents[agent].position.x += 1;
+  };
+  struct Case {
+    uint32_t kind, splash, ripple;
+  } cases[] = {{1, 43043, 42631}, {2, 74047, 74046}, {3, 0, 143790}, {0, 0, 0}, {9, 0, 0}};
+  uint32_t agent = 720;
+  g_classFlags[0x30000004] = 0;
+  for (const Case& c : cases) {
+    ++agent;
+    g_envValue               = c.kind;
+    g_agents[agent].position = {200, 0, 0, 0};
+    wade(agent, -5);  // 5 above the level
+    NextModel()              = Model{};
+    NextModel().sequenceIds  = {0x8985FC28u};
+    AvCreatePlayerView(agent, 0x30000004, 1);
+    AvSetFocusAgent(agent);
+    AvCharView* v = AvCharViewFind(agent);
+    ASSERT_TRUE(v && v->Model());
+    AvUpdate(0.1f);
+    EXPECT_FALSE(v->ViewFlags() & (AV_CHAR_VIEW_IN_WATER | AV_CHAR_VIEW_DEEP_WATER)) << c.kind;
+    size_t       first = ModelLog().size();
+    AvLogCapture log;
+    wade(agent, 10);
+    AvUpdate(0.1f);
+    EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_IN_WATER) << c.kind;
+    EXPECT_FALSE(v->ViewFlags() & AV_CHAR_VIEW_DEEP_WATER) << c.kind;
+    std::vector<std::string> made = Since(first);
+    EXPECT_EQ(created(c.splash, made), c.splash ? 1 : 0) << c.kind;
+    EXPECT_EQ(created(c.ripple, made), c.ripple ? 1 : 0) << c.kind;
+    CGhost* ripple = AvGhostFindWaterEffect(agent);
+    EXPECT_EQ(ripple != nullptr, c.ripple != 0) << c.kind;
+    int lines = 0;
+    for (auto& l : AvLogCapture::Lines())
+      lines += l.find(L"water kind") != std::wstring::npos;
+    EXPECT_EQ(lines, c.kind > 3 ? 1 : 0) << c.kind;
+    if (ripple) {
+      first = ModelLog().size();
+      AvUpdate(0.1f);
+      EXPECT_GE(action(STILL, Since(first)), 1) << c.kind;
+      EXPECT_EQ(action(MOVING, Since(first)), 0) << c.kind;
+      g_agents[agent].vx = 200;  // and a step: the view takes the velocity on a move
+      g_agents[agent].position.x += 10;
+      first = ModelLog().size();
+      AvUpdate(0.1f);
+      EXPECT_GE(action(MOVING, Since(first)), 1) << c.kind;
+      g_agents[agent].vx = 0;
+    }
+    // Deeper: the deep flag, and no second splash.
+    first                      = ModelLog().size();
+    wade(agent, 30);
+    AvUpdate(0.1f);
+    EXPECT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_DEEP_WATER) << c.kind;
+    made = Since(first);
+    EXPECT_EQ(created(c.splash, made) + created(c.ripple, made), 0) << c.kind;
+    // Out of the water: the flags clear and the ripple ends.
+    wade(agent, -1);
+    AvUpdate(0.1f);
+    EXPECT_FALSE(v->ViewFlags() & (AV_CHAR_VIEW_IN_WATER | AV_CHAR_VIEW_DEEP_WATER)) << c.kind;
+    EXPECT_FALSE(AvGhostFindWaterEffect(agent)) << c.kind;
+    AvRemoveCharView(agent);
+    AvGhostShutdown();
+  }
+  // A ripple whose model is still loading comes at a later update.
+  g_envValue             = 1;
+  g_agents[740].position = {200, 0, 0, 0};
+  wade(740, 10);
+  NextModel().sequenceIds = {0x8985FC28u};
+  AvCreatePlayerView(740, 0x30000004, 1);
+  AvSetFocusAgent(740);
+  Preloaded() = false;
+  AvUpdate(0.1f);
+  ASSERT_TRUE(AvCharViewFind(740));
+  EXPECT_TRUE(AvCharViewFind(740)->ViewFlags() & AV_CHAR_VIEW_IN_WATER);
+  EXPECT_FALSE(AvGhostFindWaterEffect(740));
+  Preloaded() = true;
+  AvUpdate(0.1f);
+  EXPECT_TRUE(AvGhostFindWaterEffect(740));
+  AvRemoveCharView(740);
+  AvGhostShutdown();
+  // Another character in the water: the flags, no ghosts.
+  g_classFlags[0x20000001] = 0;
+  g_agents[741].position   = {200, 0, 0, 0};
+  AvCreateMonsterView(741, 0x20000001);
+  wade(741, 30);
+  AvCharView* other = AvCharViewFind(741);
+  ASSERT_TRUE(other);
+  AvUpdate(0.1f);
+  EXPECT_TRUE(other->ViewFlags() & AV_CHAR_VIEW_IN_WATER) << other->Position().z;
+  EXPECT_TRUE(other->ViewFlags() & AV_CHAR_VIEW_DEEP_WATER);
+  EXPECT_EQ(AvGhostActiveCount(), 0u);
 }
 
 // The focus's step on surface 4 places the splash (model file 9167) as a

@@ -1,9 +1,11 @@
 // Character views' footsteps: the triggers at the sequence's foot events
 // and what a step does (the splash, the footstep and armour sounds, the
-// footprint).
+// footprint); and wading: the water flags, the splash and the ripple.
 #include <cmath>
+#include <iterator>
 
 #include "base/rtl/log.h"
+#include "engine/map/map.h"
 #include "engine/map/mapquery.h"
 #include "ov/agentview/avchar.h"
 #include "ov/agentview/avcharanim.h"
@@ -34,7 +36,56 @@ uint32_t SplashFile(uint32_t surface) {
     default: return 0;
   }
 }
+// The splash and ripple files by the environment's water kind (0: none).
+constexpr uint32_t WATER_FILES[4][2] = {{0, 0}, {43043, 42631}, {74047, 74046}, {0, 143790}};
+constexpr uint32_t RIPPLE_MOVING = 0x58ef8db8, RIPPLE_STILL = 0xc45a93e0;
+constexpr float    DEEP_WATER    = 24;  // units below the level
 }  // namespace
+
+void AvCharView::UpdateWater() {
+  // z runs down: the feet are below the level when their z is greater.
+  float depth = Position().z - MapGetWaterLevel();
+  if (!std::isfinite(depth))
+    depth = 0;
+  SetViewFlags(AV_CHAR_VIEW_DEEP_WATER, depth > DEEP_WATER);
+  bool focus = (m_viewFlags & AV_CHAR_VIEW_FOCUS) && Agent();
+  if (depth <= 0) {
+    if (m_viewFlags & AV_CHAR_VIEW_IN_WATER) {
+      m_viewFlags &= ~AV_CHAR_VIEW_IN_WATER;
+      if (CGhost* g = Agent() ? AvGhostFindWaterEffect(Agent()) : nullptr)
+        AvGhostEnd(g, 0);
+    }
+    return;
+  }
+  bool entering = !(m_viewFlags & AV_CHAR_VIEW_IN_WATER);
+  m_viewFlags |= AV_CHAR_VIEW_IN_WATER;
+  if (!focus || (!entering && AvGhostFindWaterEffect(Agent())))
+    return;
+  // The kind comes from the map's file.
+  uint32_t kind = MapEnvGetValue();
+  if (kind >= std::size(WATER_FILES)) {
+    static bool s_logged;
+    if (!s_logged) {
+      s_logged = true;
+      LogMsg(2, "Character view: water kind %u of the map is not 0..3; no splash or ripple", kind);
+    }
+    return;
+  }
+  const GrPoint3 at{Position().x, Position().y, MapGetWaterLevel()};
+  if (entering && WATER_FILES[kind][0])
+    AvGhostCreate(WATER_FILES[kind][0], 0, 0, at, 0);
+  if (WATER_FILES[kind][1] && !AvGhostFindWaterEffect(Agent()))
+    if (CGhost* g = AvGhostCreate(WATER_FILES[kind][1], (m_animFlags & 0x8) ? RIPPLE_MOVING : RIPPLE_STILL,
+                                  INFINITY, at, GHOST_FLAG_WATER_EFFECT))
+      AvGhostFollowAgent(g, Agent());
+}
+
+void AvCharView::SetRippleAction(bool moving) {
+  if (!(m_viewFlags & AV_CHAR_VIEW_IN_WATER) || !Agent())
+    return;
+  if (CGhost* g = AvGhostFindWaterEffect(Agent()))
+    AvGhostSetAction(g, moving ? RIPPLE_MOVING : RIPPLE_STILL);
+}
 
 void AvCharView::ScheduleFootsteps() {
   ActCancelTriggers(CT_FOOTSTEP, false);

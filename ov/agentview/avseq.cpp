@@ -12,11 +12,20 @@ namespace {
 
 constexpr uint32_t NONE = 0xFFFFFFFFu;
 
-// The binding rows; the animation set's other rows come with the generated
-// models' sequence ids.
+// Rows 0, 4 and 14 every animation set has; the others are the world
+// pack's (tools/worldgen/models/anim.py leaves these keys out): the back
+// diagonals fall back to the back step, the combat run's diagonals to the
+// run's, the side steps and the sprint to the run, then the walk.
 const AvSeqRow s_rows[] = {
     {0, 0x337C96C1, 0x3712868A, NONE, 0x9F04883F},
+    {1, 0x3712C1C2, 0x337428C9, 0x365BE353, NONE},
+    {2, 0x372C6088, 0x337428C9, 0x365BE353, NONE},
+    {3, 0x37136D6F, 0x371386DC, 0x365BEA51, NONE},
     {4, 0x33E47BF0, NONE, NONE, NONE},
+    {5, 0x372D0C35, 0x372D25A2, 0x365BEA51, NONE},
+    {6, 0x304ED229, 0x365BEA51, 0x365BE353, NONE},
+    {7, 0x304FEF53, 0x365BEA51, 0x365BE353, NONE},
+    {8, 0x365BF223, 0x365BEA51, 0x365BE353, NONE},
     {14, 0x365BD0E4, 0x365BEA51, 0x365BE353, NONE},
 };
 constexpr uint32_t ROWS = sizeof(s_rows) / sizeof(s_rows[0]);

@@ -37,12 +37,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main() {
-  // The recording back end's device holds the view whose frustum marks
-  // the seen chunks.
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  avdouble::Reset();
-  avdouble::Quiet() = true;
+  HGrDevice device = avdouble::BenchStart();
   AvInit();
   std::vector<float> xs(VIEWS), ys(VIEWS);
   for (uint32_t i = 1; i <= VIEWS; ++i) {

@@ -34,10 +34,7 @@ void Foot(uint32_t i, float* x, float* y, float* fx, float* fy) {
 }  // namespace
 
 int main() {
-  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
-  GrDeviceSetMode(device, GR_MODE_WINDOWED);
-  avdouble::Reset();
-  avdouble::Quiet()   = true;
+  HGrDevice device    = avdouble::BenchStart();
   avdouble::g_terrain = Rough;
   AvInit();
   double best = 1e9, plainBest = 1e9;

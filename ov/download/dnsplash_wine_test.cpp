@@ -387,7 +387,8 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   // The five maps, their five tile textures, then the model's animation
   // files and the model, then the props' models and textures, then the
   // composite parts, then the character views' textures, then the realm's
-  // monster, then the gadget and item models, then the composite catalogue.
+  // monster, then the gadget and item models, then the water's models, then
+  // the composite catalogue.
   const Bytes propsManifest = ReadGenerated("worldprops/manifest");
   std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
   std::vector<std::pair<std::string, uint32_t>> props;
@@ -410,12 +411,16 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   const uint32_t gadgets[] = {kGadgetChest,   kGadgetLauncher, kGadgetItem,    kGadgetMarker, kGadgetDrop,
                               kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3]};
   const size_t   gadgetFiles = 2 * std::size(gadgets);
-  ASSERT_EQ(maps.size(),
-            10 + model.files.size() + props.size() + parts.size() + art + std::size(monster) + gadgetFiles + 1);
+  // Then the water's splash and ripple models and their textures.
+  const size_t waterFiles = 2 * std::size(kWorldgenWaterModels);
+  ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + art + std::size(monster) +
+                             gadgetFiles + waterFiles + 1);
+  for (size_t i = 0; i < std::size(kWorldgenWaterModels); ++i)
+    EXPECT_EQ(maps[maps.size() - 1 - waterFiles + i].baseId, kWorldgenWaterModels[i]);
   for (size_t i = 0; i < std::size(gadgets); ++i)
-    EXPECT_EQ(maps[maps.size() - 1 - gadgetFiles + i].baseId, gadgets[i]);
+    EXPECT_EQ(maps[maps.size() - 1 - waterFiles - gadgetFiles + i].baseId, gadgets[i]);
   for (size_t i = 0; i < std::size(monster); ++i)
-    EXPECT_EQ(maps[maps.size() - 1 - gadgetFiles - std::size(monster) + i].baseId, monster[i]);
+    EXPECT_EQ(maps[maps.size() - 1 - waterFiles - gadgetFiles - std::size(monster) + i].baseId, monster[i]);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);

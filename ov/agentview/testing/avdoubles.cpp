@@ -34,6 +34,7 @@ float                                     g_normal[3] = {0, 0, -1};
 bool                                      g_groundOk  = true;
 uint32_t                                  g_groundQueries;
 float                                     g_waterLevel;
+uint32_t                                  g_envValue;
 MathRect                                  g_rect = {-12288, -12288, 12288, 12288};
 float (*g_terrain)(float x, float y) = nullptr;
 uint32_t g_surface = 0;
@@ -46,6 +47,7 @@ float                                     g_soundLevel = 0;
 uint32_t                                  g_playerAgent;
 int32_t                                   g_shadowPref;
 std::map<uint32_t, uint32_t>              g_classFlags;
+std::map<uint32_t, uint32_t>              g_classAppearances;
 std::map<uint32_t, uint32_t>              g_itemTypes;
 std::map<uint32_t, std::array<uint32_t, 2>> g_agentWeapons;
 uint32_t                                    g_unknownItemQueries;
@@ -109,6 +111,13 @@ std::vector<std::string>& ModelLog() { return s_log; }
 unsigned                  ModelsLive() { return s_live; }
 bool&                     Preloaded() { return s_preloaded; }
 bool&                     Quiet() { return s_quiet; }
+HGrDevice                 BenchStart() {
+  HGrDevice device = GrDeviceCreate(0, 0, nullptr);
+  GrDeviceSetMode(device, GR_MODE_WINDOWED);
+  Reset();
+  s_quiet = true;
+  return device;
+}
 void                      PlaceGrModels(HModel model) {
   CModel* c = Get(model);
   for (HGrModel g : c->gr) {
@@ -140,6 +149,7 @@ void                      Reset() {
   g_groundOk                = true;
   g_groundQueries           = 0;
   g_waterLevel              = 0;
+  g_envValue                = 0;
   g_rect                    = {-12288, -12288, 12288, 12288};
   g_broadcasts.clear();
   g_sent191.clear();
@@ -150,6 +160,7 @@ void                      Reset() {
   g_playerAgent = 0;
   g_shadowPref  = 0;
   g_classFlags.clear();
+  g_classAppearances.clear();
   g_itemTypes.clear();
   g_agentWeapons.clear();
   g_unknownItemQueries = 0;
@@ -227,6 +238,7 @@ void  MapTerrainFollowLine(const GrPoint2& start, const GrPoint2& end, CArray<Gr
 bool  MapIntersectTerrain(const GrPoint3&, const GrPoint3&, float*) { return false; }
 void  MapGetRect(MathRect* out) { *out = g_rect; }
 float MapGetWaterLevel() { return g_waterLevel; }
+uint32_t MapEnvGetValue() { return g_envValue; }
 
 struct HMapOverlayRec {
   int id;
@@ -335,6 +347,9 @@ const CharCliClassRecord* CharCliGetClassRecordById(uint32_t classId) {
   s_record.flags        = it->second;
   s_record.defaultLevel = 20;
   s_record.modelFileId  = 9;
+  auto a                = g_classAppearances.find(classId);
+  if (a != g_classAppearances.end())
+    s_record.appearance = a->second;
   auto p                = g_classProfessions.find(classId);
   if (p != g_classProfessions.end())
     s_record.professionValue = s_record.defaultProfession = p->second;

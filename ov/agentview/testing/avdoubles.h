@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/rtl/math.h"
+#include "engine/gr/gr.h"
 #include "engine/map/path.h"
 #include "engine/model/model.h"
 #include "ov/const/const.h"
@@ -32,6 +33,7 @@ extern float                    g_normal[3];
 extern bool                     g_groundOk;
 extern uint32_t                 g_groundQueries;
 extern float                    g_waterLevel;
+extern uint32_t                 g_envValue;  // MapEnvGetValue
 extern MathRect                 g_rect;  // MapGetRect
 // The terrain's height (z; up is -z) under a point, for
 // MapTerrainFollowLine: points every 48 units along the line and its ends
@@ -58,6 +60,8 @@ extern int32_t                                    g_shadowPref;  // enum prefere
 // Character classes known to the character client: flags by class id
 // (default level 20).
 extern std::map<uint32_t, uint32_t>               g_classFlags;
+// The appearance word of class records (0 when not listed).
+extern std::map<uint32_t, uint32_t>               g_classAppearances;
 // Items known to the item client: types by item id.
 extern std::map<uint32_t, uint32_t>               g_itemTypes;
 // Queries of items the item client does not know (the real one stops on
@@ -108,6 +112,9 @@ unsigned                  ModelsLive();
 bool&                     Preloaded();
 // No model log (the benchmark).
 bool&                     Quiet();
+// The benchmarks' start: a windowed device of the recording back end (its
+// view marks the seen chunks), the doubles reset and quiet.
+HGrDevice                 BenchStart();
 // Places the model's graphics models (its unit quads facing up) at its
 // position; needs a graphics device.
 void                      PlaceGrModels(HModel model);

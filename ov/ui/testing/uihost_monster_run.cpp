@@ -6,10 +6,19 @@
 // view is made from its class record: the generated monster's model. The
 // log gets:
 //   monster view model M      once both character views are there (M: 1
-//                             when the NPC's view has a model)
+//                             when the NPC's view has a model); the shadows
+//                             are of quality 2 from then on (rendered
+//                             shadows of the nearest characters)
+//   monster shadow quality Q  the quality set
 // and the picture "monster-fight" 5 s later (the player raised, both
 // standing; the NPC shown hurt a second before, so that its health bar
-// shows over its head); it ends a second after.
+// shows over its head). Then the NPC's shown copy is sent on at its full
+// speed (the realm's monster walks), away from the player, facing its way
+// (a command steers it until the server disagrees), and once it walks the
+// picture "monster-walking";
+//   monster walking animation A   its animation then
+// it ends a second after.
+#include <cmath>
 #include <cstring>
 
 #include "base/rtl/log.h"
@@ -28,7 +37,8 @@ namespace {
 
 enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
 
-unsigned s_viewAt;
+unsigned  s_viewAt, s_runAt;
+PathPoint s_runFrom;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -49,6 +59,8 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
     if (!View() || CharCliAgentGetControlled() != PLAYER || !CharView(PLAYER) || !CharView(NPC))
       return UIHOST_CASE_GOES_ON;
     LogMsg(1, "uihost: monster view model %d", CharView(NPC)->Model() ? 1 : 0);
+    AvSetShadowPref(0, 2);
+    LogMsg(1, "uihost: monster shadow quality %u", AvGetShadowPref(0));
     s_viewAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
@@ -58,6 +70,28 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
   } else if (t == 10) {
     UiHostPicture("monster-fight", nullptr, 4);
   } else if (t == 12) {
+    // On away from the player, 600 units past the NPC.
+    PathPoint player;
+    AgentGetPosition(&player, PLAYER);
+    AgentGetPosition(&s_runFrom, NPC);
+    float dx = s_runFrom.x - player.x, dy = s_runFrom.y - player.y, d = sqrtf(dx * dx + dy * dy);
+    if (d < 1)
+      dx = 1, dy = 0, d = 1;
+    PathPoint to = s_runFrom;
+    to.x += dx / d * 600;
+    to.y += dy / d * 600;
+    AgentMoveTo(NPC, to, 1.0f, 1, 1);  // facing along the way
+  } else if (t > 12 && !s_runAt) {
+    // Moving, and far enough on that the walk has settled.
+    PathPoint p;
+    AgentGetPosition(&p, NPC);
+    const uint32_t a = CharView(NPC) ? CharView(NPC)->Animation() : 63;
+    if ((a >= 17 && a <= 30 && hypotf(p.x - s_runFrom.x, p.y - s_runFrom.y) > 120) || t > 24) {
+      UiHostPicture("monster-walking", nullptr, 4);
+      LogMsg(1, "uihost: monster walking animation %u", a);
+      s_runAt = tick;
+    }
+  } else if (s_runAt && tick - s_runAt >= 2) {
     LogMsg(1, "uihost: monster case done");
     return UIHOST_CASE_DONE;
   }

@@ -2,8 +2,9 @@
 // "monster-fight" case, uihost_monster_run.cpp) against the realm's fight
 // world with its agents: the NPC's character view is made from the class
 // record of the realm's monster class, with the generated monster's model
-// (tools/worldgen/models/monster.py), which the picture shows beside the
-// player's character.
+// (tools/worldgen/models/monster.py), which the pictures show beside the
+// player's character, standing and then walking on at its full speed, with
+// the shadows of quality 2.
 #include "net/realm/realmagent.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -39,8 +40,14 @@ TEST_F(UiHostMonster, TheFightsNpcIsDrawnAsTheGeneratedMonster) {
   EXPECT_EQ("1", Field("monster view model ")) << s_log;
   for (const char* fault : {"has no model file; not drawn", "could not be created", "CharCli: class record"})
     EXPECT_EQ(std::string::npos, s_log.find(fault)) << fault << "\n" << s_log;
+  EXPECT_EQ("2", Field("monster shadow quality ")) << s_log;
   EXPECT_GT(MonsterShare("monster-fight"), 0.002);
   ExpectPicture("monster-fight", 3.0, 0.02, s_log);
+  // Sent on: a locomotion animation, drawn walking.
+  const int moving = atoi(Field("monster walking animation ").c_str());
+  EXPECT_TRUE(moving >= 17 && moving <= 30) << s_log;
+  EXPECT_GT(MonsterShare("monster-walking"), 0.001);
+  ExpectPicture("monster-walking", 3.0, 0.02, s_log);
 }
 
 }  // namespace

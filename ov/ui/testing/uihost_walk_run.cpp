@@ -11,6 +11,7 @@
 // log gets:
 //   walk view A               once the character view is there (A: the
 //                             animation it plays)
+//   walk shadow quality Q     the shadows' quality then set (2: rendered)
 //   walk at X Y               the shown agent's place before the click,
 //                             after it, and after the key's release
 //   walk animation A          before the key, while it is held and after
@@ -106,6 +107,9 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
     if (!UiHostArtReady())
       return UIHOST_CASE_GOES_ON;
     LogMsg(1, "uihost: walk view %d", (int)CharView()->Animation());
+    // Rendered shadows (quality 2), whatever the profile holds.
+    AvSetShadowPref(0, 2);
+    LogMsg(1, "uihost: walk shadow quality %u", AvGetShadowPref(0));
     s_viewAt = s_stepAt = tick;
     return UIHOST_CASE_GOES_ON;
   }

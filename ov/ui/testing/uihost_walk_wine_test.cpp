@@ -50,6 +50,7 @@ TEST_F(UiHostWalk, GroundClickAndForwardKeyWalkThePlayersAgent) {
   // walk, a locomotion animation (17 to 30) while the key is held, the idle
   // again after the stop.
   EXPECT_EQ("2", Field("walk view ")) << s_log;
+  EXPECT_EQ("2", Field("walk shadow quality ")) << s_log;
   const std::vector<std::string> animations = Lines(s_log, "uihost: walk animation ");
   ASSERT_EQ(3u, animations.size()) << s_log;
   EXPECT_EQ("2", animations[0]) << s_log;

@@ -10,14 +10,27 @@ after the skeleton's still sequence 0x51. The sequences share four
 stretches of the skeleton's timeline (ticks of 10 us): the still pose
 (0..1 s, sequence 0x51), an idle sway (2..4 s: the arms swing 4 degrees),
 a walk (7..8 s: legs 20 and arms 15 degrees) and a run (5..5.6 s: legs 35
-and arms 30 degrees), the limbs turning about the x axis at their
-shoulders and hips, left and right in opposite phase. Walking and the
-turns play the walk; the runs, sprints, swims and side steps the run;
-every other animation the idle sway, as do the class fidgets (their six
-keys) and the five stances (their keys). The walk's and the run's sequences
-carry the feet's event keys (2 for foot 0, 6 for foot 1, in ticks from the
-sequence's start) where each leg's swing is at its peak: the character
-views' footsteps.
+and arms 30 degrees), the limbs
+turning about the x axis at their shoulders and hips, left and right in
+opposite phase. Walking and the turns play the walk; the runs, sprints,
+swims and side steps the run; every other animation the idle sway, as do
+the class fidgets (their six keys) and the five stances (their keys). The
+walk's and the run's sequences carry the feet's event keys (2 for foot 0,
+6 for foot 1, in ticks from the sequence's start) where each leg's swing
+is at its peak: the character views' footsteps.
+
+Beyond the unarmed style: the sword and shield style ('s') and the
+two-handed style ('w') have their own calm and combat idles, walk, run and
+first attack (the same stretches). No variants (sequences of one id side
+by side): with two sequences of one id in the composite skeleton, Play at
+character select does nothing under Wine (ov_e2e_play), which the model
+side has yet to explain. Fallback rows (the agent view's
+sequence fallback table, ov/agentview/avseq.cpp, holds the same rows): the
+set leaves out the keys of the back diagonals, the combat run's
+diagonals, the side steps and the sprint, which fall back to the back
+step, the run's diagonals and the run, then the walk.
+animation_lookups() works out every style's lookup of every animation
+from the styles' fallback lists and these rows, for the tests.
 
 The bar texture is 256 x 128, four rows of 32 texels; the bar's quads take
 texels 2..254 across and 28 texels down from a row's texel 2. Its layer 0
@@ -65,6 +78,7 @@ STILL = (0, TICKS, 0.0, 0.0)
 IDLE = (2 * TICKS, 4 * TICKS, 0.0, 4.0)
 RUN = (5 * TICKS, 5 * TICKS + 60000, 35.0, 30.0)
 WALK = (7 * TICKS, 8 * TICKS, 20.0, 15.0)
+STRETCHES = (STILL, IDLE, RUN, WALK)
 
 ROW = 32      # texels a row of the bar texture
 INSET = 2     # the quads' first texel across and down a row
@@ -134,7 +148,7 @@ def limb_tracks(limbs):
     out = {}
     for bone, kind, phase in limbs:
         keys = []
-        for start, end, leg, arm in sorted((STILL, IDLE, RUN, WALK)):
+        for start, end, leg, arm in sorted(STRETCHES):
             swing = (leg if kind == 'leg' else arm) * phase
             span = end - start
             for at, sign in ((0, 0), (span // 4, 1), (3 * span // 4, -1), (span, 0)):
@@ -154,27 +168,117 @@ FOOT_EVENTS = {WALK: ((TICKS // 4, 2), (3 * TICKS // 4, 6)),
 KEY_TIMES = [(0, 0), (TICKS, 0)] + list(FOOT_EVENTS[WALK]) + list(FOOT_EVENTS[RUN])
 _KEY_RANGE = {STILL: (0, 0), IDLE: (0, 0), WALK: (2, 4), RUN: (4, 6)}
 
+# The animation styles' letters (style 0..11) and each style's fallback
+# list (the styles tried first, in order); letter positions count in an
+# alphabet without j, v and z.
+STYLE_LETTERS = 'uswhbtprcdya'
+STYLE_FALLBACKS = ((0, 1, 9, 5, 3, 4, 8, 7), (1, 9, 5, 0, 3, 4, 8, 7), (2, 1, 9, 5, 0, 3, 4, 7),
+                   (3, 4, 2, 1, 9, 0, 8, 7), (4, 1, 2, 9, 0, 3, 8, 7), (5, 1, 7, 8, 0, 4, 3, 9),
+                   (6, 3, 4, 0, 1, 8, 7, 9), (7, 1, 2, 8, 9, 0, 4, 3), (8, 7, 1, 2, 9, 0, 3, 4),
+                   (9, 1, 2, 5, 0, 3, 8, 4), (10, 3, 8, 2, 1, 0, 7, 9), (11, 5, 1, 8, 2, 7, 3, 9))
+ALPHABET = 'abcdefghiklmnopqrstuwxy'
+# The animation whose first attempt takes its exact style only.
+EXACT_STYLE_ANIMATIONS = (44,)
+
+# Sequence fallback rows {id: (first fallback, second fallback)} (None:
+# none): the three every set has, then the rows of the keys this set
+# leaves out.
+FALLBACK_ROWS = {
+    0x337C96C1: (0x3712868A, None), 0x33E47BF0: (None, None), 0x365BD0E4: (0x365BEA51, 0x365BE353),
+    0x3712C1C2: (0x337428C9, 0x365BE353),  # back right: back, walk
+    0x372C6088: (0x337428C9, 0x365BE353),  # back left
+    0x37136D6F: (0x371386DC, 0x365BEA51),  # combat run right: run right, run
+    0x372D0C35: (0x372D25A2, 0x365BEA51),  # combat run left
+    0x304ED229: (0x365BEA51, 0x365BE353),  # side steps: run, walk
+    0x304FEF53: (0x365BEA51, 0x365BE353),
+    0x365BF223: (0x365BEA51, 0x365BE353),  # sprint
+}
+LEFT_OUT = (0x3712C1C2, 0x372C6088, 0x37136D6F, 0x372D0C35, 0x304ED229, 0x304FEF53, 0x365BF223)
+# The other styles' animations.
+STYLED = {'s': (2, 3, 17, 24, 41), 'w': (2, 3, 17, 24, 41)}
+
+
+def letter_index(letter):
+    return ALPHABET.index(letter)
+
+
+def _stretch_of(animation):
+    return WALK if animation in WALK_ANIMATIONS else RUN if animation in RUN_ANIMATIONS else IDLE
+
+
+def _set():
+    """[(sequence id, stretch)] of the set."""
+    out = {}
+    for animation, keys in enumerate(ANIMATION_KEYS):
+        for key in keys:
+            if key and key not in LEFT_OUT:
+                out.setdefault(search_key(key), [_stretch_of(animation)])
+    for letter, animations in STYLED.items():
+        for animation in animations:
+            key = ANIMATION_KEYS[animation][0]
+            out.setdefault(search_key(key, letter_index(letter)), [_stretch_of(animation)])
+    for key in FIDGET_KEYS + STANCE_KEYS:
+        assert key not in out
+        out[key] = [IDLE]
+    return [(sid, st) for sid in sorted(out) for st in out[sid]]
+
 
 def sequences():
-    """The skeleton's sequences sorted by id: the still one, then one per
-    name key of the animations (a key several animations name once), the
+    """The skeleton's sequences sorted by id: the still one, then the
+    set's (a key several animations name once), the
     walk's and the run's with their foot events (KEY_TIMES)."""
-    stretch = {}
-    for animation, keys in enumerate(ANIMATION_KEYS):
-        kind = WALK if animation in WALK_ANIMATIONS else RUN if animation in RUN_ANIMATIONS else IDLE
-        for key in keys:
-            if key:
-                stretch.setdefault(search_key(key), kind)
-    for key in FIDGET_KEYS + STANCE_KEYS:
-        assert key not in stretch
-        stretch[key] = IDLE
     out = [{'id': STILL_SEQUENCE, 'start': STILL[0], 'end': STILL[1], 'first': 0, 'last': 1, 'loop': 0,
             'value': 1.0}]
-    for sid in sorted(stretch):
-        start, end = stretch[sid][:2]
-        first, last = _KEY_RANGE[stretch[sid]]
-        out.append({'id': sid, 'start': start, 'end': end, 'first': first, 'last': last, 'loop': 0, 'value': 1.0})
+    for sid, stretch in _set():
+        first, last = _KEY_RANGE[stretch]
+        out.append({'id': sid, 'start': stretch[0], 'end': stretch[1], 'first': first, 'last': last, 'loop': 0,
+                    'value': 1.0})
     assert out[1]['id'] > STILL_SEQUENCE
+    return out
+
+
+def animation_lookups():
+    """[(style, animation, sequence id, first index, variants)] of every
+    style and animation (id 0 and index -1: none found): the name keys in
+    turn, each with its fallbacks (attempt 0 the key itself, then the
+    row's), each through the style's fallback list and then every other
+    style; an animation of EXACT_STYLE_ANIMATIONS takes its key itself in
+    its own style only."""
+    seqs = sequences()
+    first = {}
+    for i, q in enumerate(seqs):
+        first.setdefault(q['id'], i)
+    count = {sid: sum(1 for q in seqs if q['id'] == sid) for sid in first}
+    out = []
+    for style in range(len(STYLE_LETTERS)):
+        for animation, keys in enumerate(ANIMATION_KEYS):
+            found = None
+            for name_key in keys:
+                for attempt in range(3):
+                    if attempt == 0:
+                        key = name_key
+                    else:
+                        key = FALLBACK_ROWS.get(name_key, (None, None))[attempt - 1]
+                    if key is None:
+                        continue
+                    order = list(STYLE_FALLBACKS[style])
+                    if attempt == 0 and animation in EXACT_STYLE_ANIMATIONS:
+                        order = [style]
+                    else:
+                        order += [t for t in range(len(STYLE_LETTERS)) if t not in order]
+                    for t in order:
+                        sid = search_key(key, letter_index(STYLE_LETTERS[t]))
+                        if sid in first:
+                            found = sid
+                            break
+                    if found is not None:
+                        break
+                if found is not None:
+                    break
+            if found is None:
+                out.append((style, animation, 0, -1, 0))
+            else:
+                out.append((style, animation, found, first[found], count[found]))
     return out
 
 
@@ -188,32 +292,24 @@ def texture_files():
 STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run'}
 
 
-def animation_stretches():
-    """[(animation, stretch name)] for every animation with a name key:
-    the stretch its sequence in the unarmed style plays."""
-    by_id = {q['id']: (q['start'], q['end']) for q in sequences()}
-    out = []
-    for animation, keys in enumerate(ANIMATION_KEYS):
-        key = next((k for k in keys if k), None)
-        if key is None:
-            continue
-        start, end = by_id[search_key(key)]
-        name = next(n for st, n in STRETCH_NAMES.items() if st[:2] == (start, end))
-        out.append((animation, name))
-    return out
-
-
 def sequences_inc():
     """A C++ include for the tests: the skeleton's sequences in file order
-    with the stretch each plays (kAnimSetSequences: {id, stretch}) and each
-    animation's stretch (kAnimSetStretches: {animation, stretch}); stretches
-    0 idle, 1 walk, 2 run, 3 still."""
+    with the stretch each plays (kAnimSetSequences: {id, stretch};
+    stretches 0 idle, 1 walk, 2 run, 3 still), every
+    style's lookup of every animation (kAnimSetLookups: {style, animation,
+    id, first index, variants}; id 0 and index -1 when none is found) and
+    the fallback rows (kAnimSetFallbacks: {id, first, second}, 0xFFFFFFFF
+    for none)."""
     kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3}
     names = {st[:2]: n for st, n in STRETCH_NAMES.items()}
     seqs = ', '.join('{0x%08Xu, %d}' % (q['id'], kinds[names[(q['start'], q['end'])]]) for q in sequences())
-    rows = ', '.join('{%d, %d}' % (a, kinds[n]) for a, n in animation_stretches())
+    lookups = ', '.join('{%d, %d, 0x%08Xu, %d, %d}' % row for row in animation_lookups())
+    none = 0xFFFFFFFF
+    rows = ', '.join('{0x%08Xu, 0x%08Xu, 0x%08Xu}' % (k, a if a is not None else none, b if b is not None else none)
+                     for k, (a, b) in sorted(FALLBACK_ROWS.items()))
     return ('static const uint32_t kAnimSetSequences[][2] = {%s};\n'
-            'static const uint32_t kAnimSetStretches[][2] = {%s};\n' % (seqs, rows)).encode()
+            'static const int64_t kAnimSetLookups[][5] = {%s};\n'
+            'static const uint32_t kAnimSetFallbacks[][3] = {%s};\n' % (seqs, lookups, rows)).encode()
 
 
 def main(argv):
