@@ -116,26 +116,32 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   // Then the gadget, item and flag models, then their textures.
   const uint32_t gadgets[] = {kGadgetChest,   kGadgetLauncher, kGadgetItem,    kGadgetMarker, kGadgetDrop,
                               kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3]};
-  const size_t   gadgetFiles = 2 * std::size(gadgets);
+  const size_t   gadgetFiles = 2 * std::size(gadgets) + std::size(kItemSounds);  // then the items' sounds
+  // Then the water's splash and ripple models and their textures.
+  const size_t waterFiles = 2 * std::size(kWorldgenWaterModels);
   ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + std::size(monster) +
-                              gadgetFiles + 1);
+                              gadgetFiles + waterFiles + 1);
+  for (size_t i = 0; i < std::size(kWorldgenWaterModels); ++i)
+    EXPECT_EQ(files[files.size() - 1 - waterFiles + i].baseId, kWorldgenWaterModels[i]);
   for (size_t i = 0; i < gadgetFiles; ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - gadgetFiles + i];
+    const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles + i];
     if (i < std::size(gadgets))
       EXPECT_EQ(f.baseId, gadgets[i]);
+    else if (i >= 2 * std::size(gadgets))
+      EXPECT_EQ(f.baseId, kItemSounds[i - 2 * std::size(gadgets)]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
               (uint32_t)(i < std::size(gadgets) ? DN_FILE_MODEL : DN_FILE_PLAIN))
         << f.baseId;
   }
   for (size_t i = 0; i < std::size(monster); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - gadgetFiles - std::size(monster) + i];
+    const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles - std::size(monster) + i];
     EXPECT_EQ(f.baseId, monster[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
               (uint32_t)(i < 2 ? DN_FILE_MODEL : DN_FILE_PLAIN))
         << f.baseId;
   }
   for (size_t i = 0; i < art.size(); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - gadgetFiles - std::size(monster) - art.size() + i];
+    const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles - std::size(monster) - art.size() + i];
     EXPECT_EQ(f.baseId, art[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_PLAIN) << f.baseId;
   }

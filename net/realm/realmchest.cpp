@@ -26,6 +26,7 @@ uint32_t                       s_openMs = REALM_CHEST_OPEN_MS, s_pickUpMs = REAL
 
 constexpr uint32_t kPlayerAgent = 100, kNpcAgent = 101;
 constexpr uint32_t kItemTypes[2] = {20, 0};
+constexpr uint32_t kItemNames[2] = {37285, 37294};  // texts with wording: "Sword", "Shield"
 
 }  // namespace
 
@@ -41,7 +42,7 @@ void RealmChestRunWorld(RealmConn* conn, float startX, float startY) {
   for (uint32_t i = 0; i < 2; ++i) {
     GameMsg m(352);
     m.U(REALM_CHEST_ITEMS[i]).U(kGadgetItem).U(kItemTypes[i]).U(0).U(0).U(0).U(0).U(0).U(10).U(0).U(1);
-    m.Units(RealmCodedTextId(37285 + i)).StructWords(0, {}).Send(conn);
+    m.Units(RealmCodedTextId(kItemNames[i])).StructWords(0, {}).Send(conn);
   }
   GameMsg(308).U(REALM_CHEST_ITEMS[1]).U(kNpcAgent).F(120.0f).Send(conn);
   {

@@ -15,7 +15,10 @@
 #include "engine/sound/testing/snddouble.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
+
+#include "gadgetitem.inc"
 
 using namespace avdouble;
 
@@ -73,6 +76,17 @@ TEST_F(AvItemTest, SoundsByType) {
     EXPECT_EQ(AvItemDropSound(type), drop) << type;
     EXPECT_EQ(AvItemPickUpSound(type), pickUp) << type;
   }
+}
+
+// The world pack holds every sound the views ask for, and no other.
+TEST_F(AvItemTest, WorldPackHoldsTheSoundsOfEveryType) {
+  std::set<uint32_t> asked;
+  for (uint32_t type = 0; type < 256; ++type) {
+    asked.insert(AvItemDropSound(type));
+    asked.insert(AvItemPickUpSound(type));
+  }
+  const std::set<uint32_t> packed(std::begin(kItemSounds), std::end(kItemSounds));
+  EXPECT_EQ(asked, packed);
 }
 
 // An item whose agent waits for its drop shows nothing until its owner's

@@ -15,8 +15,9 @@
                                      character views' bar, marker and blob textures (plain DDS,
                                      models/anim.py), then the realm's monster (its model file,
                                      geometry and skin: models/monster.py), then the gadget, item
-                                     and flag models (models/gadgetitem.py), then the water's
-                                     splash and ripple models (models/water.py), then the composite
+                                     and flag models (models/gadgetitem.py), then the dropped
+                                     items' sounds (itemsounds.py), then the water's splash and
+                                     ripple models (models/water.py), then the composite
                                      catalogue (13290,
                                      models/composite.py), by file id
   worldmap.pak                       the world map's tiles, overlays, marker, footprint, ramp and
@@ -54,7 +55,7 @@ import sys
 
 import numpy as np
 
-from . import expand, fastmath, gen_worldmap, pack, strhash, vislight, worlds
+from . import expand, fastmath, gen_worldmap, itemsounds, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
 from .models import anim, composite, compositeparts, expanded, gadgetitem, monster, packmodel, pregamescene, water
 from . import write_file
@@ -136,7 +137,7 @@ def main():
     write_file(os.path.join(out, 'world.pak'), pack.write([(fid, data) for fid, data in named.values()] +
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       worldprops.model_files() + parts + anim.texture_files() + monster.pack_files() +
-                                                      gadgetitem.pack_files() + water.pack_files() +
+                                                      gadgetitem.pack_files() + itemsounds.pack_files() + water.pack_files() +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
     write_file(os.path.join(out, 'worldmap.pak'), pack.write(gen_worldmap.pack_files()))
     # The composite parts and catalogue alone, for the cases that show

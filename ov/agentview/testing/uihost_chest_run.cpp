@@ -12,8 +12,12 @@
 //   chest reserved colour C   the reserved item's name colour (hex) and
 //   chest reserved match M    whether it matches the mask of items not
 //                             reserved for others
-// the picture "chest-open" 2 s after they lie there (the reserved item
-// targeted), then
+// 2 s after they lie there (the reserved item targeted: the game view
+// hovers a new target, so its name shows with the plain name below)
+//   chest reserved name X0 Y0 X1 Y1  its name's frame over it (empty when
+//                             none is shown)
+// and the pictures "chest-open" (the screen) and "chest-name" (the chest,
+// the items and the name at full scale), then
 //   chest items picked up     once both item views are gone
 // and it ends a second after.
 #include <cstring>
@@ -27,13 +31,23 @@
 #include "ov/agentview/avint.h"
 #include "ov/agentview/avitem.h"
 #include "ov/char/charcli.h"
+#include "ov/ui/game/gmview.h"
 #include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/uigame.h"
 
 namespace {
 
 enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, CHEST = 200, ITEM = 210, RESERVED = 211 };
 
 unsigned s_viewAt, s_shownAt, s_goneAt;
+
+// The reserved item's name over it: its frame in the game view, shown.
+FrameId ReservedName() {
+  const FrameId game = UiHostGameFrame();
+  const FrameId view = game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+  const FrameId name = view ? FrameGetChild(view, (int32_t)GmViewRangeCode(GM_RANGE_FOLLOWERS, RESERVED)) : 0;
+  return name && FrameIsShown(name) ? name : 0;
+}
 
 bool Lying(uint32_t agent) {
   AvItemView* v = AvItemFind(agent);
@@ -70,8 +84,17 @@ UiHostCaseStep UiHostChestCase(const char* name, unsigned tick) {
     s_shownAt = tick;
     return UIHOST_CASE_GOES_ON;
   }
-  if (tick == s_shownAt + 4)
+  if (tick == s_shownAt + 4) {
+    MathRect r{};
+    if (const FrameId name = ReservedName())
+      FrameGetRect(&r, name);
+    LogMsg(1, "uihost: chest reserved name %.0f %.0f %.0f %.0f", (double)r.x0, (double)r.y0, (double)r.x1,
+           (double)r.y1);
     UiHostPicture("chest-open", nullptr, 4);
+    // Close up at full scale: the open chest, the items and the grey name.
+    const MathRect detail{680, 500, 1000, 770};
+    UiHostPicture("chest-name", &detail, 1);
+  }
   if (!s_goneAt) {
     if (AvItemFind(ITEM) || AvItemFind(RESERVED))
       return UIHOST_CASE_GOES_ON;

@@ -2,11 +2,13 @@
 (stored model files as the props' models, chunks/worldprops.py: a texture
 name, geometry of boxes, a skeleton):
 
-  CHEST      a chest (gadget) standing on z = 0 with an idle (still), an
-             active (opening) and a launch sequence, the last two with the
-             event key 1 (the moment the chest's items fall, the moment a
-             projectile leaves), and action point 0x884E above its lid (the
-             projectile's start);
+  CHEST      a chest (gadget) standing on z = 0 with an idle (closed), an
+             active (its lid opens and stays open) and a launch sequence
+             (the lid opens and shuts), the last two with the event key 1
+             (the moment the chest's items fall, the moment a projectile
+             leaves), and action point 0x884E above its lid (the
+             projectile's start); the lid is its own geoset on a second
+             bone turning about the hinge at its back edge;
   LAUNCHER   a siege launcher (gadget): the same sequences on a tall frame,
              action point 0x884E at the arm's top;
   ITEM       an item lying on the ground (a small bundle) whose material
@@ -20,17 +22,21 @@ name, geometry of boxes, a skeleton):
              with a banner, each banner its own colour.
 
 Sequence key times count in 1/100,000 s from the sequence's start; keys
-carry their value (1: the event) in the byte beside the time.
+carry their value (1: the event) in the byte beside the time. Bone tracks
+run on the model's one timeline: the chest's and launcher's sequences lie
+apart on it (SEQUENCE_START) so that each poses the lid its own way.
 
 pack_files() gives [(file id, stored bytes)], models then their textures.
 Usage: python3 -m worldgen.models.gadgetitem OUT_DIR writes gadgetitem.inc
-(the ids, sequence keys and event times, for the tests and the realm)."""
+(the ids, sequence keys and event times, and the items' sound ids, for the
+tests and the realm)."""
+import math
 import os
 import struct
 import sys
 
 from . import expanded, storedskel, stored, textures
-from .. import riff
+from .. import itemsounds, riff
 from ..strhash import archive_name
 
 CHEST, LAUNCHER, ITEM = 600401, 600402, 600403
@@ -51,9 +57,17 @@ ACTIVE_LENGTH, ACTIVE_EVENT = 80000, 50000
 LAUNCH_LENGTH, LAUNCH_EVENT = 100000, 40000
 DROP_LENGTH = 80000
 DROP_HEIGHT = 60.0
+# Where each gadget sequence starts on the timeline.
+SEQUENCE_START = {IDLE: 0, ACTIVE: 200000, LAUNCH: 400000}
+# The chest's lid: its box, the hinge (pivot of bone 1) and how far it
+# turns when it opens (degrees about the x axis: the sign that lifts its
+# front edge, up being -z).
+LID_BOX = (-26, 26, -18, 18, -36, -28)
+LID_HINGE = (0.0, 18.0, -28.0)
+LID_OPEN = -100.0
 
 BOXES = {
-    CHEST: ([(-24, 24, -16, 16, -28, 0), (-26, 26, -18, 18, -36, -28)], (30.0, 36.0)),
+    CHEST: ([(-24, 24, -16, 16, -28, 0)], (30.0, 36.0)),
     LAUNCHER: ([(-40, 40, -30, 30, -20, 0), (-6, 6, -6, 6, -140, -20), (-6, 60, -4, 4, -150, -140)], (50.0, 150.0)),
     ITEM: ([(-8, 8, -6, 6, -10, 0)], (10.0, 10.0)),
     MARKER: ([(-20, 20, -20, 20, -1, 0)], (20.0, 1.0)),
@@ -68,18 +82,38 @@ POINTS = {CHEST: [(LAUNCH_POINT, (0.0, 0.0, -40.0, 0.0, 0.0))],
 BLIT_1 = 2
 
 
-def _sequence(sid, length, first=0, last=0):
-    return {'id': sid, 'start': 0, 'end': length, 'first': first, 'last': last, 'loop': 0, 'value': 1.0}
+def _sequence(sid, length, first=0, last=0, start=0):
+    return {'id': sid, 'start': start, 'end': start + length, 'first': first, 'last': last, 'loop': 0,
+            'value': 1.0}
+
+
+def _angle_code(degrees):
+    """The stored rotation code of an angle (code 32768 is 0)."""
+    return int(round((math.radians(degrees) + math.pi) / float(stored.ANGLE_FACTOR)))
+
+
+def _lid_keys():
+    """The lid's rotation keys: shut through idle, opening by the active
+    sequence's event and held open, opening by the launch's event and shut
+    again at its end."""
+    a, l = SEQUENCE_START[ACTIVE], SEQUENCE_START[LAUNCH]
+    keys = [(0, 0.0), (a, 0.0), (a + ACTIVE_EVENT, LID_OPEN), (a + ACTIVE_LENGTH, LID_OPEN),
+            (l, 0.0), (l + LAUNCH_EVENT, LID_OPEN), (l + LAUNCH_LENGTH, 0.0)]
+    return [(t, (_angle_code(d), _angle_code(0.0), _angle_code(0.0))) for t, d in keys]
 
 
 def _gadget_skeleton(model):
     """Idle, active and launch sorted by id; the active and launch
-    sequences' keys: the event 1 at its time."""
+    sequences' keys: the event 1 at its time. The chest's second bone (a
+    child of the root) carries the lid."""
     radius, height = BOXES[model][1]
-    seqs = sorted([_sequence(IDLE, TICKS), _sequence(ACTIVE, ACTIVE_LENGTH, 0, 1),
-                   _sequence(LAUNCH, LAUNCH_LENGTH, 1, 2)], key=lambda q: q['id'])
-    return {'cylinders': [(0, radius, height, 0.0)], 'points': POINTS[model],
-            'bones': [{'pivot': (0.0, 0.0, 0.0), 'flags': 0, 't': [], 'r': [], 's': []}],
+    seqs = sorted([_sequence(IDLE, TICKS, start=SEQUENCE_START[IDLE]),
+                   _sequence(ACTIVE, ACTIVE_LENGTH, 0, 1, SEQUENCE_START[ACTIVE]),
+                   _sequence(LAUNCH, LAUNCH_LENGTH, 1, 2, SEQUENCE_START[LAUNCH])], key=lambda q: q['id'])
+    bones = [{'pivot': (0.0, 0.0, 0.0), 'flags': 0, 't': [], 'r': [], 's': []}]
+    if model == CHEST:
+        bones.append({'pivot': LID_HINGE, 'flags': 0, 't': [], 'r': _lid_keys(), 's': []})
+    return {'cylinders': [(0, radius, height, 0.0)], 'points': POINTS[model], 'bones': bones,
             'key_times': [(ACTIVE_EVENT, 1), (LAUNCH_EVENT, 1)], 'sequences': seqs}
 
 
@@ -105,12 +139,15 @@ def stored_model(model):
     """The stored model file: its texture's name, the geometry (one geoset
     of its boxes; the item's material draws blit texture 1) and the
     skeleton."""
-    geoset, desc = stored.mesh_geoset(*stored.boxes_mesh(BOXES[model][0]))
+    geosets = [stored.mesh_geoset(*stored.boxes_mesh(BOXES[model][0]))]
+    if model == CHEST:
+        geosets.append(stored.mesh_geoset(*stored.boxes_mesh([LID_BOX]), bone=1))
     material = expanded.plain_material()
     if model == ITEM:
         material = {'flags': 0, 'shader': 1,
                     'slots': [{'stage': 0x3, 'texture': 0, 'op': 1, 'coord': 0, 'address': BLIT_1}]}
-    geom, _, _ = stored.build({'plain': [material], 'geosets': [desc], 'stored_geosets': [geoset]})
+    geom, _, _ = stored.build({'plain': [material], 'geosets': [d for _, d in geosets],
+                               'stored_geosets': [g for g, _ in geosets]})
     return riff.write(2, [
         (3003, struct.pack('<I', 1) + storedskel.names_payload([archive_name(TEXTURES[model])])),
         (3000, geom),
@@ -133,9 +170,12 @@ def inc():
             'constexpr uint32_t kGadgetChest = %d, kGadgetLauncher = %d, kGadgetItem = %d, kGadgetMarker = %d, '
             'kGadgetDrop = %d;\n'
             'constexpr uint32_t kGadgetFlags[4] = {%d, %d, %d, %d};\n'
-            'constexpr float kGadgetActiveEvent = %r, kGadgetLaunchEvent = %r, kGadgetDropLength = %r;\n' % (
+            'constexpr float kGadgetActiveEvent = %r, kGadgetLaunchEvent = %r, kGadgetDropLength = %r;\n'
+            '// The dropped items\' sounds (itemsounds.py), packed after the models\' textures.\n'
+            'constexpr uint32_t kItemSounds[%d] = {%s};\n' % (
                 CHEST, LAUNCHER, ITEM, MARKER, DROP, FLAGS[0], FLAGS[1], FLAGS[2], FLAGS[3],
-                ACTIVE_EVENT / TICKS, LAUNCH_EVENT / TICKS, DROP_LENGTH / TICKS))
+                ACTIVE_EVENT / TICKS, LAUNCH_EVENT / TICKS, DROP_LENGTH / TICKS, len(itemsounds.ids()),
+                ', '.join('%d' % i for i in itemsounds.ids())))
 
 
 def main(out_dir):

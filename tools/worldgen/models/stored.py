@@ -333,11 +333,11 @@ def boxes_mesh(boxes):
     return pos, idx, normals, uvs
 
 
-def mesh_geoset(pos, idx, normals, uvs, material=0):
+def mesh_geoset(pos, idx, normals, uvs, material=0, bone=0):
     """(stored geoset bytes, expanded.py geoset description) of a given mesh:
     positions, triangle indices, unit normals and one texture set (u, v in
-    whole units and 1/65535 fractions); one vertex group on bone 0, as the
-    model loader requires."""
+    whole units and 1/65535 fractions); one vertex group on one bone (0
+    unless named), as the model loader requires."""
     v = len(pos)
     codes = [unit_code(n) for n in normals]
     wholes_u = [int(np.floor(u)) for u, _ in uvs]
@@ -354,11 +354,11 @@ def mesh_geoset(pos, idx, normals, uvs, material=0):
     data += struct.pack('<%dH' % len(ul), *ul) + struct.pack('<%dH' % len(vl), *vl)
     data += struct.pack('<%dh' % len(uv), *uv) + struct.pack('<%dh' % len(vv), *vv)
     data += b''.join(struct.pack('<HH', *f) for f in fracs)
-    data += struct.pack('<H', v) + bytes([1]) + bytes([0])
+    data += struct.pack('<H', v) + bytes([1]) + bytes([bone])
     verts = [list(pos[i]) + unit_vector(*codes[i]) + [tex_value(wholes_u[i], fracs[i][0]),
                                                       tex_value(wholes_v[i], fracs[i][1])] for i in range(v)]
     desc = {'material': material, 'flags': 0, 'indices': [list(idx)] * 3, 'format': 0, 'file_format': 0x15,
-            'vertices': verts, 'groups': [1], 'bones': [0], 'locked': []}
+            'vertices': verts, 'groups': [1], 'bones': [bone], 'locked': []}
     return bytes(data), desc
 
 
