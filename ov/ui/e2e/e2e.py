@@ -85,6 +85,15 @@ Enter send it; the realm logs the line with the tab's designator and
 echoes it, the echo shows in the log above the chat's button, and the
 screenshot key's picture is compared with reference/game-chat.png.
 
+"attributes" is "world" played with the strip's next character (Bram, whose
+profession has attributes): the attributes key (C) opens the attributes
+window (reference/attributes-window.png) and closes it; the deck builder's
+key (K) opens its attribute list, whose "BtnInc" makes the realm log the
+raise of an attribute. "merchant" is "world" with the outpost's merchant
+brought before the player ("merchant near" in the chat): a click on it opens
+the vendor window (reference/merchant-window.png), one purchase and one
+sale, each logged by the realm and followed by the gold display.
+
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
 """
@@ -2106,8 +2115,366 @@ def game_chat_command(run, args):
     return checks
 
 
+# --- the character's windows and the merchant ------------------------------
+
+def enter_outpost(run, check, name, next_character=False):
+    """"world"'s road into the outpost: the realm with its world, Play (on
+    the next character of the strip with next_character: the Right arrow
+    key), the game view replacing the loading screen; the window's geometry,
+    whether it covers the screen and whether the view was entered."""
+    run.realm_args = ["--world", "outpost", "--pack", WORLD_PACK]
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    if next_character:
+        run.move_mouse_away(geometry)
+        wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 120)
+        wait_for("the character strip", lambda: art_box(picture_of(run, name + "-strip", geometry), STRIP_BAND_ART),
+                 60, 1)
+        time.sleep(3)  # the cards fade in
+        run.key("Right")
+    play, _ = press_play(run, check, geometry)
+    if not play:
+        return geometry, full, False
+    entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
+    check("the game view enters the outpost", entered)
+    wait_for("the loading screen's end",
+             lambda: art_box(picture_of(run, name + "-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
+    run.move_mouse_away(geometry)
+    time.sleep(2)
+    return geometry, full, True
+
+
+def quit_by_exit_button(run, check, geometry):
+    """The title's exit button quits: exit code 0, no leak reported."""
+    left, top = geometry[:2]
+    boxes = title_buttons(picture_of(run, "exit-buttons", geometry))
+    target = boxes[2] if len(boxes) == 3 else None
+    if not check("the exit button can be clicked", target is not None):
+        return
+    run.click(left + (target[0] + target[2]) // 2, top + (target[1] + target[3]) // 2)
+    try:
+        code = run.wait_exit(60)
+    except Failed as e:
+        code = str(e)
+    check("the exit button quits with exit code 0", code == 0, "exit code %s" % code)
+    leaks = os.path.join(run.folder, "MemLeak.log")
+    size = os.path.getsize(leaks) if os.path.exists(leaks) else 0
+    check("no leak is reported", size == 0, "MemLeak.log holds %d bytes" % size)
+
+
+def runs_along(mask, axis):
+    """The runs of a mask's rows (axis 1) or columns (axis 0) holding any
+    pixel: [(start, end)]."""
+    hits = numpy.asarray(mask).any(axis=axis)
+    runs, start = [], None
+    for i, on in enumerate(list(hits) + [False]):
+        if on and start is None:
+            start = i
+        elif not on and start is not None:
+            runs.append((start, i))
+            start = None
+    return runs
+
+
+def art_boxes(picture, art, box):
+    """The separate boxes of an art's body colour within the box, top to
+    bottom, then left to right: a row band each, split into its columns."""
+    mask = art_mask(picture.crop(box), [gen_uidata.colour_of(art)])
+    found = []
+    for y0, y1 in runs_along(mask, 1):
+        for x0, x1 in runs_along(mask.crop((0, y0, mask.width, y1)), 0):
+            found.append((box[0] + x0, box[1] + y0, box[0] + x1, box[1] + y1))
+    return found
+
+
+WINDOW_TITLE_ART = 134731    # a floating window's title bar
+WINDOW_BODY_ART = 134711     # and its body
+EXPERIENCE_BAR_ART = 205489  # the attributes window's experience bar
+ATTRIB_ARROWS_ART = 109042   # the attribute list's lower and raise buttons
+ATTRIBUTES_KEY = "c"         # the default key map's: action 138 toggles the attributes window
+DECK_KEY = "k"               # action 143 toggles the deck builder, which holds the attribute list
+ATTRIB_REQUEST = re.compile(r"Realm: attribute (\d+) (raise|lower) asked for agent (\d+)")
+
+
+def new_art_box(picture, art, before, box=None):
+    """The box of an art's body colour that the earlier picture lacks (the
+    HUD draws some of the windows' art too), or None."""
+    whole = (0, 0) + picture.size
+    box = box or whole
+    colour = [gen_uidata.colour_of(art)]
+    mask = ImageChops.subtract(art_mask(picture.crop(box), colour), art_mask(before.crop(box), colour))
+    found = mask.filter(ImageFilter.MinFilter(5)).filter(ImageFilter.MaxFilter(5)).getbbox()
+    return found and (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
+
+
+def window_box(picture, before):
+    """The box of a floating window (its title bar and body) that the
+    earlier picture lacks, or None."""
+    title = new_art_box(picture, WINDOW_TITLE_ART, before)
+    if not title:
+        return None
+    body = new_art_box(picture, WINDOW_BODY_ART, before, (title[0], title[1], title[2], picture.height))
+    return (title[0], title[1], title[2], body[3] if body else title[3])
+
+
+def attributes_command(run, args):
+    """"world"'s outpost, then the character's windows: the attributes key
+    (C, action 138 in the default key map) opens the attributes window
+    (its experience bar in a floating window; the screenshot key's picture
+    against reference/attributes-window.png) and closes it again; the deck
+    builder's key (K, action 143) opens the deck builder, whose attribute
+    panel holds the attribute list (where the player raises attributes): a
+    click on the first row's "BtnInc" makes the realm log the request to
+    raise that attribute for the player's agent; the exit button quits
+    with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    # Bram, the next character, has a profession with attributes (Aria none).
+    geometry, full, entered = enter_outpost(run, check, "attributes", True)
+    window = None
+    if entered:
+        left, top, width, height = geometry
+        before = picture_of(run, "attributes-before", geometry)
+        run.key(ATTRIBUTES_KEY)
+        try:
+            wait_for("the attributes window", lambda: window_box(picture_of(run, "attributes-wait", geometry), before), 20, 0.5)
+        except Failed:
+            pass
+        run.move_mouse_away(geometry)
+        time.sleep(1)
+        window, _ = run.screenshot("attributes-window", 60)
+        box = window_box(window, before)
+        check("the attributes key opens the attributes window with its experience bar",
+              box is not None and art_box(window, EXPERIENCE_BAR_ART, box) is not None, "window at %s" % (box,))
+        run.key(ATTRIBUTES_KEY)
+        time.sleep(1.5)
+        check("the attributes key closes it again", window_box(picture_of(run, "attributes-closed", geometry), before) is None)
+
+        # The attribute list: the deck builder's attribute panel.
+        run.key(DECK_KEY)
+        try:
+            deck = wait_for("the deck builder", lambda: window_box(picture_of(run, "deck-wait", geometry), before) and
+                            picture_of(run, "deck", geometry), 20, 0.5)
+        except Failed:
+            deck = picture_of(run, "deck", geometry)
+        box = window_box(deck, before)
+        raise_buttons = art_boxes(deck, ATTRIB_ARROWS_ART, box) if box else []
+        log("the deck builder at %s, attribute buttons %s" % (box, raise_buttons))
+        if check("the deck builder's key opens it with the attribute list's buttons", raise_buttons,
+                 "window at %s" % (box,)):
+            # A row's buttons: lower at the left (hidden at rank 0), raise
+            # at the right; the first row's rightmost is "BtnInc".
+            first = raise_buttons[0]
+            row = [b for b in raise_buttons if b[1] < first[3] and b[3] > first[1]]
+            inc = max(row, key=lambda b: b[0])
+            asked = len(ATTRIB_REQUEST.findall(run.read(run.realm_log)))
+            click_picture(run, deck, inc)
+            try:
+                wait_for("the realm's attribute request",
+                         lambda: len(ATTRIB_REQUEST.findall(run.read(run.realm_log))) > asked, 20, 0.3)
+            except Failed:
+                pass
+            requests = ATTRIB_REQUEST.findall(run.read(run.realm_log))[asked:]
+            check("a click on BtnInc makes the realm log the request to raise an attribute of the player's agent",
+                  len(requests) == 1 and requests[0][1:] == ("raise", "100"), "%s" % (requests,))
+            time.sleep(2)
+            raised = picture_of(run, "deck-raised", geometry)
+            # The row's rank (left of its buttons) and the header's points
+            # change: the row's band left of the buttons differs.
+            band = (box[0], first[1], min(b[0] for b in row), first[3])
+            check("the raised attribute's row shows its new rank",
+                  differing_share(deck.crop(band), raised.crop(band)) > 0.002,
+                  "%.4f of the row's pixels change" % differing_share(deck.crop(band), raised.crop(band)))
+        run.key(DECK_KEY)
+        time.sleep(1.5)
+        check("the deck builder's key closes it again", window_box(picture_of(run, "deck-closed", geometry), before) is None)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("attributes-window", window)], full, list(faults), args.update_reference)
+    return checks
+
+
+GOLD_ART = 122674            # the gold coin beside each price and the gold display
+MERCHANT_PLACED = "before the player"
+MERCHANT_OFFERS = "Realm: merchant 101 offers buy"
+PURCHASE = re.compile(r"Realm: merchant purchase \d+: item (\d+), quantity (\d+), for (\d+) gold")
+SALE = re.compile(r"Realm: merchant sale: item (\d+), quantity (\d+), for (\d+) gold")
+# The vendor window's design (its form: 420 x 500 with the tab page inside):
+# where the "Sell" tab's caption stands across and down it.
+SELL_TAB = (0.233, 0.093)
+# The buy and sell panes' Buy or Sell button lies at the left of their row,
+# Done at the right, 264 of the pane's 400 units apart.
+PANE_BUTTON_GAP = 264 / 120   # in widths of the Done button
+
+
+def changed_box(a, b, box, tolerance=24):
+    """The bounding box of the pixels that differ between two pictures in
+    the box, or None."""
+    diff = ImageChops.difference(a.crop(box).convert("RGB"), b.crop(box).convert("RGB")).convert("L")
+    found = diff.point(lambda v: 255 if v > tolerance else 0).filter(ImageFilter.MinFilter(3)).getbbox()
+    return found and (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
+
+
+def pane_buttons(picture, window):
+    """The pane's buttons at the window's bottom: Done (the button's art) and
+    the Buy or Sell button at its left, or None."""
+    done = art_box(picture, BUTTON_ART, (window[0] + (window[2] - window[0]) // 2, window[1], window[2], window[3]))
+    if not done:
+        return None, None
+    width = done[2] - done[0]
+    shift = round(width * PANE_BUTTON_GAP)
+    return (done[0] - shift, done[1], done[2] - shift, done[3]), done
+
+
+def gold_display(picture, window):
+    """The lowest gold coin of the window (the player's gold display of the
+    buy pane), its row across the window: (box, its picture), or None."""
+    coins = art_boxes(picture, GOLD_ART, window) if window else []
+    if not coins:
+        return None, None
+    coin = max(coins, key=lambda b: b[1])
+    box = (window[0], coin[1], window[2], coin[3])
+    return box, picture.crop(box)
+
+
+def merchant_command(run, args):
+    """"world"'s outpost, then its merchant (agent 101, who patrols out of
+    view): "merchant near" in the chat has the realm place it before the
+    player; a click on it talks to it (the realm logs 49 or 55 and sends
+    its services), which opens the vendor window (the screenshot key's
+    picture against reference/merchant-window.png); the buy pane's first
+    good chosen and Buy: the realm logs the purchase and the gold display
+    changes; the Sell tab, its first item chosen and Sell: the realm logs
+    the sale and the gold display changes again; the exit button quits
+    with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, "merchant")
+    shown = None
+    if entered:
+        left, top, width, height = geometry
+        before = picture_of(run, "merchant-before", geometry)
+        say(run, "merchant near")
+        try:
+            wait_for("the merchant's place", lambda: MERCHANT_PLACED in run.read(run.realm_log), 30, 0.3)
+        except Failed:
+            pass
+        time.sleep(3)
+        run.move_mouse_away(geometry)
+        near = picture_of(run, "merchant-near", geometry)
+        # The merchant shows in the view above the own character (the chat
+        # and the HUD's bars below are left out).
+        box = changed_box(before, near, (width // 5, height // 10, width * 4 // 5, height * 3 // 4))
+        log("the merchant at %s" % (box,))
+        if check("the realm places the merchant before the player, in view",
+                 MERCHANT_PLACED in run.read(run.realm_log) and box is not None):
+            target = (left + (box[0] + box[2]) // 2, top + (box[1] + box[3]) // 2)
+            run.click(*target)
+            try:
+                wait_for("the merchant's services", lambda: MERCHANT_OFFERS in run.read(run.realm_log), 20, 0.3)
+            except Failed:
+                # A double click talks whatever the merchant's allegiance.
+                run.x("xdotool", "click", "--repeat", "2", "--delay", "120", "1")
+                try:
+                    wait_for("the merchant's services", lambda: MERCHANT_OFFERS in run.read(run.realm_log), 30,
+                             0.3)
+                except Failed:
+                    pass
+            realm = run.read(run.realm_log)
+            talk = [l for l in realm.splitlines() if re.search(r"character message (49|55): 101 ", l)]
+            check("a click on the merchant talks to it (49 or 55) and the realm sends its services",
+                  talk and MERCHANT_OFFERS in realm, "%s" % talk)
+        run.move_mouse_away(geometry)
+        try:
+            wait_for("the vendor window", lambda: window_box(picture_of(run, "merchant-wait", geometry), before), 30, 0.5)
+        except Failed:
+            pass
+        time.sleep(1)
+        shown, _ = run.screenshot("merchant-window", 60)
+        window = window_box(shown, before)
+        coins = art_boxes(shown, GOLD_ART, window) if window else []
+        log("the vendor window at %s, gold coins %s" % (window, coins))
+        if check("the vendor window opens with its goods' prices", window and len(coins) >= 2,
+                 "window at %s" % (window,)):
+            # The first good: the row of the topmost coin.
+            first = coins[0]
+            click_picture(run, shown, (window[0] + (window[2] - window[0]) // 3, first[1],
+                                       window[0] + (window[2] - window[0]) // 3 + 1, first[3]))
+            time.sleep(1.5)
+            chosen = picture_of(run, "merchant-chosen", geometry)
+            gold_box, gold = gold_display(chosen, window)
+            buy, _ = pane_buttons(chosen, window)
+            bought = len(PURCHASE.findall(run.read(run.realm_log)))
+            if check("the buy pane shows its Buy button and the gold display", buy and gold_box,
+                     "Buy at %s, gold at %s" % (buy, gold_box)):
+                click_picture(run, chosen, buy)
+                try:
+                    wait_for("the realm's purchase", lambda: len(PURCHASE.findall(run.read(run.realm_log))) > bought,
+                             20, 0.3)
+                except Failed:
+                    pass
+                time.sleep(2)
+                after = picture_of(run, "merchant-bought", geometry)
+                purchases = PURCHASE.findall(run.read(run.realm_log))[bought:]
+                check("Buy makes the realm log one purchase", len(purchases) == 1, "%s" % purchases)
+                check("the gold display changes after the purchase",
+                      differing_share(gold, after.crop(gold_box)) > 0.002,
+                      "%.4f of its pixels change" % differing_share(gold, after.crop(gold_box)))
+                # The Sell tab: the player's inventory with its bag buttons.
+                tab = (window[0] + round((window[2] - window[0]) * SELL_TAB[0]),
+                       window[1] + round((window[3] - window[1]) * SELL_TAB[1]))
+                click_picture(run, after, tab + (tab[0] + 1, tab[1] + 1))
+                time.sleep(1.5)
+                sell_page = picture_of(run, "merchant-sell", geometry)
+                bags = art_box(sell_page, 116978, window)
+                coins = art_boxes(sell_page, GOLD_ART, window)
+                if check("the Sell tab shows the player's inventory with its bag buttons",
+                         bags and [c for c in coins if c[1] > bags[3]], "bags at %s, coins %s" % (bags, coins)):
+                    # The gold display is the coin above the bag buttons, the
+                    # first item the row of the first coin below them.
+                    shown_gold = [c for c in coins if c[3] <= bags[1]]
+                    row = [c for c in coins if c[1] > bags[3]][0]
+                    click_picture(run, sell_page, (window[0] + (window[2] - window[0]) // 3, row[1],
+                                                   window[0] + (window[2] - window[0]) // 3 + 1, row[3]))
+                    time.sleep(1.5)
+                    chosen = picture_of(run, "merchant-sell-chosen", geometry)
+                    sell, _ = pane_buttons(chosen, window)
+                    gold_box = (window[0], shown_gold[-1][1], window[2], shown_gold[-1][3]) if shown_gold else None
+                    sold = len(SALE.findall(run.read(run.realm_log)))
+                    if check("the sell pane shows its Sell button and the gold display", sell and gold_box,
+                             "Sell at %s, gold at %s" % (sell, gold_box)):
+                        click_picture(run, chosen, sell)
+                        try:
+                            wait_for("the realm's sale", lambda: len(SALE.findall(run.read(run.realm_log))) > sold,
+                                     20, 0.3)
+                        except Failed:
+                            pass
+                        time.sleep(2)
+                        after = picture_of(run, "merchant-sold", geometry)
+                        sales = SALE.findall(run.read(run.realm_log))[sold:]
+                        check("Sell makes the realm log one sale", len(sales) == 1, "%s" % sales)
+                        check("the gold display changes after the sale",
+                              differing_share(chosen.crop(gold_box), after.crop(gold_box)) > 0.002,
+                              "%.4f of its pixels change" %
+                              differing_share(chosen.crop(gold_box), after.crop(gold_box)))
+        run.key("Escape")
+        time.sleep(1)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("merchant-window", shown)], full, list(faults), args.update_reference)
+    return checks
+
+
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
              "world": world_command, "game-chat": game_chat_command}
+SCENARIOS["attributes"] = attributes_command
+SCENARIOS["merchant"] = merchant_command
+OUTPOST_SCENARIOS = ("attributes", "merchant")   # carried on from "world"'s outpost
 
 
 def main():
@@ -2121,7 +2488,7 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
-    if args.scenario in ("play", "world", "game-chat") and not os.path.isfile(WORLD_PACK):
+    if args.scenario in ("play", "world", "game-chat", *OUTPOST_SCENARIOS) and not os.path.isfile(WORLD_PACK):
         missing.append(WORLD_PACK)
     missing += [t for t in TOOLS_NEEDED if not shutil.which(t)]
     if missing:
@@ -2142,7 +2509,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world", "game-chat"):
+    elif args.scenario in ("play", "world", "game-chat", *OUTPOST_SCENARIOS):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:
