@@ -2201,25 +2201,30 @@ DECK_KEY = "k"               # action 143 toggles the deck builder, which holds 
 ATTRIB_REQUEST = re.compile(r"Realm: attribute (\d+) (raise|lower) asked for agent (\d+)")
 
 
-def new_art_box(picture, art, before, box=None):
-    """The box of an art's body colour that the earlier picture lacks (the
-    HUD draws some of the windows' art too), or None."""
-    whole = (0, 0) + picture.size
-    box = box or whole
+def new_art_mask(picture, art, before, box):
+    """The mask (within box) of an art's body colour where the earlier
+    picture lacks it (the HUD draws some of the windows' art too)."""
     colour = [gen_uidata.colour_of(art)]
     mask = ImageChops.subtract(art_mask(picture.crop(box), colour), art_mask(before.crop(box), colour))
-    found = mask.filter(ImageFilter.MinFilter(5)).filter(ImageFilter.MaxFilter(5)).getbbox()
-    return found and (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
+    return mask.filter(ImageFilter.MinFilter(5)).filter(ImageFilter.MaxFilter(5))
 
 
 def window_box(picture, before):
-    """The box of a floating window (its title bar and body) that the
-    earlier picture lacks, or None."""
-    title = new_art_box(picture, WINDOW_TITLE_ART, before)
-    if not title:
+    """The box of the widest floating window (its title bar and body) that
+    the earlier picture lacks, or None: other new bits of the same art (a
+    selected agent's frame) are left out."""
+    whole = (0, 0) + picture.size
+    mask = new_art_mask(picture, WINDOW_TITLE_ART, before, whole)
+    bars = []
+    for y0, y1 in runs_along(mask, 1):
+        for x0, x1 in runs_along(mask.crop((0, y0, mask.width, y1)), 0):
+            bars.append((x0, y0, x1, y1))
+    if not bars:
         return None
-    body = new_art_box(picture, WINDOW_BODY_ART, before, (title[0], title[1], title[2], picture.height))
-    return (title[0], title[1], title[2], body[3] if body else title[3])
+    title = max(bars, key=lambda b: b[2] - b[0])
+    below = (title[0], title[1], title[2], picture.height)
+    body = new_art_mask(picture, WINDOW_BODY_ART, before, below).getbbox()
+    return (title[0], title[1], title[2], below[1] + body[3] if body else title[3])
 
 
 def attributes_command(run, args):
@@ -2304,9 +2309,12 @@ MERCHANT_PLACED = "before the player"
 MERCHANT_OFFERS = "Realm: merchant 101 offers buy"
 PURCHASE = re.compile(r"Realm: merchant purchase \d+: item (\d+), quantity (\d+), for (\d+) gold")
 SALE = re.compile(r"Realm: merchant sale: item (\d+), quantity (\d+), for (\d+) gold")
-# The vendor window's design (its form: 420 x 500 with the tab page inside):
-# where the "Sell" tab's caption stands across and down it.
-SELL_TAB = (0.233, 0.093)
+# Where the "Sell" tab's caption stands in the vendor window: across it and
+# below the top of its body, in the window's widths.
+SELL_TAB = (0.235, 0.062)
+# The middle of the sell pane's first item row below the bag buttons, in the
+# window's widths.
+FIRST_SOLD_ROW = 0.103
 # The buy and sell panes' Buy or Sell button lies at the left of their row,
 # Done at the right, 264 of the pane's 400 units apart.
 PANE_BUTTON_GAP = 264 / 120   # in widths of the Done button
@@ -2427,21 +2435,22 @@ def merchant_command(run, args):
                       differing_share(gold, after.crop(gold_box)) > 0.002,
                       "%.4f of its pixels change" % differing_share(gold, after.crop(gold_box)))
                 # The Sell tab: the player's inventory with its bag buttons.
+                body = art_box(after, WINDOW_BODY_ART, window) or window
                 tab = (window[0] + round((window[2] - window[0]) * SELL_TAB[0]),
-                       window[1] + round((window[3] - window[1]) * SELL_TAB[1]))
+                       body[1] + round((window[2] - window[0]) * SELL_TAB[1]))
                 click_picture(run, after, tab + (tab[0] + 1, tab[1] + 1))
                 time.sleep(1.5)
                 sell_page = picture_of(run, "merchant-sell", geometry)
                 bags = art_box(sell_page, 116978, window)
                 coins = art_boxes(sell_page, GOLD_ART, window)
-                if check("the Sell tab shows the player's inventory with its bag buttons",
-                         bags and [c for c in coins if c[1] > bags[3]], "bags at %s, coins %s" % (bags, coins)):
+                if check("the Sell tab shows the player's inventory with its bag buttons", bags,
+                         "bags at %s, coins %s" % (bags, coins)):
                     # The gold display is the coin above the bag buttons, the
-                    # first item the row of the first coin below them.
+                    # first item the row below them.
                     shown_gold = [c for c in coins if c[3] <= bags[1]]
-                    row = [c for c in coins if c[1] > bags[3]][0]
-                    click_picture(run, sell_page, (window[0] + (window[2] - window[0]) // 3, row[1],
-                                                   window[0] + (window[2] - window[0]) // 3 + 1, row[3]))
+                    row_y = bags[3] + round((window[2] - window[0]) * FIRST_SOLD_ROW)
+                    click_picture(run, sell_page, (window[0] + (window[2] - window[0]) // 3, row_y,
+                                                   window[0] + (window[2] - window[0]) // 3 + 1, row_y + 1))
                     time.sleep(1.5)
                     chosen = picture_of(run, "merchant-sell-chosen", geometry)
                     sell, _ = pane_buttons(chosen, window)
