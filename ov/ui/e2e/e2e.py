@@ -2350,6 +2350,37 @@ def gold_display(picture, window):
     return box, picture.crop(box)
 
 
+def pane_deal(run, check, geometry, window, picture, row_y, gold_of, deal):
+    """Chooses the pane's item in the row at row_y (a third across the
+    window) and presses the pane's button (deal: its caption, the deal's
+    name and the realm's log line of it): the realm logs one deal and the
+    gold display (gold_of: its box in a picture) changes. The picture after
+    it, or None."""
+    caption, name, logged = deal
+    x = window[0] + (window[2] - window[0]) // 3
+    click_picture(run, picture, (x, row_y, x + 1, row_y + 1))
+    time.sleep(1.5)
+    chosen = picture_of(run, "merchant-%s-chosen" % name, geometry)
+    button, _ = pane_buttons(chosen, window)
+    gold_box = gold_of(chosen)
+    before = len(logged.findall(run.read(run.realm_log)))
+    if not check("the pane shows its %s button and the gold display" % caption, button and gold_box,
+                 "%s at %s, gold at %s" % (caption, button, gold_box)):
+        return None
+    click_picture(run, chosen, button)
+    try:
+        wait_for("the realm's %s" % name, lambda: len(logged.findall(run.read(run.realm_log))) > before, 20, 0.3)
+    except Failed:
+        pass
+    time.sleep(2)
+    after = picture_of(run, "merchant-%s-done" % name, geometry)
+    deals = logged.findall(run.read(run.realm_log))[before:]
+    check("%s makes the realm log one %s" % (caption, name), len(deals) == 1, "%s" % deals)
+    share = differing_share(chosen.crop(gold_box), after.crop(gold_box))
+    check("the gold display changes after the %s" % name, share > 0.002, "%.4f of its pixels change" % share)
+    return after
+
+
 def merchant_command(run, args):
     """"world"'s outpost, then its merchant (agent 101, who patrols out of
     view): "merchant near" in the chat has the realm place it before the
@@ -2411,29 +2442,9 @@ def merchant_command(run, args):
         if check("the vendor window opens with its goods' prices", window and len(coins) >= 2,
                  "window at %s" % (window,)):
             # The first good: the row of the topmost coin.
-            first = coins[0]
-            click_picture(run, shown, (window[0] + (window[2] - window[0]) // 3, first[1],
-                                       window[0] + (window[2] - window[0]) // 3 + 1, first[3]))
-            time.sleep(1.5)
-            chosen = picture_of(run, "merchant-chosen", geometry)
-            gold_box, gold = gold_display(chosen, window)
-            buy, _ = pane_buttons(chosen, window)
-            bought = len(PURCHASE.findall(run.read(run.realm_log)))
-            if check("the buy pane shows its Buy button and the gold display", buy and gold_box,
-                     "Buy at %s, gold at %s" % (buy, gold_box)):
-                click_picture(run, chosen, buy)
-                try:
-                    wait_for("the realm's purchase", lambda: len(PURCHASE.findall(run.read(run.realm_log))) > bought,
-                             20, 0.3)
-                except Failed:
-                    pass
-                time.sleep(2)
-                after = picture_of(run, "merchant-bought", geometry)
-                purchases = PURCHASE.findall(run.read(run.realm_log))[bought:]
-                check("Buy makes the realm log one purchase", len(purchases) == 1, "%s" % purchases)
-                check("the gold display changes after the purchase",
-                      differing_share(gold, after.crop(gold_box)) > 0.002,
-                      "%.4f of its pixels change" % differing_share(gold, after.crop(gold_box)))
+            after = pane_deal(run, check, geometry, window, shown, (coins[0][1] + coins[0][3]) // 2,
+                              lambda picture: gold_display(picture, window)[0], ("Buy", "purchase", PURCHASE))
+            if after:
                 # The Sell tab: the player's inventory with its bag buttons.
                 body = art_box(after, WINDOW_BODY_ART, window) or window
                 tab = (window[0] + round((window[2] - window[0]) * SELL_TAB[0]),
@@ -2448,30 +2459,10 @@ def merchant_command(run, args):
                     # The gold display is the coin above the bag buttons, the
                     # first item the row below them.
                     shown_gold = [c for c in coins if c[3] <= bags[1]]
-                    row_y = bags[3] + round((window[2] - window[0]) * FIRST_SOLD_ROW)
-                    click_picture(run, sell_page, (window[0] + (window[2] - window[0]) // 3, row_y,
-                                                   window[0] + (window[2] - window[0]) // 3 + 1, row_y + 1))
-                    time.sleep(1.5)
-                    chosen = picture_of(run, "merchant-sell-chosen", geometry)
-                    sell, _ = pane_buttons(chosen, window)
                     gold_box = (window[0], shown_gold[-1][1], window[2], shown_gold[-1][3]) if shown_gold else None
-                    sold = len(SALE.findall(run.read(run.realm_log)))
-                    if check("the sell pane shows its Sell button and the gold display", sell and gold_box,
-                             "Sell at %s, gold at %s" % (sell, gold_box)):
-                        click_picture(run, chosen, sell)
-                        try:
-                            wait_for("the realm's sale", lambda: len(SALE.findall(run.read(run.realm_log))) > sold,
-                                     20, 0.3)
-                        except Failed:
-                            pass
-                        time.sleep(2)
-                        after = picture_of(run, "merchant-sold", geometry)
-                        sales = SALE.findall(run.read(run.realm_log))[sold:]
-                        check("Sell makes the realm log one sale", len(sales) == 1, "%s" % sales)
-                        check("the gold display changes after the sale",
-                              differing_share(chosen.crop(gold_box), after.crop(gold_box)) > 0.002,
-                              "%.4f of its pixels change" %
-                              differing_share(chosen.crop(gold_box), after.crop(gold_box)))
+                    pane_deal(run, check, geometry, window, sell_page,
+                              bags[3] + round((window[2] - window[0]) * FIRST_SOLD_ROW), lambda picture: gold_box,
+                              ("Sell", "sale", SALE))
         run.key("Escape")
         time.sleep(1)
         quit_by_exit_button(run, check, geometry)
