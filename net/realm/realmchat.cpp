@@ -204,6 +204,17 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmProgressRunScores(conn);
   } else if (text == "merchant") {
     RealmProgressRunMerchant(conn);
+  } else if (text == "merchant near") {
+    // The outpost's merchant, who patrols out of view, placed before the
+    // player's agent (the camera first looks along +x) and to its side, so
+    // that the own character does not hide it, turned to it.
+    float x, y;
+    if (RealmAgentServerPosition(kRealmMerchant, &x, &y) && RealmAgentServerPosition(kPlayerAgent, &x, &y)) {
+      x += 300.0f, y += 120.0f;
+      RealmAgentTeleport(conn, kRealmMerchant, x, y);
+      RealmAgentRotate(conn, kRealmMerchant, 3.1415927f);
+      LogMsg(1, "Realm: merchant %u placed at (%.1f, %.1f) before the player", kRealmMerchant, x, y);
+    }
   } else if (text == "missionhud") {
     RealmHudRun(conn);
   } else if (text == "missionhudclear") {

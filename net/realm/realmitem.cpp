@@ -346,6 +346,15 @@ bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t go
   return true;
 }
 
+uint32_t RealmItemHeld(RealmConn* conn, uint32_t item) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        found = s_inventories.find(conn);
+  if (found == s_inventories.end())
+    return 0;
+  auto have = found->second.quantity.find(item);
+  return have == found->second.quantity.end() ? 0 : have->second;
+}
+
 bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t gold) {
   std::lock_guard<std::mutex> lock(s_mutex);
   auto                        found = s_inventories.find(conn);

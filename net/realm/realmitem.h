@@ -28,6 +28,9 @@ bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t go
 // A sale: the quantity taken from the player's item, the gold received.
 // False (nothing sent) for an item not held or more than its stack.
 bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t gold);
+// The quantity of the player's item (0 when it holds none): a sale of whole
+// stacks (72) names no quantity.
+uint32_t RealmItemHeld(RealmConn* conn, uint32_t item);
 // Gold paid by the player (334), false (nothing sent) when it has too
 // little; gold given to the player (319).
 bool RealmItemPay(RealmConn* conn, uint32_t gold);

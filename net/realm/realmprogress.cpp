@@ -54,6 +54,8 @@ constexpr uint32_t kBuy = 1, kSell = 11, kRefusedBuy = 3, kReasonRefused = 8;
 // Offsets of the quantity form (75): given items at 12, their quantities at
 // 80; the gold asked at 100, the items asked at 104, their quantities at 172.
 constexpr uint32_t kGivenQuantities = 80, kGoldAsked = 100, kAsked = 104, kAskedQuantities = 172;
+// The form without quantities (72), every item given whole: the gold asked at 80.
+constexpr uint32_t kWholeGoldAsked = 80;
 
 std::mutex                    s_mutex;
 std::map<RealmConn*, uint32_t> s_buys;
@@ -64,8 +66,9 @@ uint32_t QuantityAt(const void* msg, uint32_t offset, uint32_t i) {
 }
 
 // A purchase or sale of the merchant: done (203), or the third purchase
-// refused with reason 8 (197); every one logged.
-void OnMerchantDeal(RealmConn* conn, uint32_t kind, const void* msg) {
+// refused with reason 8 (197); every one logged. A sale of whole stacks
+// comes without quantities (72, `whole`).
+void OnMerchantDeal(RealmConn* conn, uint32_t kind, const void* msg, bool whole = false) {
   bool done = true;
   if (kind == kBuy) {
     const std::vector<uint32_t> asked = Items(msg, kAsked);
@@ -85,8 +88,10 @@ void OnMerchantDeal(RealmConn* conn, uint32_t kind, const void* msg) {
     }
   } else {
     const std::vector<uint32_t> given = Items(msg, 12);
-    const uint32_t              gold  = Field(msg, kGoldAsked);
-    const uint32_t              quantity = given.empty() ? 0 : QuantityAt(msg, kGivenQuantities, 0);
+    const uint32_t              gold  = Field(msg, whole ? kWholeGoldAsked : kGoldAsked);
+    const uint32_t              quantity = given.empty() ? 0
+                                           : whole       ? RealmItemHeld(conn, given[0])
+                                                         : QuantityAt(msg, kGivenQuantities, 0);
     LogMsg(1, "Realm: merchant sale: item %u, quantity %u, for %u gold", given.empty() ? 0 : given[0], quantity, gold);
     if (conn)
       done = given.size() == 1 && RealmItemSell(conn, given[0], quantity, gold);
@@ -259,6 +264,10 @@ void RealmProgressOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     }
     case 72: {
       // {kind, gold given, items given, gold asked, items asked}
+      if (kind == kSell) {
+        OnMerchantDeal(conn, kind, msg, true);
+        return;
+      }
       const std::vector<uint32_t> received = Items(msg, 12 + 4 + 16 * 4 + 4);
       LogMsg(1, "Realm: transaction %u for %u gold, %u items", kind, Field(msg, 8), (uint32_t)received.size());
       if (!conn)

@@ -906,8 +906,8 @@ TEST_F(RealmWorld, ProgressScriptsAndTheMerchant) {
 }
 
 // The merchant's services, purchases into the backpack with the gold paid
-// (the third refused with reason 8), and sales of part and of the rest of
-// a stack of 40 (one more refused).
+// (the third refused with reason 8), sales of part and of the rest of a
+// stack of 40 (one more refused), and of a whole stack without quantities.
 TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
   Connect();
   Pump();
@@ -940,6 +940,7 @@ TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
   EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 317, 334, 203}));
   ASSERT_EQ(s_got.size(), 4u);
   EXPECT_EQ(At(s_got[0], 44), 2u);  // the new stack's quantity
+  const uint32_t bought[1] = {At(s_got[0], 4)};
   EXPECT_EQ(At(s_got[2], 8), 42u);  // 334: the gold taken
   EXPECT_EQ(At(s_got[3], 4), 1u);
   send({75, 1, 300, 0, 0, 0, 0, 0, 1, (uintptr_t)sword, 1, (uintptr_t)one});
@@ -957,6 +958,14 @@ TEST_F(RealmWorld, MerchantOffersBuysAndSells) {
   send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)rest, 100, 0, 0, 0, 0});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 319, 203}));
   send({75, 11, 0, 1, (uintptr_t)stack, 1, (uintptr_t)one, 4, 0, 0, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  // A whole stack sold comes without quantities (72): the two potions bought.
+  send({72, 11, 0, 1, (uintptr_t)bought, 6, 0, 0});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{332, 319, 203}));
+  ASSERT_EQ(s_got.size(), 3u);
+  EXPECT_EQ(At(s_got[0], 8), bought[0]);  // 332: the stack gone
+  EXPECT_EQ(At(s_got[1], 8), 6u);         // 319: the gold added
+  send({72, 11, 0, 1, (uintptr_t)bought, 6, 0, 0});
   EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 }
 

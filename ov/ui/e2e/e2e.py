@@ -85,6 +85,15 @@ Enter send it; the realm logs the line with the tab's designator and
 echoes it, the echo shows in the log above the chat's button, and the
 screenshot key's picture is compared with reference/game-chat.png.
 
+"attributes" is "world" played with the strip's next character (Bram, whose
+profession has attributes): the attributes key (C) opens the attributes
+window (reference/attributes-window.png) and closes it; the deck builder's
+key (K) opens its attribute list, whose "BtnInc" makes the realm log the
+raise of an attribute. "merchant" is "world" with the outpost's merchant
+brought before the player ("merchant near" in the chat): a click on it opens
+the vendor window (reference/merchant-window.png), one purchase and one
+sale, each logged by the realm and followed by the gold display.
+
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
 """
@@ -2109,10 +2118,14 @@ WORLD_MAP_ITEM = 8
 MAP_SCREEN_ART = [(f, 0, 0) for f in (23867, 158487, 191421, 50465, 50466, 256682, 89821, 36880, 52793, 52795, 175175)]
 
 
-def enter_outpost(run, check, realm_args, name):
-    """tools/run's program against the realm with realm_args: Play enters
-    the outpost and the loading screen gives way to the game view. Returns
-    (geometry, whether the window covers the screen, whether it entered)."""
+# --- the character's windows and the merchant ------------------------------
+
+def enter_outpost(run, check, realm_args, name, next_character=False):
+    """tools/run's program against the realm with realm_args: Play (on
+    the next character of the strip with next_character: the Right arrow
+    key) enters the outpost and the loading screen gives way to the game
+    view. Returns (geometry, whether the window covers the screen, whether
+    it entered)."""
     run.realm_args = realm_args
     run.start()
     wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
@@ -2121,6 +2134,13 @@ def enter_outpost(run, check, realm_args, name):
     geometry = run.geometry(window)
     full = geometry == (0, 0) + SCREEN
     check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    if next_character:
+        run.move_mouse_away(geometry)
+        wait_for("the realm's log-in", lambda: "log-in answered" in run.read(run.realm_log), 120)
+        wait_for("the character strip", lambda: art_box(picture_of(run, name + "-strip", geometry), STRIP_BAND_ART),
+                 60, 1)
+        time.sleep(3)  # the cards fade in
+        run.key("Right")
     play, _ = press_play(run, check, geometry)
     if not play:
         return geometry, full, False
@@ -2394,9 +2414,334 @@ def game_travel_command(run, args):
                        {"travel-overview": OVERVIEW_SHARE, "travel-arrived": ARRIVED_SHARE})
     return checks
 
+
+def quit_by_exit_button(run, check, geometry):
+    """The title's exit button quits: exit code 0, no leak reported."""
+    left, top = geometry[:2]
+    boxes = title_buttons(picture_of(run, "exit-buttons", geometry))
+    target = boxes[2] if len(boxes) == 3 else None
+    if not check("the exit button can be clicked", target is not None):
+        return
+    run.click(left + (target[0] + target[2]) // 2, top + (target[1] + target[3]) // 2)
+    try:
+        code = run.wait_exit(60)
+    except Failed as e:
+        code = str(e)
+    check("the exit button quits with exit code 0", code == 0, "exit code %s" % code)
+    leaks = os.path.join(run.folder, "MemLeak.log")
+    size = os.path.getsize(leaks) if os.path.exists(leaks) else 0
+    check("no leak is reported", size == 0, "MemLeak.log holds %d bytes" % size)
+
+
+def runs_along(mask, axis):
+    """The runs of a mask's rows (axis 1) or columns (axis 0) holding any
+    pixel: [(start, end)]."""
+    hits = numpy.asarray(mask).any(axis=axis)
+    runs, start = [], None
+    for i, on in enumerate(list(hits) + [False]):
+        if on and start is None:
+            start = i
+        elif not on and start is not None:
+            runs.append((start, i))
+            start = None
+    return runs
+
+
+def art_boxes(picture, art, box):
+    """The separate boxes of an art's body colour within the box, top to
+    bottom, then left to right: a row band each, split into its columns."""
+    mask = art_mask(picture.crop(box), [gen_uidata.colour_of(art)])
+    found = []
+    for y0, y1 in runs_along(mask, 1):
+        for x0, x1 in runs_along(mask.crop((0, y0, mask.width, y1)), 0):
+            found.append((box[0] + x0, box[1] + y0, box[0] + x1, box[1] + y1))
+    return found
+
+
+WINDOW_TITLE_ART = 134731    # a floating window's title bar
+WINDOW_BODY_ART = 134711     # and its body
+EXPERIENCE_BAR_ART = 205489  # the attributes window's experience bar
+ATTRIB_ARROWS_ART = 109042   # the attribute list's lower and raise buttons
+ATTRIBUTES_KEY = "c"         # the default key map's: action 138 toggles the attributes window
+DECK_KEY = "k"               # action 143 toggles the deck builder, which holds the attribute list
+ATTRIB_REQUEST = re.compile(r"Realm: attribute (\d+) (raise|lower) asked for agent (\d+)")
+
+
+def new_art_mask(picture, art, before, box):
+    """The mask (within box) of an art's body colour where the earlier
+    picture lacks it (the HUD draws some of the windows' art too)."""
+    colour = [gen_uidata.colour_of(art)]
+    mask = ImageChops.subtract(art_mask(picture.crop(box), colour), art_mask(before.crop(box), colour))
+    return mask.filter(ImageFilter.MinFilter(5)).filter(ImageFilter.MaxFilter(5))
+
+
+def window_box(picture, before):
+    """The box of the widest floating window (its title bar and body) that
+    the earlier picture lacks, or None: other new bits of the same art (a
+    selected agent's frame) are left out."""
+    whole = (0, 0) + picture.size
+    mask = new_art_mask(picture, WINDOW_TITLE_ART, before, whole)
+    bars = []
+    for y0, y1 in runs_along(mask, 1):
+        for x0, x1 in runs_along(mask.crop((0, y0, mask.width, y1)), 0):
+            bars.append((x0, y0, x1, y1))
+    if not bars:
+        return None
+    title = max(bars, key=lambda b: b[2] - b[0])
+    below = (title[0], title[1], title[2], picture.height)
+    body = new_art_mask(picture, WINDOW_BODY_ART, before, below).getbbox()
+    return (title[0], title[1], title[2], below[1] + body[3] if body else title[3])
+
+
+def attributes_command(run, args):
+    """"world"'s outpost, then the character's windows: the attributes key
+    (C, action 138 in the default key map) opens the attributes window
+    (its experience bar in a floating window; the screenshot key's picture
+    against reference/attributes-window.png) and closes it again; the deck
+    builder's key (K, action 143) opens the deck builder, whose attribute
+    panel holds the attribute list (where the player raises attributes): a
+    click on the first row's "BtnInc" makes the realm log the request to
+    raise that attribute for the player's agent; the exit button quits
+    with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    # Bram, the next character, has a profession with attributes (Aria none).
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "attributes", True)
+    window = None
+    if entered:
+        left, top, width, height = geometry
+        before = picture_of(run, "attributes-before", geometry)
+        run.key(ATTRIBUTES_KEY)
+        try:
+            wait_for("the attributes window", lambda: window_box(picture_of(run, "attributes-wait", geometry), before), 20, 0.5)
+        except Failed:
+            pass
+        run.move_mouse_away(geometry)
+        time.sleep(1)
+        window, _ = run.screenshot("attributes-window", 60)
+        box = window_box(window, before)
+        check("the attributes key opens the attributes window with its experience bar",
+              box is not None and art_box(window, EXPERIENCE_BAR_ART, box) is not None, "window at %s" % (box,))
+        run.key(ATTRIBUTES_KEY)
+        time.sleep(1.5)
+        check("the attributes key closes it again", window_box(picture_of(run, "attributes-closed", geometry), before) is None)
+
+        # The attribute list: the deck builder's attribute panel.
+        run.key(DECK_KEY)
+        try:
+            deck = wait_for("the deck builder", lambda: window_box(picture_of(run, "deck-wait", geometry), before) and
+                            picture_of(run, "deck", geometry), 20, 0.5)
+        except Failed:
+            deck = picture_of(run, "deck", geometry)
+        box = window_box(deck, before)
+        raise_buttons = art_boxes(deck, ATTRIB_ARROWS_ART, box) if box else []
+        log("the deck builder at %s, attribute buttons %s" % (box, raise_buttons))
+        if check("the deck builder's key opens it with the attribute list's buttons", raise_buttons,
+                 "window at %s" % (box,)):
+            # A row's buttons: lower at the left (hidden at rank 0), raise
+            # at the right; the first row's rightmost is "BtnInc".
+            first = raise_buttons[0]
+            row = [b for b in raise_buttons if b[1] < first[3] and b[3] > first[1]]
+            inc = max(row, key=lambda b: b[0])
+            asked = len(ATTRIB_REQUEST.findall(run.read(run.realm_log)))
+            click_picture(run, deck, inc)
+            try:
+                wait_for("the realm's attribute request",
+                         lambda: len(ATTRIB_REQUEST.findall(run.read(run.realm_log))) > asked, 20, 0.3)
+            except Failed:
+                pass
+            requests = ATTRIB_REQUEST.findall(run.read(run.realm_log))[asked:]
+            check("a click on BtnInc makes the realm log the request to raise an attribute of the player's agent",
+                  len(requests) == 1 and requests[0][1:] == ("raise", "100"), "%s" % (requests,))
+            time.sleep(2)
+            raised = picture_of(run, "deck-raised", geometry)
+            # The row's rank (left of its buttons) and the header's points
+            # change: the row's band left of the buttons differs.
+            band = (box[0], first[1], min(b[0] for b in row), first[3])
+            check("the raised attribute's row shows its new rank",
+                  differing_share(deck.crop(band), raised.crop(band)) > 0.002,
+                  "%.4f of the row's pixels change" % differing_share(deck.crop(band), raised.crop(band)))
+        run.key(DECK_KEY)
+        time.sleep(1.5)
+        check("the deck builder's key closes it again", window_box(picture_of(run, "deck-closed", geometry), before) is None)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("attributes-window", window)], full, list(faults), args.update_reference)
+    return checks
+
+
+GOLD_ART = 122674            # the gold coin beside each price and the gold display
+MERCHANT_PLACED = "before the player"
+MERCHANT_OFFERS = "Realm: merchant 101 offers buy"
+PURCHASE = re.compile(r"Realm: merchant purchase \d+: item (\d+), quantity (\d+), for (\d+) gold")
+SALE = re.compile(r"Realm: merchant sale: item (\d+), quantity (\d+), for (\d+) gold")
+# Where the "Sell" tab's caption stands in the vendor window: across it and
+# below the top of its body, in the window's widths.
+SELL_TAB = (0.235, 0.062)
+# The middle of the sell pane's first item row below the bag buttons, in the
+# window's widths.
+FIRST_SOLD_ROW = 0.103
+# The buy and sell panes' Buy or Sell button lies at the left of their row,
+# Done at the right, 264 of the pane's 400 units apart.
+PANE_BUTTON_GAP = 264 / 120   # in widths of the Done button
+
+
+def changed_box(a, b, box, tolerance=24):
+    """The bounding box of the pixels that differ between two pictures in
+    the box, or None."""
+    diff = ImageChops.difference(a.crop(box).convert("RGB"), b.crop(box).convert("RGB")).convert("L")
+    found = diff.point(lambda v: 255 if v > tolerance else 0).filter(ImageFilter.MinFilter(3)).getbbox()
+    return found and (found[0] + box[0], found[1] + box[1], found[2] + box[0], found[3] + box[1])
+
+
+def pane_buttons(picture, window):
+    """The pane's buttons at the window's bottom: Done (the button's art) and
+    the Buy or Sell button at its left, or None."""
+    done = art_box(picture, BUTTON_ART, (window[0] + (window[2] - window[0]) // 2, window[1], window[2], window[3]))
+    if not done:
+        return None, None
+    width = done[2] - done[0]
+    shift = round(width * PANE_BUTTON_GAP)
+    return (done[0] - shift, done[1], done[2] - shift, done[3]), done
+
+
+def gold_display(picture, window):
+    """The lowest gold coin of the window (the player's gold display of the
+    buy pane), its row across the window: (box, its picture), or None."""
+    coins = art_boxes(picture, GOLD_ART, window) if window else []
+    if not coins:
+        return None, None
+    coin = max(coins, key=lambda b: b[1])
+    box = (window[0], coin[1], window[2], coin[3])
+    return box, picture.crop(box)
+
+
+def pane_deal(run, check, geometry, window, picture, row_y, gold_of, deal):
+    """Chooses the pane's item in the row at row_y (a third across the
+    window) and presses the pane's button (deal: its caption, the deal's
+    name and the realm's log line of it): the realm logs one deal and the
+    gold display (gold_of: its box in a picture) changes. The picture after
+    it, or None."""
+    caption, name, logged = deal
+    x = window[0] + (window[2] - window[0]) // 3
+    click_picture(run, picture, (x, row_y, x + 1, row_y + 1))
+    time.sleep(1.5)
+    chosen = picture_of(run, "merchant-%s-chosen" % name, geometry)
+    button, _ = pane_buttons(chosen, window)
+    gold_box = gold_of(chosen)
+    before = len(logged.findall(run.read(run.realm_log)))
+    if not check("the pane shows its %s button and the gold display" % caption, button and gold_box,
+                 "%s at %s, gold at %s" % (caption, button, gold_box)):
+        return None
+    click_picture(run, chosen, button)
+    try:
+        wait_for("the realm's %s" % name, lambda: len(logged.findall(run.read(run.realm_log))) > before, 20, 0.3)
+    except Failed:
+        pass
+    time.sleep(2)
+    after = picture_of(run, "merchant-%s-done" % name, geometry)
+    deals = logged.findall(run.read(run.realm_log))[before:]
+    check("%s makes the realm log one %s" % (caption, name), len(deals) == 1, "%s" % deals)
+    share = differing_share(chosen.crop(gold_box), after.crop(gold_box))
+    check("the gold display changes after the %s" % name, share > 0.002, "%.4f of its pixels change" % share)
+    return after
+
+
+def merchant_command(run, args):
+    """"world"'s outpost, then its merchant (agent 101, who patrols out of
+    view): "merchant near" in the chat has the realm place it before the
+    player; a click on it talks to it (the realm logs 49 or 55 and sends
+    its services), which opens the vendor window (the screenshot key's
+    picture against reference/merchant-window.png); the buy pane's first
+    good chosen and Buy: the realm logs the purchase and the gold display
+    changes; the Sell tab, its first item chosen and Sell: the realm logs
+    the sale and the gold display changes again; the exit button quits
+    with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "merchant")
+    shown = None
+    if entered:
+        left, top, width, height = geometry
+        before = picture_of(run, "merchant-before", geometry)
+        say(run, "merchant near")
+        try:
+            wait_for("the merchant's place", lambda: MERCHANT_PLACED in run.read(run.realm_log), 30, 0.3)
+        except Failed:
+            pass
+        time.sleep(3)
+        run.move_mouse_away(geometry)
+        near = picture_of(run, "merchant-near", geometry)
+        # The merchant shows in the view above the own character (the chat
+        # and the HUD's bars below are left out).
+        box = changed_box(before, near, (width // 5, height // 10, width * 4 // 5, height * 3 // 4))
+        log("the merchant at %s" % (box,))
+        if check("the realm places the merchant before the player, in view",
+                 MERCHANT_PLACED in run.read(run.realm_log) and box is not None):
+            target = (left + (box[0] + box[2]) // 2, top + (box[1] + box[3]) // 2)
+            run.click(*target)
+            try:
+                wait_for("the merchant's services", lambda: MERCHANT_OFFERS in run.read(run.realm_log), 20, 0.3)
+            except Failed:
+                # A double click talks whatever the merchant's allegiance.
+                run.x("xdotool", "click", "--repeat", "2", "--delay", "120", "1")
+                try:
+                    wait_for("the merchant's services", lambda: MERCHANT_OFFERS in run.read(run.realm_log), 30,
+                             0.3)
+                except Failed:
+                    pass
+            realm = run.read(run.realm_log)
+            talk = [l for l in realm.splitlines() if re.search(r"character message (49|55): 101 ", l)]
+            check("a click on the merchant talks to it (49 or 55) and the realm sends its services",
+                  talk and MERCHANT_OFFERS in realm, "%s" % talk)
+        run.move_mouse_away(geometry)
+        try:
+            wait_for("the vendor window", lambda: window_box(picture_of(run, "merchant-wait", geometry), before), 30, 0.5)
+        except Failed:
+            pass
+        time.sleep(1)
+        shown, _ = run.screenshot("merchant-window", 60)
+        window = window_box(shown, before)
+        coins = art_boxes(shown, GOLD_ART, window) if window else []
+        log("the vendor window at %s, gold coins %s" % (window, coins))
+        if check("the vendor window opens with its goods' prices", window and len(coins) >= 2,
+                 "window at %s" % (window,)):
+            # The first good: the row of the topmost coin.
+            after = pane_deal(run, check, geometry, window, shown, (coins[0][1] + coins[0][3]) // 2,
+                              lambda picture: gold_display(picture, window)[0], ("Buy", "purchase", PURCHASE))
+            if after:
+                # The Sell tab: the player's inventory with its bag buttons.
+                body = art_box(after, WINDOW_BODY_ART, window) or window
+                tab = (window[0] + round((window[2] - window[0]) * SELL_TAB[0]),
+                       body[1] + round((window[2] - window[0]) * SELL_TAB[1]))
+                click_picture(run, after, tab + (tab[0] + 1, tab[1] + 1))
+                time.sleep(1.5)
+                sell_page = picture_of(run, "merchant-sell", geometry)
+                bags = art_box(sell_page, 116978, window)
+                coins = art_boxes(sell_page, GOLD_ART, window)
+                if check("the Sell tab shows the player's inventory with its bag buttons", bags,
+                         "bags at %s, coins %s" % (bags, coins)):
+                    # The gold display is the coin above the bag buttons, the
+                    # first item the row below them.
+                    shown_gold = [c for c in coins if c[3] <= bags[1]]
+                    gold_box = (window[0], shown_gold[-1][1], window[2], shown_gold[-1][3]) if shown_gold else None
+                    pane_deal(run, check, geometry, window, sell_page,
+                              bags[3] + round((window[2] - window[0]) * FIRST_SOLD_ROW), lambda picture: gold_box,
+                              ("Sell", "sale", SALE))
+        run.key("Escape")
+        time.sleep(1)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("merchant-window", shown)], full, list(faults), args.update_reference)
+    return checks
+
+
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
              "world": world_command, "game-chat": game_chat_command,
              "game-travel": game_travel_command}
+SCENARIOS["attributes"] = attributes_command
+SCENARIOS["merchant"] = merchant_command
+OUTPOST_SCENARIOS = ("attributes", "merchant")   # carried on from "world"'s outpost
 
 
 def main():
@@ -2410,7 +2755,7 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
-    if args.scenario in ("play", "world", "game-chat") and not os.path.isfile(WORLD_PACK):
+    if args.scenario in ("play", "world", "game-chat", *OUTPOST_SCENARIOS) and not os.path.isfile(WORLD_PACK):
         missing.append(WORLD_PACK)
     if args.scenario == "game-travel":
         missing += [p for p in (WORLD_PACK, WORLDMAP_PACK) if not os.path.isfile(p)]
@@ -2433,7 +2778,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world", "game-chat", "game-travel"):
+    elif args.scenario in ("play", "world", "game-chat", "game-travel", *OUTPOST_SCENARIOS):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:

@@ -34,8 +34,11 @@ FORMS = [
     # The game view places the window: normal at the right, big centred.
     ('GmView-Vendor', DESIGN, [('Vendor', 584, 100, 420, 500, 'RT'), ('DnStat', 1000, 744, 16, 16, 'RB')]),
     ('GmView-Vendor-Big', DESIGN, [('Vendor', 212, 60, 600, 640, 'T'), ('DnStat', 1000, 744, 16, 16, 'RB')]),
-    # The game view's dialogs: the faction record's window of its own.
-    ('GmView-Dialog', DESIGN, [('NPCInteract', 584, 100, 420, 500, 'RT')]),
+    # The game view's dialogs: the faction record's window of its own; the
+    # attributes window at the left, the deck builder in the middle (their
+    # own places, not the corner a window without one opens in).
+    ('GmView-Dialog', DESIGN, [('NPCInteract', 584, 100, 420, 500, 'RT'), ('Attributes', 24, 80, 330, 420, 'LT'),
+                               ('DeckBuilder', 380, 60, 420, 520, 'T')]),
     ('VnBuy', PANE, [
         ('TxtHelp', 8, 8, 384, 36, 'LRT'), ('ListItems', 8, 48, 384, 200, 'LRTB'),
         ('Detail', 8, 254, 384, 110, 'LRB'), ('TxtGold', 8, 370, 100, 22, 'LB'),
