@@ -58,6 +58,8 @@ bool                  s_sentOn;      // the "mission" world's 420 went before a 
 
 constexpr uint32_t kPlayerId = 1;
 constexpr uint32_t kAgent    = 100;
+constexpr uint32_t kFormationMission = 125;  // kind 5: a party of up to 8 forms and enters it
+constexpr uint32_t kGuildHallMission = 22;  // kind 4: a guild hall
 
 uint32_t Field(const void* msg, uint32_t offset) {
   uint32_t v;
@@ -95,9 +97,11 @@ void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
              Field(msg, 8), Field(msg, 12), Field(msg, 16));
       if (conn)
         GameMsg(397).Send(conn);
+      RealmPartyWhenPlaced(conn);
       return;
     case 143:
       LogMsg(1, "Realm: mission message 143: languages %u and %u", Field(msg, 4), Field(msg, 8));
+      RealmPartyWhenPlaced(conn);
       return;
     case 139: RealmCharOnFeats(conn, Field(msg, 4), Field(msg, 8)); return;
     case 148: RealmPartyTournInstance(conn, Field(msg, 4), Field(msg, 8)); return;
@@ -320,7 +324,7 @@ void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
   GameMsg(416).U(1).Send(conn);
 }
 
-void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
+void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint32_t mission = 1) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
   uint32_t    summaryBytes = 0;
@@ -365,10 +369,10 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
   uint8_t              serverTime[8];
   FileTimeNow(serverTime);
   GameMsg(365).U(0).Send(conn);
-  GameMsg(408).U(kPlayerId).U(1).U(mapKind).U(1).U(0).U(0).Send(conn);
+  GameMsg(408).U(kPlayerId).U(mission).U(mapKind).U(1).U(0).U(0).Send(conn);
   GameMsg(419)
       .U(kPlayerId)
-      .U(1)  // mission
+      .U(mission)
       .U(mapKind)
       .U(1)  // district
       .U(0)  // district language
@@ -388,7 +392,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false) {
   SendMissionParts(conn, outpost.fileId);
   RealmCharRunStanding(conn);
   RealmItemRunWorld(conn, kAgent);
-  RealmPartyRunWorld(conn, kPlayerId);
+  RealmPartyOwe(kPlayerId);
   RealmCharRunWorld(conn, kAgent, mapKind == 1);
   LogMsg(1, "Realm: world outpost sent to %s (map %u)", name.c_str(), outpost.fileId);
 }
@@ -467,7 +471,7 @@ bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
       world != "explorable" && world != "fight" && world != "chest" && world != "compass" &&
-      world != "observe" && world != "travel" && world != "texts")
+      world != "observe" && world != "travel" && world != "texts" && world != "formation" && world != "guildhall")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -499,8 +503,12 @@ void RealmWorldOnLogin(RealmConn* conn) {
     }
   }
   if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable" ||
-      world == "compass" || world == "travel") {
-    RunOutpost(conn, world == "explorable" ? 1 : 0);
+      world == "compass" || world == "travel" || world == "formation" || world == "guildhall") {
+    // "formation": the outpost's map as mission 125, whose party enters a
+    // mission (the party window's enter button); "guildhall": as mission 22,
+    // a guild hall.
+    const uint32_t mission = world == "formation" ? kFormationMission : world == "guildhall" ? kGuildHallMission : 1;
+    RunOutpost(conn, world == "explorable" ? 1 : 0, false, mission);
     if (world == "travel")
       KnownMissions(conn);
     if (world == "compass")
