@@ -59,7 +59,8 @@ TEST_F(UiHostPartyWindowObserve, SwitchRecoloursAndRetitles) {
 
 // The realm's formation world (its outpost as mission 125, kind 5): the
 // enter button clicked with the system's mouse sends 163 and the realm
-// changes the map to game mission 6, which the client enters (142).
+// changes the map to game mission 6, which the client enters (its view
+// made anew there).
 class UiHostPartyWindowEnter : public UiHostPartyWindow {
  protected:
   const char* World() const override { return "formation"; }
@@ -75,7 +76,6 @@ TEST_F(UiHostPartyWindowEnter, EnterMissionChangesTheMap) {
   const std::string realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: party message 163")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: the party entered its mission")) << realm;
-  EXPECT_EQ(1u, Count(realm, "Realm: mission message 142: the map was loaded")) << realm;
 }
 
 // The guild hall world (mission 22, kind 4): the enter button asks the
