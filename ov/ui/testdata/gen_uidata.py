@@ -131,8 +131,8 @@ FORMS = [
       # The unlock blurbs' queue, made on demand, places itself by the popup form.
       ([('UnlockBlurb', 312, 120, 400, 160, 'T')] if name == 'GmView-Popup' else []) +
       # The party window's default place (its placement names the form): at
-      # the left, under the mission status, above the chat.
-      ([('Party', 8, 116, 280, 400, 'LT')] if name == 'GmView-Party' else []))
+      # the left, below the mission status, above the chat.
+      ([('Party', 8, 150, 280, 360, 'LT')] if name == 'GmView-Party' else []))
      for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')] + [
     # The quest log's entries and the score chart lay out their children themselves.
     ('GmQuestLog-Entry', (240, 20), []), ('ScoreChart', (520, 300), []),
