@@ -59,6 +59,8 @@ uint32_t              s_travelled;   // the "travel" world's mission travelled t
 
 constexpr uint32_t kPlayerId = 1;
 constexpr uint32_t kAgent    = 100;
+constexpr uint32_t kFormationMission = 125;  // kind 5: a party of up to 8 forms and enters it
+constexpr uint32_t kGuildHallMission = 22;  // kind 4: a guild hall
 
 uint32_t Field(const void* msg, uint32_t offset) {
   uint32_t v;
@@ -96,9 +98,11 @@ void OnMission(RealmConn* conn, uint32_t id, const void* msg) {
              Field(msg, 8), Field(msg, 12), Field(msg, 16));
       if (conn)
         GameMsg(397).Send(conn);
+      RealmPartyWhenPlaced(conn);
       return;
     case 143:
       LogMsg(1, "Realm: mission message 143: languages %u and %u", Field(msg, 4), Field(msg, 8));
+      RealmPartyWhenPlaced(conn);
       return;
     case 139: RealmCharOnFeats(conn, Field(msg, 4), Field(msg, 8)); return;
     case 148: RealmPartyTournInstance(conn, Field(msg, 4), Field(msg, 8)); return;
@@ -321,9 +325,10 @@ void SendMissionParts(RealmConn* conn, uint32_t mapFileId) {
   GameMsg(416).U(1).Send(conn);
 }
 
-// The outpost's map, or after a travel (mission non-zero) the second
-// outpost's, at its first start point.
-void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint32_t travelled = 0) {
+// The outpost's map as mission `home`, or after a travel (mission non-zero)
+// the second outpost's, at its first start point.
+void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint32_t travelled = 0,
+                uint32_t home = 1) {
   std::string name = "Aria";
   uint8_t     summary[64] = {};
   uint32_t    summaryBytes = 0;
@@ -365,7 +370,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint3
 
   const WorldgenWorld& outpost = kWorldgenWorlds[travelled ? 1 : 0];
   const WorldgenStart& start   = kWorldgenStarts[travelled ? 1 : 0];
-  const uint32_t       mission = travelled ? travelled : 1;
+  const uint32_t       mission = travelled ? travelled : home;
   uint8_t              serverTime[8];
   FileTimeNow(serverTime);
   GameMsg(365).U(0).Send(conn);
@@ -392,7 +397,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint3
   SendMissionParts(conn, outpost.fileId);
   RealmCharRunStanding(conn);
   RealmItemRunWorld(conn, kAgent);
-  RealmPartyRunWorld(conn, kPlayerId);
+  RealmPartyOwe(kPlayerId);
   RealmCharRunWorld(conn, kAgent, mapKind == 1);
   LogMsg(1, "Realm: world %s sent to %s (map %u)", outpost.name, name.c_str(), outpost.fileId);
 }
@@ -478,7 +483,7 @@ bool RealmWorldSelect(const char* name) {
   const std::string world = name ? name : "";
   if (!world.empty() && world != "outpost" && world != "redirect" && world != "mission" && world != "crowd" &&
       world != "explorable" && world != "fight" && world != "chest" && world != "compass" &&
-      world != "observe" && world != "travel" && world != "texts")
+      world != "observe" && world != "travel" && world != "texts" && world != "formation" && world != "guildhall")
     return false;
   {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -513,8 +518,12 @@ void RealmWorldOnLogin(RealmConn* conn) {
     }
   }
   if (world == "outpost" || world == "redirect" || world == "mission" || world == "crowd" || world == "explorable" ||
-      world == "compass" || world == "travel") {
-    RunOutpost(conn, world == "explorable" ? 1 : 0, false, travelled);
+      world == "compass" || world == "travel" || world == "formation" || world == "guildhall") {
+    // "formation": the outpost's map as mission 125, whose party enters a
+    // mission (the party window's enter button); "guildhall": as mission 22,
+    // a guild hall.
+    const uint32_t home = world == "formation" ? kFormationMission : world == "guildhall" ? kGuildHallMission : 1;
+    RunOutpost(conn, world == "explorable" ? 1 : 0, false, travelled, home);
     if (world == "travel")
       KnownMissions(conn);
     if (world == "compass")

@@ -1,15 +1,16 @@
 // The realm's parties: the party part of the game world and the answers to
-// the party requests. The world: the player's own party (party 1, the
+// the party requests. The world, sent once the client is in its map (its
+// 143 or 142 after the game login): the player's own party (party 1, the
 // player leading) with a henchman and a hero, an invitation from party 2,
 // an invitation of the own party to party 3 (two players),
-// party search entries (the own advertisement 1 paired with 2), battles,
-// the formation lists and a tournament batch (tournament 7 with the
+// party search entries (the own advertisement 1 paired with 2), battles
+// and a tournament batch (tournament 7 with the
 // player's party entered and a bracket of two, tournament 8 of type 0 ahead,
 // removed once a bracket is asked for, tournament 9 of type 1 under way with
 // two instances, the player's party in the second). Answers: 148 with the
 // bracket of twelve parties of an instance of tournament 9; 150 (enter) with
-// 440 then 441, 151 with 439; 161 with 469; 162 with 481 (refused, code
-// 10), 163 with the map change into game mission 6 (408, 404), 164 with
+// 440 then 441, 151 with 439; 152 with the formation lists (470: two
+// missions, one foe option); 161 with 469; 162 with 481 (refused, code 10), 163 with the map change into game mission 6 (408, 404), 164 with
 // 483, 165 with 481 {80}; 173 (ready) with a wait (472) that the next 173
 // ends; 174 to 176 with a redirect (420) to the mission asked for (or
 // mission 2), an outpost. Formation: 153 (mode) with 445; 154 (accept)
@@ -59,6 +60,8 @@ constexpr uint32_t kUnknownName = 40;  // the notice of a name the realm does no
 
 bool s_waiting;
 bool s_tournSoonSent;
+// The player owed the parties since its game login (0: none owed).
+uint32_t s_owedTo;
 // The players who joined the own party since the world was sent, and the
 // player that leads it.
 std::vector<uint32_t> s_joined;
@@ -198,8 +201,6 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   Battle(conn, 436, 3, 2, "Hidden Arena", 0);
   GameMsg(437).Send(conn);
   GameMsg(438).U(3).Send(conn);
-  // Formation lists: two ids, one triple.
-  GameMsg(470).Ids16({10, 11}).StructWords(1, {1, 2, 3}).Send(conn);
   // A tournament batch: tournament 7 an hour ahead, the player's party in
   // it, a bracket of two.
   GameMsg(366).Send(conn);
@@ -226,6 +227,16 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   GameMsg(367).Send(conn);
   s_tournSoonSent = true;
   LogMsg(1, "Realm: parties sent");
+}
+
+void RealmPartyOwe(uint32_t playerId) { s_owedTo = playerId; }
+
+void RealmPartyWhenPlaced(RealmConn* conn) {
+  if (!s_owedTo || !conn)
+    return;
+  const uint32_t player = s_owedTo;
+  s_owedTo = 0;
+  RealmPartyRunWorld(conn, player);
 }
 
 void RealmPartyTournInstance(RealmConn* conn, uint32_t tournament, uint32_t instance) {
@@ -279,6 +290,9 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       GameMsg(441).Send(conn);
       return;
     case 151: GameMsg(439).U(5).Send(conn); return;
+    // The mission lists, asked for: two missions and one foe option (value,
+    // name and description texts).
+    case 152: GameMsg(470).Ids16({10, 11}).StructWords(1, {1, 2, 3}).Send(conn); return;
     case 161: GameMsg(469).U(0).Send(conn); return;
     case 162: GameMsg(481).U(10).Send(conn); return;
     case 163: RealmWorldEnterMission(conn); return;

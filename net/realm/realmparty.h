@@ -6,9 +6,16 @@
 
 struct RealmConn;
 
-// Sends the world's parties, party search, battles, formation lists and a
+// Sends the world's parties, party search, battles and a
 // tournament batch to a connection; the player leads the own party.
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId);
+// A game login owes its player the world's parties until the client is in
+// its map (RealmPartyWhenPlaced), as a game server names the party only to
+// a client whose map is open.
+void RealmPartyOwe(uint32_t playerId);
+// The client is placed: its languages (143) after the location and the map
+// of 419, or the map of 404 taken (142). The parties owed are sent, once.
+void RealmPartyWhenPlaced(RealmConn* conn);
 // The client asks for a tournament instance's bracket (148): logged, and
 // answered with its entries (375) and commit (376).
 void RealmPartyTournInstance(RealmConn* conn, uint32_t tournament, uint32_t instance);

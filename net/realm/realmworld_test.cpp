@@ -76,6 +76,14 @@ struct RealmWorld : testing::Test {
   void Pump() {
     ASSERT_TRUE(realmtesting::Pump(pipe, realm, client));
   }
+  // The client in its map: its languages (143) follow the location, and
+  // the realm sends the parties owed since the login.
+  void Placed() {
+    uintptr_t m143[] = {143, 0, 0};
+    MsgConnSendChecked(client, m143, 3);
+    MsgConnFlush(client);
+    Pump();
+  }
   // A second game login on a fresh connection, what arrived before forgotten.
   void Relogin() {
     MsgConnDestroy(client, false, 0);
@@ -109,13 +117,8 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
                                          323, 352, 352, 352, 352, 352, 352, 352, 352, 352, 318, 318, 317, 317, 317,
                                          317, 317, 317, 317, 325, 317, 319, 308, 342, 342, 343,
                                          352, 352, 352, 352, 352, 352, 352, 318, 318, 318, 318, 317, 317, 317, 317,
-                                         317, 320, 352, 352, 318, 317, 317,
-                                         // the parties
-                                         465, 458, 466, 433, 446, 449, 111, 465, 458, 466, 452, 465, 458, 458, 466, 451,
-                                         476, 476, 476, 477, 474,
-                                         479, 480, 478, 435, 434, 434, 436, 437, 438, 470, 366, 368, 368, 368, 372,
-                                         372, 375, 375, 376, 367}));
-  ASSERT_EQ(s_got.size(), 144u);
+                                         317, 320, 352, 352, 318, 317, 317}));
+  ASSERT_EQ(s_got.size(), 103u);
   EXPECT_EQ(At(s_got[0], 8), 0u);  // the login accepted
   // 88: player 1 with agent 100; 419: the same player, the outpost's map
   // file, its first start point, the name of the character (none played:
@@ -169,6 +172,25 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   EXPECT_EQ(At(versions, 20), 7u);
   EXPECT_EQ(At(s_got[32], 8), 0x7Eu);
 
+  // The parties come once the client is in its map (143), once a login.
+  s_got.clear();
+  Placed();
+  ids.clear();
+  for (const Got& g : s_got)
+    ids.push_back(g.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{465, 458, 466, 433, 446, 449, 111, 465, 458, 466, 452, 465, 458, 458, 466,
+                                         451, 476, 476, 476, 477, 474, 479, 480, 478, 435, 434, 434, 436, 437, 438,
+                                         366, 368, 368, 368, 372, 372, 375, 375, 376, 367}));
+  s_got.clear();
+  Placed();
+  uintptr_t m142[] = {142, (uintptr_t) "0123456789abcdef"};
+  MsgConnSendChecked(client, m142, 2);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 397u);
+  RealmWorldReset();
+
   // What the client sends is recorded: a character and a mission request.
   uintptr_t m94[]  = {94, 1, 2};
   uintptr_t m138[] = {138};
@@ -179,10 +201,28 @@ TEST_F(RealmWorld, OutpostScriptFollowsTheGameLogin) {
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{94, 138}));
 }
 
+// The outpost's map as a mission the party enters ("formation", kind 1)
+// and as a guild hall ("guildhall", kind 4): 408 and 419 name that mission.
+TEST_F(RealmWorld, FormationAndGuildHallWorldsNameTheirMission) {
+  for (const auto& [world, mission] : {std::pair<const char*, uint32_t>{"formation", 125u}, {"guildhall", 22u}}) {
+    ASSERT_TRUE(RealmWorldSelect(world));
+    if (client)
+      Relogin();
+    else
+      Connect(), Pump();
+    std::vector<uint32_t> missions;
+    for (const Got& g : s_got)
+      if (g.id == 408 || g.id == 419)
+        missions.push_back(At(g, 8));
+    EXPECT_EQ(missions, (std::vector<uint32_t>{mission, mission})) << world;
+  }
+}
+
 // The mission part answers a creation, a loaded map and logs the rest.
 TEST_F(RealmWorld, MissionRequestsAreAnswered) {
   Connect();
   Pump();
+  Placed();
   s_got.clear();
   auto create = [&](const wchar_t* name) {
     uint8_t   words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -222,7 +262,7 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   // A second login is the outpost alone.
   Relogin();
   ASSERT_FALSE(s_got.empty());
-  EXPECT_EQ(s_got.back().id, 367u);  // the outpost script's last (the parties' tournament batch)
+  EXPECT_EQ(s_got.back().id, 320u);  // the outpost script's last (the items)
   for (const Got& g : s_got)
     EXPECT_NE(g.id, 420u);
 }
@@ -253,26 +293,30 @@ TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
     EXPECT_NE(g.id, 420u);
 }
 
-// The party requests are answered: entering (440, 441), a battle join
+// The party requests are answered: entering (440, 441), the mission lists
+// (470), a battle join
 // refused (481), travel by a redirect to the mission asked for (420).
 TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   Connect();
   Pump();
   s_got.clear();
-  uintptr_t m150[] = {150}, m162[] = {162, 1, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
+  uintptr_t m150[] = {150}, m152[] = {152}, m162[] = {162, 1, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
   MsgConnSendChecked(client, m150, 1);
+  MsgConnSendChecked(client, m152, 1);
   MsgConnSendChecked(client, m162, 3);
   MsgConnSendChecked(client, m175, 6);
   MsgConnFlush(client);
   Pump();
-  ASSERT_EQ(s_got.size(), 4u);
+  ASSERT_EQ(s_got.size(), 5u);
   EXPECT_EQ(s_got[0].id, 440u);
   EXPECT_EQ(s_got[1].id, 441u);
-  EXPECT_EQ(s_got[2].id, 481u);
-  EXPECT_EQ(At(s_got[2], 4), 10u);
-  EXPECT_EQ(s_got[3].id, 420u);
-  EXPECT_EQ(At(s_got[3], 36), 549u);
-  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 162, 175}));
+  EXPECT_EQ(s_got[2].id, 470u);  // the mission lists asked for: two missions
+  EXPECT_EQ(At(s_got[2], 4), 2u);
+  EXPECT_EQ(s_got[3].id, 481u);
+  EXPECT_EQ(At(s_got[3], 4), 10u);
+  EXPECT_EQ(s_got[4].id, 420u);
+  EXPECT_EQ(At(s_got[4], 36), 549u);
+  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 152, 162, 175}));
 }
 
 // The formation requests: Bram invited by name joins, another name is
@@ -281,6 +325,7 @@ TEST_F(RealmWorld, PartyRequestsAreAnswered) {
 TEST_F(RealmWorld, FormationRequestsAreAnswered) {
   Connect();
   Pump();
+  Placed();
   auto ids = [&](std::vector<uintptr_t> m) {
     s_got.clear();
     MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
@@ -413,6 +458,7 @@ TEST_F(RealmWorld, TravelWorldEntersTheSecondOutpostAfterATravel) {
 TEST_F(RealmWorld, TournamentBracketsAreAnswered) {
   Connect();
   Pump();
+  Placed();
   for (uint32_t instance : {2u, 1u, 3u}) {
     s_got.clear();
     uintptr_t m148[] = {148, 9, instance, 0};

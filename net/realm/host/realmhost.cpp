@@ -82,7 +82,7 @@ int Usage() {
   fprintf(stderr,
           "usage: realm [--port N] [--fault protocol:trigger[=n]:action[=n]]...\n"
           "             [--files SEED:COUNT:BYTES] [--program PATH] [--login PATH] [--pack PATH]...\n"
-          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|redirect|mission|crowd|explorable|fight|chest|compass] [--cinematic] [--fault agent:NAME]\n"
+          "             [--hello PROGRAM_FILE_ID] [--account charselect] [--world outpost|redirect|mission|crowd|explorable|fight|chest|compass|formation|guildhall] [--cinematic] [--fault agent:NAME]\n"
           "             [--file-fault FILE_ID:crc|duplicate|unsolicited|sequence|length|close|silence|\n"
           "                           data|longdata|shortheader]...\n");
   return 2;

@@ -94,6 +94,13 @@ brought before the player ("merchant near" in the chat): a click on it opens
 the vendor window (reference/merchant-window.png), one purchase and one
 sale, each logged by the realm and followed by the gold display.
 
+"game-party" is "world"'s outpost as a mission to enter ("realm --world
+formation"): the party window shows once the realm names the party, "Bram"
+typed into its invite box and Enter make the realm log the invitation and
+Bram join, the screenshot key's picture with both players is compared with
+reference/game-party.png, and Enter Mission makes the realm log 163 and
+change the map, which the client enters (142).
+
 Exit code 0 when every check passes, 1 when one fails or when a build or
 tool it needs is missing.
 """
@@ -2733,12 +2740,177 @@ def merchant_command(run, args):
         time.sleep(1)
         quit_by_exit_button(run, check, geometry)
     compare_references(check, [("merchant-window", shown)], full, list(faults), args.update_reference)
+
+
+PARTY_MODE_ART = 293027   # the party window's mode buttons, at the top left of its formation panel
+PARTY_ICON_ART = 301079   # the roster's ready icons and the invite button, at the bottom left of the roster
+PARTY_WINDOW_REACH = (40, 60, 400, 700)   # the window about its mode buttons: left, up, right, down
+
+
+def mask_bands(mask, axis, least=1):
+    """The runs of rows (axis 0) or columns (axis 1) of a mask holding at
+    least `least` set pixels: [(first, end)]."""
+    counts = (numpy.asarray(mask) > 0).sum(axis=1 - axis)
+    runs, start = [], None
+    for i, on in enumerate(list(counts >= least) + [False]):
+        if on and start is None:
+            start = i
+        elif not on and start is not None:
+            runs.append((start, i))
+            start = None
+    return runs
+
+
+def party_window(picture):
+    """The party window's region on the picture, found by its mode buttons
+    (None when they do not show), and the mode buttons' box."""
+    mode = art_box(picture, PARTY_MODE_ART)
+    if not mode:
+        return None, None
+    left, up, right, down = PARTY_WINDOW_REACH
+    return (max(0, mode[0] - left), max(0, mode[1] - up), min(picture.width, mode[0] + right),
+            min(picture.height, mode[1] + down)), mode
+
+
+def invite_button(picture, region):
+    """The invite button: the lowest of the icons' art in the party window
+    (the roster's ready icons stand above it)."""
+    mask = art_mask(picture.crop(region), [gen_uidata.colour_of(PARTY_ICON_ART)])
+    rows = mask_bands(mask, 0)
+    if not rows:
+        return None
+    top, bottom = rows[-1]
+    columns = mask_bands(mask.crop((0, top, mask.width, bottom)), 1)
+    if not columns:
+        return None
+    return (region[0] + columns[0][0], region[1] + top, region[0] + columns[0][1], region[1] + bottom)
+
+
+CONTROL_BUTTON_ART = 134709   # the controls' buttons: Enter Mission, and Accept and Decline below it
+
+
+def art_bands(picture, region, below, art):
+    """The boxes of an art's bands of rows, top to bottom, in the region
+    below the row `below` (outlines part stacked buttons)."""
+    box = (region[0], below, region[2], region[3])
+    mask = art_mask(picture.crop(box), [gen_uidata.colour_of(art)])
+    found = []
+    for top, bottom in mask_bands(mask, 0, 20):
+        columns = mask_bands(mask.crop((0, top, mask.width, bottom)), 1)
+        if bottom - top >= 8 and columns:
+            found.append((box[0] + columns[0][0], below + top, box[0] + columns[-1][1], below + bottom))
+    return found
+
+
+def party_players(run):
+    """The players the realm logged joining the own party."""
+    return re.findall(r"Realm: player (\d+) joined the party", run.read(run.realm_log))
+
+
+def enter_mission(run, check, geometry, invite):
+    """Enter Mission, the first of the controls' buttons below the roster
+    (between Leave Party and Party Search; the join panel's Accept and
+    Decline further down): the realm logs 163, changes the map to its game
+    mission 6, and the client answers the map entered (142)."""
+    left, top, width, height = geometry
+    picture = picture_of(run, "party-buttons", geometry)
+    region, _ = party_window(picture)
+    buttons = art_bands(picture, region, invite[3], CONTROL_BUTTON_ART) if region else []
+    log("buttons below the roster %s" % (buttons,))
+    if not check("the party window shows Enter Mission and the join panel's two buttons", len(buttons) == 3,
+                 "%s" % (buttons,)):
+        return
+    enter = buttons[0]
+    run.click(left + (enter[0] + enter[2]) // 2, top + (enter[1] + enter[3]) // 2)
+    run.move_mouse_away(geometry)
+    try:
+        wait_for("the realm's map change", lambda: "mission message 142" in run.read(run.realm_log), 30, 0.3)
+    except Failed:
+        pass
+    realm = run.read(run.realm_log)
+    check("Enter Mission is logged by the realm (163) and the party enters its mission",
+          "Realm: party message 163" in realm and "Realm: the party entered its mission" in realm,
+          "\n".join(l for l in realm.splitlines() if "party" in l))
+    check("the client enters the mission's map (142)", "mission message 142: the map was loaded" in realm)
+
+
+def game_party_command(run, args):
+    """"world"'s outpost as a mission the party enters ("realm --world
+    formation": the same map, mission 125 of kind 5), then the party window:
+    the realm names the party once the client is in its map (its 143), and
+    the game view shows the window (its formation panel); "Bram" typed into
+    its invite box and Enter: the realm logs the invitation (159) and its
+    Bram joins; the screenshot key's picture with both players against
+    reference/game-party.png; Enter Mission sends 163, the realm logs it and
+    changes the map, whose loading the client answers (142)."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    run.realm_args = ["--world", "formation", "--pack", WORLD_PACK]
+    run.start()
+    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
+    time.sleep(3)
+    window = wait_for("the game window \"Orvanta\"", run.window, 60)
+    geometry = run.geometry(window)
+    left, top, width, height = geometry
+    full = geometry == (0, 0) + SCREEN
+    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
+    party = None
+    play, _ = press_play(run, check, geometry)
+    if play:
+        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
+        check("the game view enters the outpost", entered)
+        wait_for("the loading screen's end",
+                 lambda: art_box(picture_of(run, "party-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
+        run.move_mouse_away(geometry)
+        try:
+            wait_for("the realm's parties", lambda: "Realm: parties sent" in run.read(run.realm_log), 30, 0.3)
+        except Failed:
+            pass
+        realm = run.read(run.realm_log)
+        lines = realm.splitlines()
+        sent = [i for i, l in enumerate(lines) if "Realm: parties sent" in l]
+        placed = [i for i, l in enumerate(lines) if "mission message 143" in l]
+        check("the realm names the party once the client is in its map (after its 143)",
+              len(sent) == 1 and placed and placed[0] < sent[0],
+              "\n".join(l for l in lines if "parties sent" in l or "mission message" in l))
+        try:
+            found = wait_for("the party window", lambda: party_window(picture_of(run, "party-window", geometry))[0],
+                             30, 0.5)
+        except Failed:
+            found = None
+        if check("the game view shows the party window in the outpost", found is not None):
+            shown = picture_of(run, "party-shown", geometry)
+            region, _ = party_window(shown)
+            button = invite_button(shown, region)
+            log("party window %s, invite button %s" % (region, button))
+            if check("the party window has its invite button", button is not None):
+                # The invite box fills the row right of the button.
+                y = (button[1] + button[3]) // 2
+                run.click(left + button[2] + 40, top + y)
+                time.sleep(0.5)
+                type_text(run, "Bram")
+                run.key("Return")
+                try:
+                    wait_for("Bram's joining", lambda: party_players(run), 30, 0.3)
+                except Failed:
+                    pass
+                realm = run.read(run.realm_log)
+                check("the realm logs the invitation typed (159)", "Realm: party message 159" in realm and
+                      'Realm: invitation of "Bram"' in realm,
+                      "\n".join(l for l in realm.splitlines() if "party" in l or "invitation" in l))
+                check("the realm's Bram joins the party", party_players(run) == ["6"], "%s" % party_players(run))
+                run.move_mouse_away(geometry)
+                time.sleep(2)
+                party, _ = run.screenshot("game-party", 60)
+                enter_mission(run, check, geometry, button)
+    compare_references(check, [("game-party", party)], full, list(faults), args.update_reference)
     return checks
 
 
 SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run": run_command, "play": play_command,
              "world": world_command, "game-chat": game_chat_command,
-             "game-travel": game_travel_command}
+             "game-travel": game_travel_command, "game-party": game_party_command}
 SCENARIOS["attributes"] = attributes_command
 SCENARIOS["merchant"] = merchant_command
 OUTPOST_SCENARIOS = ("attributes", "merchant")   # carried on from "world"'s outpost
@@ -2755,7 +2927,7 @@ def main():
     args.update_reference = args.update_reference or os.environ.get("OV_E2E_UPDATE_REFERENCE") == "1"
 
     missing = [p for p in (REALM, args.program, LOGIN, PACK) if not os.path.isfile(p)]
-    if args.scenario in ("play", "world", "game-chat", *OUTPOST_SCENARIOS) and not os.path.isfile(WORLD_PACK):
+    if args.scenario in ("play", "world", "game-chat", "game-party", *OUTPOST_SCENARIOS) and not os.path.isfile(WORLD_PACK):
         missing.append(WORLD_PACK)
     if args.scenario == "game-travel":
         missing += [p for p in (WORLD_PACK, WORLDMAP_PACK) if not os.path.isfile(p)]
@@ -2778,7 +2950,7 @@ def main():
         run = Run(os.path.abspath(args.work), args.program, [], ("-email", LOGIN_ACCOUNT))
     elif args.scenario == "run":
         run = ToolsRun(os.path.abspath(args.work), args.program, [])
-    elif args.scenario in ("play", "world", "game-chat", "game-travel", *OUTPOST_SCENARIOS):
+    elif args.scenario in ("play", "world", "game-chat", "game-travel", "game-party", *OUTPOST_SCENARIOS):
         # tools/run passes extra arguments on: "-bmp" keeps the screenshots exact.
         run = ToolsRun(os.path.abspath(args.work), args.program, ["-bmp"])
     else:

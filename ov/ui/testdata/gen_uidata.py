@@ -131,7 +131,10 @@ FORMS = [
     ]),
 ] + [(name, DESIGN_SIZE, [('DnStat', 1000, 744, 16, 16, 'RB')] +
       # The unlock blurbs' queue, made on demand, places itself by the popup form.
-      ([('UnlockBlurb', 312, 120, 400, 160, 'T')] if name == 'GmView-Popup' else []))
+      ([('UnlockBlurb', 312, 120, 400, 160, 'T')] if name == 'GmView-Popup' else []) +
+      # The party window's default place (its placement names the form): at
+      # the left, below the mission status, above the chat.
+      ([('Party', 8, 150, 280, 360, 'LT')] if name == 'GmView-Party' else []))
      for name in ('GmView-Windowed', 'GmView-FullScreen', 'GmView-Popup', 'GmView-Party')] + [
     # The quest log's entries and the score chart lay out their children themselves.
     ('GmQuestLog-Entry', (240, 20), []), ('ScoreChart', (520, 300), []),

@@ -27,6 +27,7 @@
 #include "ov/ui/game/party/ptformwnd.h"
 #include "ov/ui/game/party/ptrules.h"
 #include "ov/ui/game/party/ptwnd.h"
+#include "ov/ui/game/skilldlg/skilldlgwnd.h"
 
 namespace {
 
@@ -542,12 +543,17 @@ class CFormation : public CUiCtlInstance {
         }
         break;
       }
-      case UI_MSG_PARTY_FORMATION:
+      case UI_MSG_PARTY_FORMATION: {
         m_state = (m_state | PT_FORM_WAITING) & ~(uint32_t)PT_FORM_REQUEST;
         RefreshEnter();
+        // The mission selection takes the missions as a list and its count;
+        // the party client offers no foe options.
+        const auto*             ids   = static_cast<const CArray<uint32_t>*>(data);
+        SkdlgMissionParam       param = {ids ? ids->Ptr() : nullptr, ids ? ids->Count() : 0, nullptr, 0};
         if (FrameIsValid(frame))
-          FrameNotify(frame, PT_FORM_NOTIFY_LIST, 0, data);
+          FrameNotify(frame, PT_FORM_NOTIFY_LIST, 0, &param);
         break;
+      }
       case kMsgEnterListed: {
         const uint32_t key = data ? *static_cast<const uint32_t*>(data) : 0;
         if (PartyCliIsEnteringMission()) {

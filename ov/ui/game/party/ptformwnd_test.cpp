@@ -34,6 +34,7 @@
 #include "ov/ui/game/party/ptformwnd.h"
 #include "ov/ui/game/party/ptrules.h"
 #include "ov/ui/game/party/ptwnd.h"
+#include "ov/ui/game/skilldlg/skilldlgwnd.h"
 #include "ov/ui/game/testing/gmframes.h"
 #include "ov/ui/uitip.h"
 
@@ -216,11 +217,19 @@ struct Note {
   uint32_t id, value;
 };
 std::vector<Note> s_notes;
+// The missions of each mission list notified, read as the mission
+// selection reads its parameter.
+std::vector<std::vector<uint32_t>> s_lists;
 int ParentProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == FRAME_MSG_CHILD_NOTIFY) {
     const auto* n = static_cast<const FrameNotifyRecord*>(data);
     if (n->notifyId >= FRAME_NOTIFY_EX)
       s_notes.push_back(Note{n->notifyId, n->value});
+    if (n->notifyId == PT_FORM_NOTIFY_LIST && n->data) {
+      const auto* p = static_cast<const SkdlgMissionParam*>(n->data);
+      s_lists.emplace_back(p->missions, p->missions + p->missionCount);
+      EXPECT_EQ(p->foeCount, 0u);
+    }
     return 1;
   }
   return FrameCallNextProc(hdr, data, result);
@@ -254,6 +263,7 @@ class PartyFormation : public ::testing::Test {
   void SetUp() override {
     W() = World();
     s_notes.clear();
+    s_lists.clear();
     m_root   = gmframes::Start(&m_prop);
     m_parent = FrameCreate(m_root, 0, 1, ParentProc, 0, nullptr);
     FrameSetRectOrigin(m_parent, FramePoint{0, 0}, FramePoint{400, 450});
@@ -490,6 +500,13 @@ TEST_F(PartyFormation, EnterButtonRequestsAndDialogs) {
   Click(FrameGetChild(listed, PT_FORM_CHILD_ENTER));
   EXPECT_EQ(Sent(), (Calls{"RequestMissionList"}));
   EXPECT_FALSE(FrameIsEnabled(FrameGetChild(listed, PT_FORM_CHILD_ENTER)));
+  // The lists the party client names (its list of mission ids) reach the
+  // parent as the mission selection's parameter: the missions and their count.
+  CArray<uint32_t> ids(4);
+  ids.Add(10);
+  ids.Add(11);
+  FrameBroadcastMessage(UI_MSG_PARTY_FORMATION, &ids, nullptr);
+  EXPECT_EQ(s_lists, (std::vector<std::vector<uint32_t>>{{10, 11}}));
   uint32_t off = 0;
   FrameSendMessage(listed, PT_FORM_MSG_WAITING, &off, nullptr);
   EXPECT_TRUE(FrameIsEnabled(FrameGetChild(listed, PT_FORM_CHILD_ENTER)));

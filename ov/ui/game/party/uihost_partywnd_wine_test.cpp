@@ -57,4 +57,44 @@ TEST_F(UiHostPartyWindowObserve, SwitchRecoloursAndRetitles) {
   ExpectPicture("party-window-observe-3", 3.0, 0.02, s_log);
 }
 
+// The realm's formation world (its outpost as mission 125, kind 5): the
+// enter button clicked with the system's mouse sends 163 and the realm
+// changes the map to game mission 6, which the client enters (its view
+// made anew there).
+class UiHostPartyWindowEnter : public UiHostPartyWindow {
+ protected:
+  const char* World() const override { return "formation"; }
+};
+
+TEST_F(UiHostPartyWindowEnter, EnterMissionChangesTheMap) {
+  ASSERT_EQ(0, Run("party-enter", L"-windowed", 200000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: partywnd nothing to click")) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: partywnd enter done")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"5 shown 1"}), Lines(s_log, "uihost: partywnd enter kind ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"6 map 1"}), Lines(s_log, "uihost: partywnd entered mission ")) << s_log;
+  const std::string realm = RealmLog();
+  EXPECT_EQ(1u, Count(realm, "Realm: party message 163")) << realm;
+  EXPECT_EQ(1u, Count(realm, "Realm: the party entered its mission")) << realm;
+}
+
+// The guild hall world (mission 22, kind 4): the enter button asks the
+// guild hall's entry (150), and no map changes.
+class UiHostPartyWindowGuildHall : public UiHostPartyWindow {
+ protected:
+  const char* World() const override { return "guildhall"; }
+};
+
+TEST_F(UiHostPartyWindowGuildHall, EnterSendsTheGuildHallEntry) {
+  ASSERT_EQ(0, Run("party-enter-guildhall", L"-windowed", 200000)) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
+  EXPECT_EQ(0u, Count(s_log, "uihost: partywnd nothing to click")) << s_log;
+  ASSERT_EQ(1u, Count(s_log, "uihost: partywnd enter done")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"4 shown 1"}), Lines(s_log, "uihost: partywnd enter kind ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"22 map 0"}), Lines(s_log, "uihost: partywnd entered mission ")) << s_log;
+  const std::string realm = RealmLog();
+  EXPECT_EQ(1u, Count(realm, "Realm: party message 150")) << realm;
+  EXPECT_EQ(0u, Count(realm, "Realm: party message 163")) << realm;
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // uihost_run's party window case ("party-window"), against the realm's
 // outpost world: the test account plays Aria into the outpost, where the
 // game view opens the party window (its formation panel) once the party
-// client names the own party (told again once the view exists: the realm
-// sends its parties before the map is in). The other children of the game view are
+// client names the own party (the realm names it once the client is in its
+// map). The other children of the game view are
 // hidden and the window put at a fixed place. Then, with the system's mouse
 // and keyboard: "Bram" typed into the invite box and Enter (party message
 // 159; the realm's Bram accepts and joins), the picture of the window with
@@ -48,7 +48,7 @@ namespace {
 enum : uint32_t { TICKS_MAX = 300, PLAYER = 100, BRAM = 6, INVITER = 2 };
 constexpr float kWindowX = 300, kWindowY = 120, kWindowW = 320, kWindowH = 460;
 
-bool s_asked, s_made, s_done, s_told;
+bool s_asked, s_made, s_done;
 // A wait for the own party's player count, then the next step.
 uint32_t s_wantPlayers;
 void (*s_afterPlayers)();
@@ -269,9 +269,76 @@ void ObserveOpen() {
   UiHostAfter(0.5f, [] { UiHostWhenArtReady(ObserveMade); });
 }
 
+// ---- entering ("party-enter", "party-enter-guildhall") ----
+// The realm's formation world (the outpost's map as mission 125, kind 5) and
+// its guild hall world (mission 22, kind 4): the formation panel shows the
+// enter button, clicked with the system's mouse. In the formation world the
+// party enters its mission (163): the realm changes the map to game mission
+// 6, which the client enters; in the guild hall the button asks the guild
+// hall's entry (150).
+// The log gets:
+//   partywnd enter kind K shown E        the outpost's mission kind, the button shown
+//   partywnd entered mission M map K     the map the client is in after the click
+//   partywnd enter done
+bool s_enterAsked, s_enterDone, s_clicked;
+
+void EnterDone() {
+  LogMsg(1, "uihost: partywnd entered mission %u map %u", MissionCliGetMissionId(), MissionCliGetMap());
+  UiHostPointerRestore();
+  LogMsg(1, "uihost: partywnd enter done");
+  s_enterDone = true;
+}
+
+void EnterClick() {
+  s_clicked = true;
+  Click(FormChild(PT_FORM_CHILD_ENTER));
+  // The guild hall's entry changes no map: the realm's answer is awaited.
+  if (MissionCliGetMissionKind() == PT_MISSION_KIND_GUILD_HALL)
+    UiHostAfter(3.0f, EnterDone);
+}
+
+void EnterArtIn() {
+  UiHostPointerKeep();
+  for (FrameId child = FrameGetRelative(View(), FRAME_REL_CHILD_FIRST, 0); child;
+       child = FrameGetRelative(View(), FRAME_REL_CHILD_NEXT, child))
+    if (child != Window())
+      FrameShow(child, false);
+  FrameSetRectOrigin(Window(), FramePoint{kWindowX, kWindowY}, FramePoint{kWindowW, kWindowH});
+  FrameLayoutPass();
+  const FrameId enter = FormChild(PT_FORM_CHILD_ENTER);
+  LogMsg(1, "uihost: partywnd enter kind %u shown %d", MissionCliGetMissionKind(),
+         enter && FrameIsShown(enter) ? 1 : 0);
+  UiHostAfter(0.5f, EnterClick);
+}
+
+UiHostCaseStep EnterCase(const char* name, unsigned tick) {
+  if (s_enterDone)
+    return UIHOST_CASE_DONE;
+  bool                 inPlay = false;
+  const UiHostCaseStep step   = UiHostPlayCaseStart(name, name, tick, TICKS_MAX, L"UiHostPartyEnter", L"Aria", &inPlay);
+  if (!inPlay) {
+    if (step == UIHOST_CASE_DONE)
+      LogMsg(1, "uihost: partywnd enter waiting: view %d window %d mission %u clicked %d", View() ? 1 : 0,
+             Window() ? 1 : 0, MissionCliGetMissionId(), s_clicked ? 1 : 0);
+    return step;
+  }
+  if (!s_enterAsked && Ready()) {
+    s_enterAsked = true;
+    UiHostWhenArtReady(EnterArtIn);
+  }
+  // The realm's mission: game mission 6, its map entered (the view made anew).
+  if (s_clicked && !s_enterDone && MissionCliGetMissionId() == 6 && View()) {
+    s_clicked = false;
+    UiHostAfter(1.0f, EnterDone);
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+
 }  // namespace
 
 UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick) {
+  if (!strcmp(name, "party-enter") || !strcmp(name, "party-enter-guildhall"))
+    return EnterCase(name, tick);
   if (!strcmp(name, "party-window-observe")) {
     if (s_obsDone)
       return UIHOST_CASE_DONE;
@@ -305,14 +372,6 @@ UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick) {
              View() ? 1 : 0, CharCliAgentGetControlled(), PartyCliIsLeader() ? 1 : 0, PartyCliGetPlayerCount(0),
              Window() ? 1 : 0, s_made ? 1 : 0, s_wantPlayers);
     return step;
-  }
-  // The realm names the own party before the map is in, so before the
-  // game view exists: the party client's news is told again, as the server
-  // tells it after a map change, and the view opens the window.
-  if (!s_told && View() && PartyCliGetOwnPartyId() && !Window()) {
-    s_told         = true;
-    PartyMsgOwn own = {PartyCliGetOwnPartyId(), PartyCliIsLeader() ? 1u : 0u};
-    FrameBroadcastMessage(UI_MSG_PARTY_OWN, &own, nullptr);
   }
   if (!s_asked && Ready()) {
     s_asked = true;
