@@ -329,7 +329,7 @@ TEST_F(AvGadgetTest, TeamColours) {
   };
   uint32_t agent = 10;
   for (const Case& c : cases) {
-    AvGadgetView* v                         = Gadget(++agent);
+    ASSERT_NE(Gadget(++agent), nullptr);
     avgdouble::g_teamParties[0x54454D31]    = 40;
     avgdouble::g_teamParties[0x54454D32]    = 41;
     avgdouble::g_partyColors[40]            = 5;

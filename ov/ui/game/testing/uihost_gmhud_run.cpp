@@ -42,8 +42,10 @@
 #include "ov/char/charcli.h"
 #include "ov/char/cli/charstat.h"
 #include "ov/mission/msteam.h"
+#include "ov/party/partycli.h"
 #include "ov/pref/pref.h"
 #include "ov/ui/game/gmhudpanes.h"
+#include "ov/ui/game/gmview.h"
 #include "ov/ui/game/gmstartmenu.h"
 #include "ov/ui/testing/uihost_cases.h"
 #include "ov/ui/ui.h"
@@ -76,9 +78,12 @@ FrameId List() { return Child(START_BAR) ? FrameGetChild(Child(START_BAR), 0) : 
 FrameId Entry(uint32_t item) { return List() ? FrameGetChild(List(), (int32_t)item) : 0; }
 FrameId Icon() { return Child((int32_t)(START_MENU_ICON_CODE0 + ITEM_INV)); }
 
+// Ready once the bars are laid out and the realm has named the party (it
+// does so once the client is in its map: its teams and the party window
+// come then, and the steps must come after them).
 bool Ready() {
   FrameId bar = Child(START_BAR);
-  if (!bar || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER))
+  if (!bar || CharCliAgentGetControlled() != PLAYER || !AgentIsValid(PLAYER) || !PartyCliGetOwnPartyId())
     return false;
   MathRect r;
   FrameGetRect(&r, bar);
@@ -369,6 +374,11 @@ UiHostCaseStep UiHostGmHudCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: gmhud ready");
     return UIHOST_CASE_GOES_ON;
   }
+  // The party window the game view shows by itself is not these cases':
+  // hidden, it covers neither the bars, the icons nor the match-up.
+  if (const FrameId party = Child(GM_CHILD_PARTY_MAIN))
+    if (FrameIsShown(party))
+      FrameShow(party, false);
   const unsigned t = tick - s_readyAt;
   return match ? MatchSteps(t) : s_restart ? RestartSteps(t) : MenuSteps(t);
 }
