@@ -11,9 +11,11 @@
 #include "ov/agentview/avcharaction.h"
 #include "ov/agentview/avcharactint.h"
 #include "ov/agentview/avghost.h"
+#include "ov/agentview/avint.h"
 #include "ov/agentview/avprojectile.h"
 #include "engine/agent/avcharops.h"
 #include "ov/agentview/avcharmodel.h"
+#include "ov/agentview/testing/avgadgetdoubles.h"
 #include "ov/agentview/testing/avtestview.h"
 #include "ov/const/const.h"
 #include "engine/sound/testing/snddouble.h"
@@ -566,6 +568,37 @@ TEST_F(AvActionTest, DeathAndResurrection) {
   EXPECT_TRUE(log.Has(L"Health non-zero on resurrect") == false);
 }
 
+// The players' marker of missions of type 3 and 19 (link kind 2, file
+// 14930) goes at death and comes back at resurrection; not on other
+// missions, nor for monsters.
+TEST_F(AvActionTest, ResurrectionGivesPlayersTheirMissionMarker) {
+  struct Row {
+    uint32_t type, player, markers;
+  };
+  const Row rows[] = {{3, 7, 1}, {19, 7, 1}, {4, 7, 0}, {0, 7, 0}, {3, 0, 0}};
+  uint32_t  agent = 80;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "type " << r.type << " player " << r.player);
+    g_missionType = r.type;
+    AvMapInit();
+    AvCharView* v = Make(agent, r.player);
+    ASSERT_TRUE(v && v->Model());
+    AvCharQueueStatus(agent, CHAR_STATUS_DEAD, false);
+    Frames(2, 0.01f);
+    ASSERT_TRUE(v->ViewFlags() & AV_CHAR_VIEW_DEAD);
+    ModelLog().clear();
+    AvCharQueueStatus(agent, 0, false);
+    AvUpdate(0.01f);
+    EXPECT_EQ(v->LinkCount(2, false), r.markers);
+    EXPECT_EQ(Count(ModelLog(), CreatedName(14930)), r.markers);
+    // Dead again: the marker goes with the other links.
+    AvCharQueueStatus(agent, CHAR_STATUS_DEAD, false);
+    Frames(2, 0.01f);
+    EXPECT_EQ(v->LinkCount(2, false), 0u);
+    ++agent;
+  }
+}
+
 // The server's odd values: positive damage taken as 0; ids past their
 // tables and stats above 1 refused, logged.
 TEST_F(AvActionTest, OddValuesRefused) {
@@ -589,6 +622,30 @@ TEST_F(AvActionTest, OddValuesRefused) {
   AvUpdate(0.001f);
   EXPECT_EQ(LogCount(L"is not in the skill table"), 2u);
   EXPECT_EQ(v->ActionCount(), 0u);
+}
+
+// A ground effect's tint byte tints its ghost: the model's blit texture 0
+// is asked for and shifted; without a tint it is left alone.
+TEST_F(AvActionTest, GroundEffectTint) {
+  uint32_t effect = 1;
+  while (effect < CONST_EFFECTS && !(ConstEffectGet(effect) && ConstEffectGet(effect)->fileId))
+    ++effect;
+  ASSERT_LT(effect, CONST_EFFECTS);
+  Make(85);
+  avgdouble::g_blitIds = {0};
+  for (uint32_t tint : {3u, 0u, 9u}) {
+    SCOPED_TRACE(tint);
+    avgdouble::Calls().clear();
+    ModelLog().clear();
+    AvCharQueueGroundEffect(0, effect, 10, 20, 0, 2, tint);
+    AvUpdate(0.001f);
+    EXPECT_EQ(Count(ModelLog(), CreatedName(ConstEffectGet(effect)->fileId)), 1u);
+    size_t blits = 0;
+    for (const std::string& c : avgdouble::Calls())
+      blits += c == "blit 0";
+    EXPECT_EQ(blits, tint ? 1u : 0u);
+  }
+  avgdouble::g_blitIds.clear();
 }
 
 // Effect models whose files never arrive: at most 256 wait, the oldest

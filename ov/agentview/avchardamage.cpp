@@ -34,6 +34,7 @@ namespace {
 constexpr uint32_t HIT_GHOSTS[3] = {9172, 284021, 80843};
 constexpr uint32_t KILLING = 0x10000, REACTION_SHOWN = 0x20000, NO_HIT_SOUND = 0x40000, VALUE_SOUND = 0x80000;
 constexpr uint32_t REACTION_TEXTS[6] = {471, 473, 475, 476, 478, 480};
+constexpr uint32_t MISSION_MARKER = 14930;  // the players' marker model (link kind 2)
 
 AvCharView* View(uint32_t agent) {
   return agent ? AvCharViewFind(agent) : nullptr;
@@ -324,6 +325,12 @@ void AvCharView::SetDead(uint32_t status) {
     }
   }
   m_viewFlags &= ~((uint32_t)AV_CHAR_VIEW_DEAD | AV_CHAR_VIEW_DEATH_DUE);
+  // The death took the players' marker of these missions off (link kind 2).
+  if (m_playerId && (AvMapGetMissionType() == 3 || AvMapGetMissionType() == 19)) {
+    wchar_t name[3];
+    FileIdToName(MISSION_MARKER, name);
+    LinkModel(2, 0, name, 1, 1);
+  }
   SetGroundAligned(false);
   if (m_shadow)
     AvShadowFade(m_shadow, 0);

@@ -113,6 +113,8 @@ void PlaceNow(PendingGhost* p) {
     LogMsg(2, "Character view: agent %u: effect model %u gives no ghost; not shown", v->Agent(), p->fileId);
     return;
   }
+  if (p->param)
+    AvGhostTint(g, p->param);
   if ((p->placement & 0x2) && v->Height() > 0)
     AvGhostSetScale(g, v->Height() / 14);
 }

@@ -9,6 +9,7 @@
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
 #include "ov/agentview/avint.h"
+#include "ov/const/const.h"
 
 using IAgentView::CTrigger;
 
@@ -204,6 +205,16 @@ void AvGhostSetDirection(CGhost* g, float dx, float dy) {
 void AvGhostSetScale(CGhost* g, float scale) {
   if (scale != 0)
     ModelSetScale(g->model, scale);
+}
+
+void AvGhostTint(CGhost* g, uint32_t colorId) {
+  HGrTexture texture = colorId && g->model ? ModelGetBlitTexture(g->model, 0) : nullptr;
+  if (!texture)
+    return;
+  ConstColorShift shift;
+  ConstColorGetFillParams(colorId, &shift);
+  GrTextureAdjustColor(texture, shift.brightness, shift.contrast, shift.hue, shift.saturation, shift.lightness);
+  HandleClose(texture);
 }
 
 void AvGhostSetAction(CGhost* g, uint32_t action) { ModelPlaySequenceById(g->model, action, 0); }

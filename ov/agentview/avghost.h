@@ -46,6 +46,9 @@ void    AvGhostSetBeamTarget(CGhost* ghost, uint32_t agent);
 void    AvGhostFaceAgent(CGhost* ghost, uint32_t agent);
 void    AvGhostSetDirection(CGhost* ghost, float dx, float dy);
 void    AvGhostSetScale(CGhost* ghost, float scale);
+// The model's blit texture 0 shifted by the fill of the team colour
+// (ids above 7 as 7; 0 and a model without the texture: nothing).
+void    AvGhostTint(CGhost* ghost, uint32_t colorId);
 void    AvGhostSetAction(CGhost* ghost, uint32_t action);
 CGhost* AvGhostFindWaterEffect(uint32_t agent);
 void    AvGhostEnd(CGhost* ghost, float delay);

@@ -42,6 +42,7 @@ std::vector<Broadcast>                    g_broadcasts;
 std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 uint32_t                                  g_map = 1;
 uint32_t                                  g_missionFlags = 0;
+uint32_t                                  g_missionType  = 0;
 std::map<uint32_t, ConstTabard>           g_tabards;
 float                                     g_soundLevel = 0;
 uint32_t                                  g_playerAgent;
@@ -155,6 +156,7 @@ void                      Reset() {
   g_sent191.clear();
   g_map         = 1;
   g_missionFlags = 0;
+  g_missionType  = 0;
   g_tabards.clear();
   g_soundLevel   = 0;
   g_playerAgent = 0;
@@ -446,7 +448,8 @@ uint32_t MissionCliGetMissionId() { return 0; }
 const ConstMission* ConstMissionFind(uint32_t) {
   static ConstMission s_mission;
   s_mission.flags = g_missionFlags;
-  return g_missionFlags ? &s_mission : nullptr;
+  s_mission.type  = g_missionType;
+  return g_missionFlags || g_missionType ? &s_mission : nullptr;
 }
 bool  SndIsPlaying(HSound sound) { return SndGetTimeLeft(sound) > 0; }
 float SndGetLevel(HSound sound) { return SndIsPlaying(sound) ? g_soundLevel : 0.0f; }

@@ -51,6 +51,7 @@ extern std::vector<Broadcast> g_broadcasts;
 extern std::vector<std::pair<uint32_t, uint32_t>> g_sent191;
 extern uint32_t                                   g_map;  // MissionCliGetMap
 extern uint32_t                                   g_missionFlags;  // the mission row's flags (none: no row)
+extern uint32_t                                   g_missionType;   // the mission row's type (none: no row)
 extern std::map<uint32_t, ConstTabard>            g_tabards;       // GuildCliGetGuildTabard by guild
 // The sound layer beyond the recording double: a sound plays while it has
 // time left (SndDouble::SetTimeLeft), at this output level.

@@ -154,6 +154,6 @@ HGrTexture ModelGetBlitTexture(HModel, uint32_t id) {
   if (!g_blitIds.count(id))
     return nullptr;
   Log("blit %u", id);
-  return GrTextureCreateSolidColor(0xFF808080, 0);
+  return GrTextureCreateSolidColor(0xFF808080, GR_TEXTURE_ENABLE_MODIFICATION);  // as models' blit textures
 }
 void ModelClearBlitTexture(HModel, uint32_t id) { Log("blit clear %u", id); }
