@@ -262,7 +262,7 @@ TEST_F(RealmWorld, RedirectWorldSendsTheFirstLoginOn) {
   // A second login is the outpost alone.
   Relogin();
   ASSERT_FALSE(s_got.empty());
-  EXPECT_EQ(s_got.back().id, 320u);  // the outpost script's last (the items)
+  EXPECT_EQ(s_got.back().id, 317u);  // the outpost script's last (the material storage's stacks placed)
   for (const Got& g : s_got)
     EXPECT_NE(g.id, 420u);
 }
