@@ -309,6 +309,21 @@ void PlaceStack(RealmConn* conn, Inventory& inv, const Item& kind, uint32_t id, 
   inv.quantity[id] = quantity;
   inv.kind[id]     = &kind;
 }
+
+// Part of a stack taken (312 with what is left) or all of it (332, the
+// inventory's entries gone).
+void TakeStack(RealmConn* conn, Inventory& inv, uint32_t id, uint32_t quantity) {
+  uint32_t& have = inv.quantity[id];
+  if (quantity < have) {
+    have -= quantity;
+    GameMsg(312).U(id).U(have).Send(conn);
+    return;
+  }
+  GameMsg(332).U(inv.agent).U(id).Send(conn);
+  inv.quantity.erase(id);
+  inv.at.erase(id);
+  inv.kind.erase(id);
+}
 }  // namespace
 
 void RealmItemSendGoods(RealmConn* conn, std::vector<uint32_t>* goods) {
@@ -364,14 +379,7 @@ bool RealmItemSell(RealmConn* conn, uint32_t item, uint32_t quantity, uint32_t g
   auto       have = inv.quantity.find(item);
   if (have == inv.quantity.end() || !inv.at.count(item) || !quantity || quantity > have->second)
     return false;
-  if (quantity == have->second) {
-    GameMsg(332).U(inv.agent).U(item).Send(conn);
-    inv.quantity.erase(item);
-    inv.at.erase(item);
-  } else {
-    have->second -= quantity;
-    GameMsg(312).U(item).U(have->second).Send(conn);
-  }
+  TakeStack(conn, inv, item, quantity);
   inv.gold += gold;
   GameMsg(319).U(inv.agent).U(gold).Send(conn);  // added
   return true;
@@ -457,11 +465,8 @@ bool RealmItemCraft(RealmConn* conn, uint32_t item, uint32_t quantity, const std
   if (gold > inv.gold)
     return false;
   // The stacks given go whole, the items made come as a new stack.
-  for (uint32_t stack : given) {
-    GameMsg(332).U(inv.agent).U(stack).Send(conn);
-    inv.quantity.erase(stack);
-    inv.at.erase(stack);
-  }
+  for (uint32_t stack : given)
+    TakeStack(conn, inv, stack, inv.quantity[stack]);
   const uint32_t slot = FreeSlot(inv);
   if (slot < inv.bagSize[kBackpack])
     PlaceStack(conn, inv, *kind, inv.nextId++, quantity, slot);
@@ -518,18 +523,8 @@ bool RealmItemCollect(RealmConn* conn, uint32_t reward, const std::vector<uint32
   const uint32_t slot = FreeSlot(inv);
   if (total < kTrophy.quantity || slot >= inv.bagSize[kBackpack])
     return false;
-  for (size_t i = 0; i < given.size(); ++i) {
-    uint32_t& have = inv.quantity[given[i]];
-    if (shares[i] == have) {
-      GameMsg(332).U(inv.agent).U(given[i]).Send(conn);
-      inv.quantity.erase(given[i]);
-      inv.at.erase(given[i]);
-      inv.kind.erase(given[i]);
-    } else {
-      have -= shares[i];
-      GameMsg(312).U(given[i]).U(have).Send(conn);
-    }
-  }
+  for (size_t i = 0; i < given.size(); ++i)
+    TakeStack(conn, inv, given[i], shares[i]);
   PlaceStack(conn, inv, *kind, inv.nextId++, 1, slot);
   return true;
 }

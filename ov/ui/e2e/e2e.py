@@ -2846,23 +2846,10 @@ def game_party_command(run, args):
     checks = []
     faults = []
     check = checker(checks, faults)
-    run.realm_args = ["--world", "formation", "--pack", WORLD_PACK]
-    run.start()
-    wait_for("the UI's start", lambda: "Ui: started" in run.program_log(), 180)
-    time.sleep(3)
-    window = wait_for("the game window \"Orvanta\"", run.window, 60)
-    geometry = run.geometry(window)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "formation", "--pack", WORLD_PACK], "party")
     left, top, width, height = geometry
-    full = geometry == (0, 0) + SCREEN
-    check("the window \"Orvanta\" covers the screen", full, "%s" % (geometry,))
     party = None
-    play, _ = press_play(run, check, geometry)
-    if play:
-        entered = wait_for("the game view", lambda: GAME_VIEW_ENTERED in run.program_log(), 120, 0.5)
-        check("the game view enters the outpost", entered)
-        wait_for("the loading screen's end",
-                 lambda: art_box(picture_of(run, "party-wait", geometry), LOADING_BAR_ART) is None, 60, 0.5)
-        run.move_mouse_away(geometry)
+    if entered:
         try:
             wait_for("the realm's parties", lambda: "Realm: parties sent" in run.read(run.realm_log), 30, 0.3)
         except Failed:
