@@ -2183,7 +2183,7 @@ def open_from_start_menu(run, check, geometry, item, name):
     # of their first letters, in the enabled or disabled entry's colour,
     # are the entries in the list's order.
     names = (button[0] + 30, 0, button[0] + 46, button[3])
-    entries = text_rows(menu, START_ENTRY_COLOURS, names)
+    entries = text_rows(menu, START_ENTRY_COLOURS, names, before=view)
     items = [i for i in START_LIST_OUTPOST if i is not None]
     log("start button %s, the list's entries (from the bottom): %s" % (button, entries))
     if not check("the button opens its list with an entry for each item listed in an outpost",
@@ -2195,14 +2195,21 @@ def open_from_start_menu(run, check, geometry, item, name):
     return picture_of(run, name + "-opened", geometry)
 
 
-def text_rows(picture, colours, box, gap=2, least=5):
+def text_rows(picture, colours, box, gap=2, least=5, before=None):
     """The runs of rows (top, bottom) in the box that hold text in one of
     the colours (within 40 in each channel), from the bottom up: runs apart
-    by at most `gap` rows joined, those lower than `least` rows left out."""
+    by at most `gap` rows joined, those lower than `least` rows left out.
+    With a picture `before`, only pixels that differ from it count (what
+    showed already, a window the game view opened by itself, is not text
+    of the new list)."""
     pixels = numpy.asarray(picture.crop(box).convert("RGB"), dtype=numpy.int32)
+    new = numpy.ones(pixels.shape[:2], dtype=bool)
+    if before is not None:
+        earlier = numpy.asarray(before.crop(box).convert("RGB"), dtype=numpy.int32)
+        new = numpy.abs(pixels - earlier).max(axis=2) > 40
     rows = numpy.zeros(pixels.shape[0], dtype=bool)
     for colour in colours:
-        rows |= (numpy.abs(pixels - numpy.array(colour)).max(axis=2) <= 40).any(axis=1)
+        rows |= ((numpy.abs(pixels - numpy.array(colour)).max(axis=2) <= 40) & new).any(axis=1)
     runs = []
     for y, on in enumerate(rows):
         if not on:

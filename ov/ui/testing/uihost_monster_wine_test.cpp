@@ -47,7 +47,10 @@ TEST_F(UiHostMonster, TheFightsNpcIsDrawnAsTheGeneratedMonster) {
   const int moving = atoi(Field("monster walking animation ").c_str());
   EXPECT_TRUE(moving >= 17 && moving <= 30) << s_log;
   EXPECT_GT(MonsterShare("monster-walking"), 0.001);
-  ExpectPicture("monster-walking", 3.0, 0.02, s_log);
+  // Taken at the first of the case's half-second steps after it has gone
+  // 120 units: where it then is and its stride vary by up to a step's walk,
+  // so more of its pixels may stand apart than in a still picture.
+  ExpectPicture("monster-walking", 3.0, 0.04, s_log);
 }
 
 }  // namespace
