@@ -2747,6 +2747,7 @@ def merchant_command(run, args):
         time.sleep(1)
         quit_by_exit_button(run, check, geometry)
     compare_references(check, [("merchant-window", shown)], full, list(faults), args.update_reference)
+    return checks
 
 
 PARTY_MODE_ART = 293027   # the party window's mode buttons, at the top left of its formation panel
