@@ -310,6 +310,14 @@ void PlaceStack(RealmConn* conn, Inventory& inv, const Item& kind, uint32_t id, 
   inv.kind[id]     = &kind;
 }
 
+// The merchant's good of the id; null when it sells none such.
+const Item* Good(uint32_t id) {
+  for (const Item& g : kGoods)
+    if (g.id == id)
+      return &g;
+  return nullptr;
+}
+
 // Part of a stack taken (312 with what is left) or all of it (332, the
 // inventory's entries gone).
 void TakeStack(RealmConn* conn, Inventory& inv, uint32_t id, uint32_t quantity) {
@@ -343,10 +351,7 @@ void RealmItemSendGoods(RealmConn* conn, std::vector<uint32_t>* goods) {
 }
 
 bool RealmItemBuy(RealmConn* conn, uint32_t good, uint32_t quantity, uint32_t gold) {
-  const Item* kind = nullptr;
-  for (const Item& g : kGoods)
-    if (g.id == good)
-      kind = &g;
+  const Item* kind = Good(good);
   std::lock_guard<std::mutex> lock(s_mutex);
   auto                        found = s_inventories.find(conn);
   if (!kind || !quantity || found == s_inventories.end())
@@ -502,10 +507,7 @@ uint32_t RealmItemQuantity(RealmConn* conn, uint32_t item) {
 
 bool RealmItemCollect(RealmConn* conn, uint32_t reward, const std::vector<uint32_t>& given,
                       const std::vector<uint32_t>& shares) {
-  const Item* kind = nullptr;
-  for (const Item& g : kGoods)
-    if (g.id == reward)
-      kind = &g;
+  const Item* kind = Good(reward);
   std::lock_guard<std::mutex> lock(s_mutex);
   auto                        found = s_inventories.find(conn);
   if (!kind || given.size() != shares.size() || found == s_inventories.end())
