@@ -124,6 +124,8 @@ from PIL import Image, ImageChops, ImageFilter
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 TOOLS = os.path.join(ROOT, "tools")
+# The base Wine prefix the win64 tree's tests copy (tools/wine-prefix).
+WINE_BASE = os.environ.get("OV_WINE_BASE") or os.path.join(ROOT, "build", "win64", "wineprefix-base")
 REALM = os.path.join(ROOT, "build", "host", "net", "realm", "host", "realm")
 PROGRAM = os.path.join(ROOT, "build", "win64", "ov", "ui", "e2e", "program", "Ov.exe")
 LOGIN = os.path.join(ROOT, "build", "win64", "ov", "net", "cli", "win32", "portalstub", "OvLoginClient.dll")
@@ -394,9 +396,10 @@ class Run:
         self.env["WINEDEBUG"] = "-all"
         self.env.pop("OV_WITH_HOSTS", None)
         if not os.path.isdir(os.path.join(self.prefix, "drive_c")):
+            # A copy of the tree's base prefix sharing its program images.
             log("making the Wine prefix")
-            subprocess.run([os.path.join(TOOLS, "wine-run"), "wineboot", "-i"], env=self.env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run([os.path.join(TOOLS, "wine-prefix"), WINE_BASE, self.prefix], env=self.env,
+                           check=True, stdout=subprocess.DEVNULL)
         # The installed copy is this one: the update window downloads the data
         # set instead of offering to install the program.
         subprocess.run([os.path.join(TOOLS, "wine-run"), "reg", "add", r"HKCU\Software\Tarnwick\Orvanta", "/v",
