@@ -16,16 +16,22 @@ struct Fixed {
   constexpr operator uint32_t() const { return V; }
 };
 
-// out may be the input.
+// out may be the input. The rows are written out by hand: a loop over them
+// stays a loop at -O2 and sends each result through memory, which the next
+// copy then waits for.
 inline void FvfPoint(const GrMatrix& m, const float p[3], float out[3]) {
   float x = p[0], y = p[1], z = p[2];
-  for (int r = 0; r < 3; ++r)
-    out[r] = m.m[r][0] * x + m.m[r][1] * y + m.m[r][2] * z + m.m[r][3];
+  float a = m.m[0][0] * x + m.m[0][1] * y + m.m[0][2] * z + m.m[0][3];
+  float b = m.m[1][0] * x + m.m[1][1] * y + m.m[1][2] * z + m.m[1][3];
+  float c = m.m[2][0] * x + m.m[2][1] * y + m.m[2][2] * z + m.m[2][3];
+  out[0] = a, out[1] = b, out[2] = c;
 }
 inline void FvfDirection(const GrMatrix& m, const float v[3], float out[3]) {
   float x = v[0], y = v[1], z = v[2];
-  for (int r = 0; r < 3; ++r)
-    out[r] = m.m[r][0] * x + m.m[r][1] * y + m.m[r][2] * z;
+  float a = m.m[0][0] * x + m.m[0][1] * y + m.m[0][2] * z;
+  float b = m.m[1][0] * x + m.m[1][1] * y + m.m[1][2] * z;
+  float c = m.m[2][0] * x + m.m[2][1] * y + m.m[2][2] * z;
+  out[0] = a, out[1] = b, out[2] = c;
 }
 inline uint32_t FvfPackComponent(float c) {
   float    f = (float)(1.5 + 0.4999995231628418 * (double)c);
@@ -116,6 +122,8 @@ inline uint8_t* FvfConvertRun(uint8_t* d, D dFvf, const uint8_t* s, S sFvf, T t,
     }
     if (sFvf & GR_FVF_TANGENT_FRAME)
       s += 12;
+    // Unrolled, so that with constant formats the absent sets fold away.
+#pragma GCC unroll 8
     for (unsigned k = 0; k < 8; ++k) {
       uint32_t bit = 0x100u << k;
       if (dFvf & bit) {
