@@ -77,7 +77,7 @@ bool     VnUnlockCanUnlock(bool pending, bool selected, bool locked, bool canAff
 
 constexpr uint32_t VN_KIND_UNLOCK_SKILL = 16;
 constexpr uint32_t VN_SKILL_FLAG_ELITE = 4;
-constexpr uint32_t VN_SKILL_ENTRY_UNLOCKED = 5;  // the list's flags (bit 1: unlocked)
+constexpr uint32_t VN_SKILL_ENTRY_UNLOCKED = 5;  // the list's flags of an unlocked skill (0: locked)
 constexpr int32_t  VN_PROFESSION_FIRST_CODE = 8;  // the buttons' child codes 8..17
 constexpr uint32_t VN_PROFESSION_BUTTONS = 10;
 
