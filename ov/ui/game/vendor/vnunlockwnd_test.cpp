@@ -157,8 +157,19 @@ TEST_F(HeroTest, ColoursTurnWithThePointsAndTheUnlock) {
   EXPECT_EQ(Colour(Price(pane, 3)), RED);
   EXPECT_EQ(Colour(Line(pane)), RED);
   EXPECT_FALSE(FrameIsEnabled(Unlock(pane)));
-  // The detail shows the hero's look.
+  // The detail shows the hero's look, above the list while the list keeps half.
   EXPECT_EQ(g_dollAppearances, (std::vector<uint32_t>{0x503}));
+  FrameId heroes = FrameGetChild(pane, 3), detail = FrameGetChild(heroes, 0);
+  FrameSetRectOrigin(heroes, FramePoint{0, 0}, FramePoint{380, 320});
+  FrameLayoutPass();
+  MathRect r;
+  FrameGetRect(&r, detail);
+  EXPECT_TRUE(FrameIsShown(detail));
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(detail, 1)));
+  EXPECT_FLOAT_EQ(r.y1 - r.y0, 150.0f);
+  FrameSetRectOrigin(heroes, FramePoint{0, 0}, FramePoint{380, 290});
+  FrameLayoutPass();
+  EXPECT_FALSE(FrameIsShown(detail));
   // Two points arrive: both turn, Unlock on.
   Points(5);
   EXPECT_EQ(Colour(Price(pane, 3)), WHITE);

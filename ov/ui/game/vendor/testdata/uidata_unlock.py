@@ -24,10 +24,11 @@ def detail(extra):
 
 
 FORMS = [
-    # Help and points at the top, the list, the price line over the buttons.
+    # Help and points at the top, the list (the detail in its upper half),
+    # the price line over the buttons.
     ('VnUnlockHero', PANE, [
-        ('TxtHelp', 8, 8, 384, 36, 'LRT'), ('TxtPoints', 8, 46, 384, 20, 'LRT'),
-        ('Heroes', 8, 70, 384, 300, 'LRTB'), ('TxtPrice', 8, 376, 384, 22, 'LRB'),
+        ('TxtHelp', 8, 2, 384, 20, 'LRT'), ('TxtPoints', 8, 22, 384, 18, 'LRT'),
+        ('Heroes', 8, 40, 384, 346, 'LRTB'), ('TxtPrice', 8, 388, 384, 18, 'LRB'),
         ('BtnUnlock', 172, 408, 110, 28, 'RB'), ('BtnExit', 286, 408, 106, 28, 'RB'),
     ]),
     # Help and points, the twelve type buttons, the list, the detail and the
