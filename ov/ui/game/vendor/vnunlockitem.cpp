@@ -436,13 +436,7 @@ class CVendorUnlockItem : public CUiCtlInstance {
     }
   }
 
-  void ShowSummary() {
-    uint32_t depleted = 1;
-    if (FrameId summary = FrameGetChild(m_frame, CHILD_SUMMARY)) {
-      FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, nullptr, &depleted);
-      FrameShow(summary, depleted == 0);
-    }
-  }
+  void ShowSummary() { VnUnlockShowSummary(FrameGetChild(m_frame, CHILD_SUMMARY)); }
 
   void ClearDetail() {
     ShowCost(0);
@@ -545,6 +539,14 @@ class CVendorUnlockItem : public CUiCtlInstance {
 };
 
 }  // namespace
+
+void VnUnlockShowSummary(FrameId summary) {
+  uint32_t depleted = 1;
+  if (!summary)
+    return;
+  FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, nullptr, &depleted);
+  FrameShow(summary, depleted == 0);
+}
 
 int VnItemTypeButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {

@@ -81,6 +81,7 @@ class CVendorUnlockSkill : public CUiCtlInstance {
     const int32_t   code       = VnUnlockSkillButtonCode(profession);
     if (code >= 0)
       CtlSendValue(FrameGetChild(m_frame, code), CTL_BTN_MSG_SET_CHECKED, 1);
+    ShowSummary();
     UpdateUnlock();
     Header(profession);
     for (uint32_t msg : kMessages)
@@ -131,7 +132,10 @@ class CVendorUnlockSkill : public CUiCtlInstance {
         if ((uint32_t)(uintptr_t)data == STAT_REWARD_POINTS)
           UpdateUnlock();
         break;
-      case VN_UI_REMEASURE: FrameInvalidateLayout(m_frame); break;
+      case VN_UI_REMEASURE:
+        ShowSummary();
+        FrameInvalidateLayout(m_frame);
+        break;
       case VENDOR_UI_DONE:
         if (w && w[0] == CHAR_TRANSACTION_UNLOCK_SKILL && m_pending) {
           m_pending = false;
@@ -239,6 +243,8 @@ class CVendorUnlockSkill : public CUiCtlInstance {
     }
     UpdateUnlock();
   }
+
+  void ShowSummary() { VnUnlockShowSummary(FrameGetChild(m_frame, CHILD_SUMMARY)); }
 
   bool CanAfford() const {
     uint32_t can = 0;

@@ -60,6 +60,10 @@ enum : uint32_t {
   VN_UI_REMEASURE      = 0x10000001,
 };
 
+// The account features summary of an unlock pane shown while it has an owned
+// feature to show.
+void VnUnlockShowSummary(FrameId summary);
+
 int VnUnlockHeroListProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnUnlockHeroEntryProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnUnlockHeroDetailProc(const FrameMsgHdr* hdr, void* data, void* result);

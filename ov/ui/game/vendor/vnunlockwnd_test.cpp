@@ -407,12 +407,16 @@ TEST_F(SkillTest, EliteCostFreeThroughAFeatureVariantsAndTheNamedSkill) {
   Lists({8}, {9, 10, 3433});
   EXPECT_TRUE(Logged("has no row"));
   EXPECT_EQ(Entries(pane), (std::vector<std::pair<uint32_t, uint32_t>>{{8, 5}, {9, 0}, {20, 0}}));
+  // No feature owned: no summary; one arriving shows it.
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(pane, 0)));
   // The elite skill: 3,000 of category 3, off at 0 points; free with feature 4.
   Select(pane, 9, 0);
   EXPECT_TRUE(FrameIsShown(Cost(pane)));
   EXPECT_EQ(Coded(FrameGetChild(Cost(pane), 0)), std::wstring(TextEncodeF(1081, TEXT_PARAM_NUM1, 3000, 0)));
   EXPECT_FALSE(FrameIsEnabled(Unlock(pane)));
   g_featureState[4] = 1;
+  Broadcast(0x10000001, {4, 1, 0});
+  EXPECT_TRUE(FrameIsShown(FrameGetChild(pane, 0)));
   Points(0);
   EXPECT_TRUE(FrameIsEnabled(Unlock(pane)));
   Click(Unlock(pane));
