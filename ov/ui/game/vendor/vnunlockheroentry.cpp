@@ -29,7 +29,7 @@ class CVnUnlockHeroEntry : public CUiCtlInstance {
   void OnCreate(FrameCreateRecord* create) override {
     const VnHeroRecord* record = create ? (const VnHeroRecord*)create->createParam : nullptr;
     if (record) {
-      const ConstHero* row = ConstHeroGetClientData(record->words[0]);
+      const ConstHero* row = VnUnlockHeroListed(record->words[0]) ? ConstHeroGetClientData(record->words[0]) : nullptr;
       m_def = {record->words[0], VnUnlockHeroProfession(record->words[3]), record->words[6], record->words[5],
                row ? row->price : 0, record->words[8]};
     }
@@ -40,15 +40,15 @@ class CVnUnlockHeroEntry : public CUiCtlInstance {
         CtlSendValue(text, CTLTEXT_MSG_SET_EFFECTS, TEXT_EFFECTS);
     if (FrameId highlight = FrameCreate(m_frame, 0, ENTRY_HIGHLIGHT, GmCtlSelectionProc, 0, nullptr))
       FrameSetLayer(highlight, -1);
-    if (name) {
-      const ConstHero* row = ConstHeroGetClientData(m_def.hero);
-      const wchar_t*   heroName = TextEncode(row ? row->name : 0);
-      CArray<wchar_t>  first;
-      TextAppendCodedTo(&first, heroName);
-      const uint32_t profession =
-          m_def.profession < VN_PROFESSION_NONE ? ConstCharGetProfessionName(m_def.profession) : 0;
-      CtlTextSetCodedText(name, TextEncodeF(TEXT_NAME, TEXT_PARAM_SEG1, first.Ptr(), TEXT_PARAM_SEG1 + 1,
-                                            TextEncode(profession), 0));
+    if (const ConstHero* row = name && VnUnlockHeroListed(m_def.hero) ? ConstHeroGetClientData(m_def.hero) : nullptr) {
+      // A hero without a profession shows its name alone.
+      CArray<wchar_t> first;
+      TextAppendCodedTo(&first, TextEncode(row->name));
+      if (m_def.profession < VN_PROFESSION_NONE)
+        CtlTextSetCodedText(name, TextEncodeF(TEXT_NAME, TEXT_PARAM_SEG1, first.Ptr(), TEXT_PARAM_SEG1 + 1,
+                                              TextEncode(ConstCharGetProfessionName(m_def.profession)), 0));
+      else
+        CtlTextSetCodedText(name, first.Ptr());
     }
     Select(false);
     RefreshPrice();

@@ -215,12 +215,9 @@ TEST_F(HeroTest, RecordsBeyondTheRowsProfessionsAndASecondList) {
   List({Hero(38, 1, 2), Hero(0xFFFFFFFF, 1, 0), Hero(0, 1, 0), Hero(5, 12, 0), Hero(6, 1, 0)});
   EXPECT_TRUE(Logged("has no row"));
   EXPECT_EQ(Count(Heroes(pane)), 2u);
-  // Profession 12 shows none: the name without a profession's name.
-  FrameId name = FrameGetChild(FrameGetChild(Heroes(pane), 5), 0);
-  CArray<wchar_t> first;
-  TextAppendCodedTo(&first, TextEncode(62005));
-  EXPECT_EQ(Coded(name), std::wstring(TextEncodeF(56262, TEXT_PARAM_SEG1, first.Ptr(), TEXT_PARAM_SEG1 + 1,
-                                                  TextEncode(0), 0)));
+  // Profession 12 shows none: the hero's name alone.
+  EXPECT_TRUE(Logged("profession 12 unknown"));
+  EXPECT_EQ(Coded(FrameGetChild(FrameGetChild(Heroes(pane), 5), 0)), std::wstring(TextEncode(62005)));
   // The second list replaces the first.
   List({Hero(5, 1, 0), Hero(6, 1, 0), Hero(8, 1, 0)});
   EXPECT_EQ(Count(Heroes(pane)), 3u);
