@@ -312,16 +312,21 @@ class CVendorUnlockItem : public CUiCtlInstance {
         FrameSendMessage(button, VN_ITEM_TYPE_MSG_SET, (void*)(uintptr_t)VnUnlockItemButtonType(code), nullptr);
     }
     CtlSendValue(FrameGetChild(m_frame, VN_ITEM_TYPE_FIRST_CODE), CTL_BTN_MSG_SET_CHECKED, 1);
-    ShowSummary();
     UpdateUnlock();
     for (uint32_t msg : kMessages)
       FrameRegisterMessage(m_frame, msg);
-    FrameApplyForm(m_frame, L"VnUnlockItem");
   }
 
   void OnDestroy() override {
     for (uint32_t msg : kMessages)
       FrameUnregisterMessage(m_frame, msg);
+  }
+
+  void OnArrange(FrameArrangeRecord* a) override {
+    static constexpr VnUnlockLayout kLayout = {CHILD_HELP, CHILD_POINTS, VN_ITEM_TYPE_FIRST_CODE,
+                                               (int32_t)VN_ITEM_TYPE_BUTTONS, CHILD_UNLOCK, CHILD_EXIT, CHILD_COST,
+                                               CHILD_SUMMARY, CHILD_DETAIL, CHILD_LIST, 60.0f};
+    VnUnlockArrange(m_frame, a, kLayout);
   }
 
   void OnChildNotify(FrameNotifyRecord* n) override {
@@ -369,10 +374,7 @@ class CVendorUnlockItem : public CUiCtlInstance {
         if ((uint32_t)(uintptr_t)data == STAT_REWARD_POINTS)
           UpdateUnlock();
         break;
-      case VN_UI_REMEASURE:
-        ShowSummary();
-        FrameInvalidateLayout(m_frame);
-        break;
+      case VN_UI_REMEASURE: FrameInvalidateSize(m_frame); break;
       case VENDOR_UI_DONE:
         if (w && w[0] == CHAR_TRANSACTION_UNLOCK_ITEM && m_pending) {
           m_pending = false;
@@ -436,7 +438,6 @@ class CVendorUnlockItem : public CUiCtlInstance {
     }
   }
 
-  void ShowSummary() { VnUnlockShowSummary(FrameGetChild(m_frame, CHILD_SUMMARY)); }
 
   void ClearDetail() {
     ShowCost(0);
@@ -444,16 +445,15 @@ class CVendorUnlockItem : public CUiCtlInstance {
       FrameSendMessage(detail, VN_ITEM_MSG_FORGET, nullptr, nullptr);
       FrameShow(detail, false);
     }
+    FrameInvalidateSize(m_frame);
     UpdateUnlock();
   }
 
   void Select(uint32_t item) {
     ShowCost(item);
-    if (FrameId detail = FrameGetChild(m_frame, CHILD_DETAIL)) {
+    if (FrameId detail = FrameGetChild(m_frame, CHILD_DETAIL))
       FrameSendMessage(detail, VN_ITEM_MSG_SET_ITEM, (void*)&item, nullptr);
-      FrameShow(detail, true);
-    }
-    FrameInvalidateLayout(m_frame);
+    FrameInvalidateSize(m_frame);
     UpdateUnlock();
   }
 
@@ -540,12 +540,85 @@ class CVendorUnlockItem : public CUiCtlInstance {
 
 }  // namespace
 
-void VnUnlockShowSummary(FrameId summary) {
+namespace {
+constexpr float kGap = 4.0f, kButtonMin = 100.0f, kDetailHeight = 110.0f, kTypeButton = 32.0f;
+
+// A child's size; the reward points displays and the summary take their
+// text's.
+FramePoint Measure(FrameId child, float width) {
+  FramePoint size = {0, 0};
+  FrameMeasure(&size, child, FramePoint{width > 0 ? width : 0, 10000});
+  if ((size.x <= 0 || size.y <= 0) && FrameGetChild(child, 0))
+    FrameMeasure(&size, FrameGetChild(child, 0), FramePoint{width > 0 ? width : 0, 10000});
+  return size;
+}
+void Place(FrameId f, float x, float y, float w, float h) {
+  if (f)
+    FrameSetRect(f, FramePoint{x, y}, FramePoint{w > 0 ? w : 0, h > 0 ? h : 0}, FRAME_PLACE_LEFT | FRAME_PLACE_BOTTOM);
+}
+}  // namespace
+
+void VnUnlockArrange(FrameId pane, const FrameArrangeRecord* a, const VnUnlockLayout& l) {
+  FrameId  summary = FrameGetChild(pane, l.summary), detail = FrameGetChild(pane, l.detail);
   uint32_t depleted = 1;
-  if (!summary)
-    return;
-  FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, nullptr, &depleted);
-  FrameShow(summary, depleted == 0);
+  if (summary)
+    FrameSendMessage(summary, VN_SUMMARY_MSG_DEPLETED, nullptr, &depleted);
+  const bool  wantSummary = summary && !depleted, wantDetail = detail && VnItemGetItemId(detail) != 0;
+  const float w = a->clientWidth > 0 ? a->clientWidth : 0, h = a->clientHeight > 0 ? a->clientHeight : 0;
+  float       top = h;
+  // The help text with the points at its right.
+  FrameId    points = FrameGetChild(pane, l.points);
+  FramePoint p      = points ? Measure(points, w / 2) : FramePoint{0, 0};
+  FrameId    help   = FrameGetChild(pane, l.help);
+  FramePoint t      = help ? Measure(help, w - p.x - kGap) : FramePoint{0, 0};
+  const float head  = t.y > p.y ? t.y : p.y;
+  Place(help, 0, top - t.y, w - p.x - kGap, t.y);
+  Place(points, w - p.x, top - p.y, p.x, p.y);
+  top -= head + kGap;
+  // The filter buttons' row.
+  for (int32_t i = 0; i < l.buttons; ++i)
+    Place(FrameGetChild(pane, l.firstButton + i), i * (kTypeButton + 1), top - kTypeButton, kTypeButton, kTypeButton);
+  if (l.buttons)
+    top -= kTypeButton + kGap;
+  // Exit and Unlock at the bottom right, the cost above them.
+  float right = w, bottom = 0, buttons = 0;
+  for (int32_t code : {l.exit, l.unlock}) {
+    FrameId    button = FrameGetChild(pane, code);
+    FramePoint size   = button ? Measure(button, w) : FramePoint{0, 0};
+    size.x            = size.x > kButtonMin ? size.x : kButtonMin;
+    right -= size.x;
+    Place(button, right, 0, size.x, size.y);
+    right -= kGap;
+    buttons = size.y > buttons ? size.y : buttons;
+  }
+  bottom = buttons + kGap;
+  if (FrameId cost = FrameGetChild(pane, l.cost)) {
+    const FramePoint size = Measure(cost, w);
+    Place(cost, 0, bottom, w, size.y);
+    bottom += size.y + kGap;
+  }
+  // The summary and the detail while the list keeps its least room.
+  const FramePoint s           = wantSummary ? Measure(summary, w) : FramePoint{0, 0};
+  const float      sh          = wantSummary ? s.y + kGap : 0;
+  const float      dh          = wantDetail ? kDetailHeight + kGap : 0;
+  bool             showSummary = wantSummary, showDetail = wantDetail;
+  if (top - bottom - sh - dh < l.listMin)
+    showSummary = false;
+  if (showDetail && top - bottom - dh < l.listMin)
+    showDetail = false;
+  if (summary)
+    FrameShow(summary, showSummary);
+  if (detail)
+    FrameShow(detail, showDetail);
+  if (showSummary) {
+    Place(summary, 0, bottom, w, s.y);
+    bottom += sh;
+  }
+  if (showDetail) {
+    Place(detail, 0, bottom, w, kDetailHeight);
+    bottom += dh;
+  }
+  Place(FrameGetChild(pane, l.list), 0, bottom, w, top - bottom);
 }
 
 int VnItemTypeButtonProc(const FrameMsgHdr* hdr, void* data, void* result) {

@@ -81,12 +81,17 @@ class CVendorUnlockSkill : public CUiCtlInstance {
     const int32_t   code       = VnUnlockSkillButtonCode(profession);
     if (code >= 0)
       CtlSendValue(FrameGetChild(m_frame, code), CTL_BTN_MSG_SET_CHECKED, 1);
-    ShowSummary();
     UpdateUnlock();
     Header(profession);
     for (uint32_t msg : kMessages)
       FrameRegisterMessage(m_frame, msg);
-    FrameApplyForm(m_frame, L"VnUnlockSkill");
+  }
+
+  void OnArrange(FrameArrangeRecord* a) override {
+    static constexpr VnUnlockLayout kLayout = {CHILD_HELP,   CHILD_POINTS, VN_PROFESSION_FIRST_CODE,
+                                               (int32_t)VN_PROFESSION_BUTTONS, CHILD_UNLOCK, CHILD_EXIT, CHILD_COST,
+                                               CHILD_SUMMARY, -1, CHILD_LIST, 250.0f};
+    VnUnlockArrange(m_frame, a, kLayout);
   }
 
   void OnDestroy() override {
@@ -132,10 +137,7 @@ class CVendorUnlockSkill : public CUiCtlInstance {
         if ((uint32_t)(uintptr_t)data == STAT_REWARD_POINTS)
           UpdateUnlock();
         break;
-      case VN_UI_REMEASURE:
-        ShowSummary();
-        FrameInvalidateLayout(m_frame);
-        break;
+      case VN_UI_REMEASURE: FrameInvalidateSize(m_frame); break;
       case VENDOR_UI_DONE:
         if (w && w[0] == CHAR_TRANSACTION_UNLOCK_SKILL && m_pending) {
           m_pending = false;
@@ -243,8 +245,6 @@ class CVendorUnlockSkill : public CUiCtlInstance {
     }
     UpdateUnlock();
   }
-
-  void ShowSummary() { VnUnlockShowSummary(FrameGetChild(m_frame, CHILD_SUMMARY)); }
 
   bool CanAfford() const {
     uint32_t can = 0;

@@ -60,9 +60,18 @@ enum : uint32_t {
   VN_UI_REMEASURE      = 0x10000001,
 };
 
-// The account features summary of an unlock pane shown while it has an owned
-// feature to show.
-void VnUnlockShowSummary(FrameId summary);
+// The item and skill unlock panes' layout (y grows upward): the help text at
+// the top with the points beside it, the filter buttons' row below, Exit and
+// Unlock at the bottom right (at least 100 wide) with the cost above them,
+// the summary above that while it has an owned feature to show and the
+// detail above it while it shows an item; the summary, then the detail, give
+// way while the list keeps less than `listMin`; the list fills the rest.
+// Codes of -1: no such child.
+struct VnUnlockLayout {
+  int32_t help, points, firstButton, buttons, unlock, exit, cost, summary, detail, list;
+  float   listMin;
+};
+void VnUnlockArrange(FrameId pane, const FrameArrangeRecord* a, const VnUnlockLayout& l);
 
 int VnUnlockHeroListProc(const FrameMsgHdr* hdr, void* data, void* result);
 int VnUnlockHeroEntryProc(const FrameMsgHdr* hdr, void* data, void* result);

@@ -292,6 +292,7 @@ TEST_F(ItemTest, FreeThroughAFeatureUnlockedReplacedInPlaceAndKeptSelected) {
   Component(203, 0, 2, 0);
   List({102, 103, 104});
   CtlFrameListSelectItem(Sub(pane, 2), 103);
+  FrameLayoutPass();
   EXPECT_EQ(VnItemGetItemId(Detail(pane)), 103u);
   EXPECT_TRUE(FrameIsShown(Detail(pane)));
   EXPECT_TRUE(FrameIsShown(Cost(pane)));
@@ -325,6 +326,44 @@ TEST_F(ItemTest, FreeThroughAFeatureUnlockedReplacedInPlaceAndKeptSelected) {
   Component(202, 0, 2, 1000);
   Broadcast(VN_UI_COMPONENT_SWAP, {CHAR_TRANSACTION_UNLOCK_ITEM, 102, 202});
   EXPECT_EQ(Codes(Sub(pane, 2)), (std::vector<int32_t>{202, 203, 104}));
+}
+
+// The summary, then the detail, give way while the list keeps less than 60.
+TEST_F(ItemTest, ShortPaneHidesTheSummaryThenTheDetail) {
+  g_featureState[1] = 1;
+  FrameId pane = Open(CHAR_TRANSACTION_UNLOCK_ITEM);
+  Component(101, 27, 0, 1000);
+  List({101});
+  CtlFrameListSelectItem(Sub(pane, 0), 101);
+  FrameLayoutPass();
+  FrameId summary = FrameGetChild(pane, 0);
+  EXPECT_TRUE(FrameIsShown(summary));
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  MathRect list, detail, rs;
+  FrameGetRect(&list, FrameGetChild(pane, 5));
+  FrameGetRect(&detail, Detail(pane));
+  FrameGetRect(&rs, summary);
+  // From the top (y grows upward): the list, the detail, the summary.
+  EXPECT_GE(list.y0, detail.y1);
+  EXPECT_GE(detail.y0, rs.y1);
+  const float room = list.y1 - list.y0;
+  ASSERT_GE(room, 60.0f);
+  // The list would keep 58: the summary goes, the detail stays (the list
+  // then keeps 58 and the summary's place).
+  FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500 - (room - 58)});
+  FrameLayoutPass();
+  EXPECT_FALSE(FrameIsShown(summary));
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
+  // Shorter still: the detail goes too; the list keeps the rest.
+  FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 200});
+  FrameLayoutPass();
+  EXPECT_FALSE(FrameIsShown(summary));
+  EXPECT_FALSE(FrameIsShown(Detail(pane)));
+  // Room again: both back.
+  FrameSetRectOrigin(window, FramePoint{0, 0}, FramePoint{600, 500});
+  FrameLayoutPass();
+  EXPECT_TRUE(FrameIsShown(summary));
+  EXPECT_TRUE(FrameIsShown(Detail(pane)));
 }
 
 TEST_F(ItemTest, AnotherTypeEmptiesTheListAndAsks) {
@@ -405,6 +444,7 @@ TEST_F(SkillTest, EliteCostFreeThroughAFeatureVariantsAndTheNamedSkill) {
   EXPECT_TRUE(Logged("has no row"));
   EXPECT_EQ(Entries(pane), (std::vector<std::pair<uint32_t, uint32_t>>{{8, 5}, {9, 0}, {20, 0}}));
   // No feature owned: no summary; one arriving shows it.
+  FrameLayoutPass();
   EXPECT_FALSE(FrameIsShown(FrameGetChild(pane, 0)));
   // The elite skill: 3,000 of category 3, off at 0 points; free with feature 4.
   Select(pane, 9, 0);
@@ -413,6 +453,7 @@ TEST_F(SkillTest, EliteCostFreeThroughAFeatureVariantsAndTheNamedSkill) {
   EXPECT_FALSE(FrameIsEnabled(Unlock(pane)));
   g_featureState[4] = 1;
   Broadcast(0x10000001, {4, 1, 0});
+  FrameLayoutPass();
   EXPECT_TRUE(FrameIsShown(FrameGetChild(pane, 0)));
   Points(0);
   EXPECT_TRUE(FrameIsEnabled(Unlock(pane)));

@@ -1,5 +1,5 @@
 """The account unlock panes' UI data for gen_uidata.py: the forms of the
-hero, item and skill unlock panes and of the component entries, the
+hero unlock pane and of the component entries, the
 item-type buttons' art (24 images of 32 x 32; the check overlay 152641 is
 the profession buttons', uidata_vendor.py, and the hover overlay 152636 the
 party window's highlight, uidata_party.py) and stand-in wording.
@@ -31,24 +31,11 @@ FORMS = [
         ('Heroes', 8, 40, 384, 346, 'LRTB'), ('TxtPrice', 8, 388, 384, 18, 'LRB'),
         ('BtnUnlock', 172, 408, 110, 28, 'RB'), ('BtnExit', 286, 408, 106, 28, 'RB'),
     ]),
-    # Help and points, the twelve type buttons, the list, the detail and the
-    # summary, the cost over the buttons.
-    ('VnUnlockItem', PANE, [('TxtHelp', 8, 8, 260, 36, 'LRT'), ('Points', 272, 8, 120, 20, 'RT')] +
-     [('typeBtn%d' % i, 8 + 32 * i, 46, 32, 32, 'LT') for i in range(12)] + [
-        ('ListItems', 8, 82, 384, 134, 'LRTB'), ('Detail', 8, 220, 384, 110, 'LRB'),
-        ('Summary', 8, 334, 384, 40, 'LRB'), ('Cost', 8, 378, 384, 22, 'LRB'),
-        ('BtnUnlock', 172, 408, 110, 28, 'RB'), ('BtnExit', 286, 408, 106, 28, 'RB'),
-    ]),
+    # The item and skill panes lay themselves out; their entries' forms:
     ('VnUnlockItem-Item', ROW, row([])),
     ('VnUnlockItem-Item-Unlocked', ROW, row([('TxtTag', 290, 10, 90, 20, 'RT')])),
     ('VnUnlockItem-Item-Detail', DETAIL, detail([])),
     ('VnUnlockItem-Item-Unlocked-Detail', DETAIL, detail([('TxtTag', 300, 4, 80, 20, 'RT')])),
-    ('VnUnlockSkill', PANE, [('TxtHelp', 8, 8, 260, 36, 'LRT'), ('Points', 272, 8, 120, 20, 'RT')] +
-     [('profBtn%d' % i, 8 + 34 * i, 46, 32, 32, 'LT') for i in range(10)] + [
-        ('ListSkills', 8, 82, 384, 248, 'LRTB'), ('Summary', 8, 334, 384, 40, 'LRB'),
-        ('Cost', 8, 378, 384, 22, 'LRB'),
-        ('BtnUnlock', 172, 408, 110, 28, 'RB'), ('BtnExit', 286, 408, 106, 28, 'RB'),
-    ]),
 ]
 
 ART = [
