@@ -271,7 +271,10 @@ class CVnUnlockItemGroup : public CUiCtlInstance {
     FrameSendMessage(list, CTL_FRAMELIST_MSG_DESTROY_ITEM, (void*)(intptr_t)old, nullptr);
     const uint32_t n = ids[1];
     if (n && n <= 0x7FFFFFFFu && !FrameGetChild(list, (int32_t)n)) {
-      CtlFrameListCreateItem(list, 0, (int32_t)n, VnUnlockItemEntryProc, (uintptr_t)&ids[1]);
+      if (!CtlFrameListCreateItem(list, 0, (int32_t)n, VnUnlockItemEntryProc, (uintptr_t)&ids[1])) {
+        FrameInvalidateLayout(m_frame);
+        return true;
+      }
       if (before || after) {
         const CtlFrameListMove move = {(int32_t)n, before ? CTL_FRAMELIST_AFTER : CTL_FRAMELIST_BEFORE,
                                        before ? before : after};
