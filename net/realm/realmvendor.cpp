@@ -13,6 +13,7 @@
 #include "net/realm/realmguild.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmprogress.h"
+#include "net/realm/realmunlock.h"
 
 namespace {
 
@@ -356,6 +357,8 @@ void OnCraft(RealmConn* conn, const void* msg) {
 }  // namespace
 
 bool RealmVendorRun(RealmConn* conn, const std::string& text) {
+  if (RealmUnlockRun(conn, text))
+    return true;
   if (text == "guildvendor") {
     RunGuildVendor(conn);
     return true;
@@ -395,6 +398,8 @@ bool RealmVendorRun(RealmConn* conn, const std::string& text) {
 }
 
 bool RealmVendorOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
+  if (RealmUnlockOnMessage(conn, id, msg))
+    return true;
   switch (id) {
     case 50: OnGuildService(conn, msg); return true;
     case 51:

@@ -1274,6 +1274,53 @@ TEST_F(RealmWorld, CrafterMakesItemsFromTheStacks) {
   EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
 }
 
+// The unlocker: the points, the three pages, the hero list, the components
+// of type 0 and the skills of profession 2; heroes, components of type 22
+// and skills unlocked once, a second time refused.
+TEST_F(RealmWorld, UnlockerAnswersHeroItemAndSkillUnlocks) {
+  Connect();
+  Pump();
+  LogCapture log;
+  auto ids = GotIds;
+  auto send = [&](std::vector<uintptr_t> m) { Exchange(this, m); };
+  RunVendor(this, "unlocker");
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{232, 195, 194, 194, 194, 119, 352, 345, 352, 345, 352, 345, 352, 345, 214,
+                                          132, 223, 223, 224}));
+  EXPECT_EQ(At(s_got[0], 4 + 4 * 11), 20000u);
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[2], 4), At(s_got[3], 4), At(s_got[4], 4)}),
+            (std::vector<uint32_t>{14, 15, 16}));
+  EXPECT_EQ(At(s_got[15], 4), 15u);
+  EXPECT_EQ(At(s_got[18], 4), 16u);
+  send({57, 0x0E000002});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{203}));
+  EXPECT_EQ(At(s_got[0], 4), 14u);
+  send({57, 0x0E000002});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  send({57, 0x0E000001});  // unlocked already
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  send({57, 0x0F000016});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 345, 352, 345, 214, 132}));
+  send({57, 0x10020000});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{223, 223, 224}));
+  send({57, 0x10000000 + 253});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{28, 203}));
+  EXPECT_EQ(At(s_got[0], 4), 253u);
+  send({57, 0x10000000 + 149});  // unlocked already
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  const uint32_t none[1] = {0}, component[1] = {711};
+  const uint8_t  nothing[1] = {0}, one[1] = {1};
+  send({75, 15, 0, 0, (uintptr_t)none, 0, (uintptr_t)nothing, 0, 1, (uintptr_t)component, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{352, 345, 205, 203}));
+  EXPECT_EQ((std::vector<uint32_t>{At(s_got[2], 4), At(s_got[2], 8)}), (std::vector<uint32_t>{711, 1511}));
+  send({75, 15, 0, 0, (uintptr_t)none, 0, (uintptr_t)nothing, 0, 1, (uintptr_t)component, 1, (uintptr_t)one});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+  EXPECT_EQ(log.Count(L"Realm: unlock request 57: 0x0E000002"), 2);
+  EXPECT_EQ(log.Count(L"Realm: unlock item 75 of kind 15: component 711"), 2);
+  // The trainer's requests stay the trainer's.
+  send({57, 0x0A000030});
+  EXPECT_EQ(ids(), (std::vector<uint32_t>{197}));
+}
+
 // The components trader: its buy page of type 257 only, the price list.
 TEST_F(RealmWorld, ComponentsTraderOffersItsBuyPage) {
   Connect();

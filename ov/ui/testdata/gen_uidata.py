@@ -945,6 +945,13 @@ def vendor_files():
     return uidata_vendor.vendor_files()
 
 
+def unlock_files():
+    """The account unlock panes' forms, texts and art (ov/ui/game/vendor/testdata/uidata_unlock.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'vendor', 'testdata'))
+    import uidata_unlock  # noqa: E402
+    return uidata_unlock.unlock_files()
+
+
 def vendor_alpha(base_id, width, height):
     """The vendor's art with transparent parts (uidata_vendor.py), else None."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'vendor', 'testdata'))
@@ -1121,6 +1128,7 @@ def form_file():
                                             char_create_files()[0] +
                                             char_create_pages_files()[0] + store_files()[0] +
                                             skill_files()[4] + chat_files()[0] + vendor_files()[0] +
+                                            unlock_files()[0] +
                                             inventory_files()[0] + looks_files()[0] + party_files()[0] +
                                             skilldlg_files()[0] + guild_files()[0] +
                                             observe_files()[0] + mapwnd_files()[0]):
@@ -1282,6 +1290,7 @@ def art_pixels(base_id, width, height):
         return stat_fill_pixels(width, height, rgb)
     cells = (CELLS.get(base_id) or skill_files()[2].get(base_id) or chat_files()[3].get(base_id) or
              vendor_files()[3].get(base_id) or attributes_files()[3].get(base_id)
+             or unlock_files()[3].get(base_id)
              or inventory_files()[3].get(base_id)
              or hud_files()[2].get(base_id)
              or autotourn_files()[3].get(base_id)
@@ -1382,6 +1391,7 @@ def string_files():
                           **skill_files()[0], **item_controls_files()[0], **chat_files()[1],
                           **skillbar_files()[0], **hud_files()[0],
                           **vendor_files()[1], **attributes_files()[1], **inventory_files()[1], **autotourn_files()[1],
+                          **unlock_files()[1],
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
                           **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1],
                           **observe_files()[1], **coreaction_files()[0]}.items():
@@ -1457,6 +1467,7 @@ def all_art():
             char_create_files()[2] + char_create_pages_files()[2] + store_files()[2] + skill_files()[1] +
             item_controls_files()[1] + chat_files()[2] + skillbar_files()[1] +
             vendor_files()[2] + attributes_files()[2] + inventory_files()[2] + hud_files()[1] + autotourn_files()[2] +
+            unlock_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
             mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0]
             + templates_files()[2] + observe_files()[2] + agenttext_files()[2])

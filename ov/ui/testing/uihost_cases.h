@@ -100,6 +100,9 @@ UiHostCaseStep UiHostVnGuildCase(const char* name, unsigned tick);
 // The trade services' case ("vendor-trade",
 // ov/ui/game/vendor/testing/uihost_vntrade_run.cpp).
 UiHostCaseStep UiHostVnTradeCase(const char* name, unsigned tick);
+// The account unlocks' case ("vendor-unlock",
+// ov/ui/game/vendor/testing/uihost_vnunlock_run.cpp).
+UiHostCaseStep UiHostVnUnlockCase(const char* name, unsigned tick);
 // The character information windows' case ("attrib",
 // ov/ui/game/attributes/testing/uihost_attrib_run.cpp): the attributes
 // window's pages, a title displayed, an attribute raised, the feats board

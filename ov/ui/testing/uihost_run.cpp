@@ -268,6 +268,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostVendorCase, UiHostMonsterCase, UiHostChestCase,
                                                              UiHostVnGuildCase,
                                                              UiHostVnTradeCase,
+                                                             UiHostVnUnlockCase,
                                                              UiHostGmCoreActionCase,
                                                              UiHostAttribCase, UiHostGmMapCase,
                                                              UiHostInventoryCase, UiHostGmHudCase,

@@ -1,6 +1,7 @@
 // Random service records (kinds, item counts, NaN and huge price factors,
 // item values), result messages, inventory and gold changes, the traders'
-// price lists and quotes, and the player's presses through the vendor window
+// price lists and quotes, the unlock panes' hero, component and skill lists,
+// replacements and unlocks, and the player's presses through the vendor window
 // and its panes, on the frame system with doubles of the neighbours
 // (testing/vn_doubles.cpp, testing/vn_trade_doubles.cpp): nothing may
 // assert, crash or leak.
@@ -17,6 +18,9 @@
 #include "ov/ui/controls/uictl.h"
 #include "ov/ui/game/gmgold.h"
 #include "ov/ui/game/vendor/testing/vn_doubles.h"
+#include "ov/ui/game/vendor/testing/vn_trade_doubles.h"
+#include "ov/ui/game/vendor/testing/vn_unlock_doubles.h"
+#include "ov/ui/game/vendor/vnunlockwnd.h"
 #include "ov/ui/game/vendor/vninvint.h"
 #include "ov/ui/game/vendor/vnitemint.h"
 #include "ov/ui/game/vendor/vnwnd.h"
@@ -62,11 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CtlTesting::Reset();
   TextDouble::Reset();
   VnDoubles::Reset();
+  VnTradeDoubles::Reset();
+  VnUnlockDoubles::Reset();
+  VnUnlockDoubles::g_playerProfession = r.U8() < 200 ? r.U8() % 12 : r.U32();
   FrameInit(GrDouble::Device());
   FrameOnSizeEvent(800, 600);
   for (uint32_t item = 100; item < 124; ++item) {
     Item it{};
-    it.data.type     = r.U8() % 8;
+    it.data.type     = r.U8() % 9;
     it.data.value    = r.U8() < 200 ? r.U8() : r.U32();
     it.data.flags    = r.U32();
     it.quantity      = r.U8();
@@ -74,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     it.setMask       = r.U8() & 3;
     it.customized    = r.U8() & 1;
     g_items[item]    = it;
+    // Components of any kind, profession and unlock cost.
+    VnTradeDoubles::g_component[item]   = r.U8() < 200 ? r.U8() % 48 : r.U32();
+    VnTradeDoubles::g_profession[item]  = r.U8() < 200 ? r.U8() % 13 : r.U32();
+    VnUnlockDoubles::g_unlockCost[item] = r.U8() & 1 ? 0 : r.U8() * 10u;
   }
   for (int32_t bag = 0; bag < 5; ++bag)
     if (r.U8() & 1) {
@@ -94,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FrameId window = FrameCreate(root, 0, 1, Vendor, 0, nullptr);
   std::vector<std::vector<uint32_t>> lists;
   for (unsigned step = 0; step < 48 && r.size && FrameIsValid(window); ++step) {
-    switch (r.U8() % 10) {
+    switch (r.U8() % 11) {
       case 0:
       case 1: {
         // A record; the list it points to lives as long as the window.
@@ -132,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {
-        static const uint32_t kKinds[8] = {1, 11, 12, 13, 2, 3, 4, 10};
-        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 8] : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
+        static const uint32_t kKinds[11] = {1, 11, 12, 13, 2, 3, 4, 10, 14, 15, 16};
+        const uint32_t w[2] = {r.U8() < 200 ? kKinds[r.U8() % 11] : r.U32(), r.U8() < 200 ? r.U8() % 22u : r.U32()};
         FrameBroadcastMessage(r.U8() & 1 ? VENDOR_UI_REFUSED : VENDOR_UI_DONE, (void*)w, nullptr);
         break;
       }
@@ -218,6 +229,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const CharCliAccumPairsMsg pairs = {kind, (uint32_t)items.size(), items.data(), prices.data()};
         FrameBroadcastMessage(CHAR_UI_ACCUM_PAIRS, (void*)&pairs, nullptr);
+        break;
+      }
+      case 10: {
+        // The unlock panes' lists, replacements and unlocked skills.
+        std::vector<uint32_t> words(r.U8() < 250 ? r.U8() % 16 : 200u + r.U8());
+        for (uint32_t& w : words)
+          w = r.U8() < 200 ? r.U8() % 48 : r.U32();
+        const uint8_t  which = r.U8() % 5;
+        const uint32_t kind  = r.U8() < 200 ? 14u + which % 3 : r.U32();
+        if (which == 0) {
+          std::vector<VnHeroRecord> heroes(words.size());
+          for (size_t i = 0; i < heroes.size(); ++i) {
+            heroes[i].words[0] = words[i];
+            heroes[i].words[3] = r.U8() < 200 ? r.U8() % 12 : r.U32();
+            heroes[i].words[8] = r.U8();
+          }
+          const VnHeroListMsg msg = {kind, (uint32_t)heroes.size(), heroes.data()};
+          FrameBroadcastMessage(VN_UI_HERO_LIST, (void*)&msg, nullptr);
+        } else if (which == 1) {
+          for (uint32_t& w : words)
+            w = r.Item();
+          const CharCliAccumListMsg msg = {kind, (uint32_t)words.size(), words.data()};
+          FrameBroadcastMessage(VN_UI_COMPONENTS, (void*)&msg, nullptr);
+        } else if (which == 2) {
+          const uint32_t w[3] = {kind, r.Item(), r.U8() & 1 ? r.Item() : 0u};
+          FrameBroadcastMessage(VN_UI_COMPONENT_SWAP, (void*)w, nullptr);
+        } else if (which == 3) {
+          for (uint32_t& w : words)
+            w = r.U8() < 200 ? r.U8() * 13u : r.U32();
+          const uint32_t            split = words.empty() ? 0 : r.U8() % words.size();
+          const CharCliAccumBothMsg msg   = {kind, split, words.data(), (uint32_t)words.size() - split,
+                                             words.data() + split};
+          FrameBroadcastMessage(VN_UI_SKILL_LISTS, (void*)&msg, nullptr);
+        } else if (r.U8() & 1) {
+          // An entry of the hero list or of a component group pressed once or twice.
+          FrameId pane = Pane(r, window), list = 0, heroes = FrameGetChild(pane, 3);
+          FrameId view = heroes && FrameHasClass(heroes, VnUnlockHeroListProc) ? FrameGetChild(heroes, 1)
+                                                                                 : FrameGetChild(pane, 5);
+          if (view)
+            FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+          FrameId entry = list ? FrameGetChild(list, (int32_t)(r.U8() % 48)) : 0;
+          if (entry && FrameHasClass(entry, VnUnlockItemGroupProc))
+            entry = FrameGetChild(FrameGetChild(entry, 1), (int32_t)r.Item());
+          if (entry)
+            FrameNotify(entry, r.U8() & 1 ? 7 : 8, 0, nullptr);
+        } else {
+          const uint32_t w[1] = {r.U8() < 200 ? r.U8() * 13u : r.U32()};
+          FrameBroadcastMessage(r.U8() & 1 ? VN_UI_SKILL_UNLOCKED : VN_UI_STAT, r.U8() & 1 ? (void*)w : (void*)11,
+                                nullptr);
+        }
         break;
       }
       default: {

@@ -167,8 +167,8 @@ TEST_F(VnQuantityTest, SettingMaximumAndValueDoNotNotify) {
 
 TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
   FrameId window = Window();
-  const VendorServiceDesc collect = {CHAR_TRANSACTION_UNLOCK_ITEM, 9, 0, 1};
-  const VendorServiceDesc learn   = {CHAR_TRANSACTION_UNLOCK_SKILL, 9, 0, 0};
+  const VendorServiceDesc collect = {5, 9, 0, 1};  // panes doubled: guild services and faction
+  const VendorServiceDesc learn   = {6, 9, 0, 0};
   Add(window, &collect);
   Add(window, &learn);
   ASSERT_TRUE(Page(window, 0));
@@ -176,7 +176,7 @@ TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
   EXPECT_EQ(Current(window), 0);
   EXPECT_TRUE(FrameIsShown(Page(window, 0)));
   EXPECT_FALSE(FrameIsShown(Page(window, 1)));
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorUnlockItemProc 9", "VendorUnlockSkillProc 9"}));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorGuildAddServiceProc 9", "VendorGuildAdjustFactionProc 9"}));
   // The tab buttons carry the captions of the kinds.
   ASSERT_TRUE(FrameGetChild(Pages(window), ~0));
   ASSERT_TRUE(FrameGetChild(Pages(window), ~1));
@@ -186,7 +186,7 @@ TEST_F(VendorTest, TwoRecordsTwoTabsFirstShownTabSwitchToEveryPage) {
   Press(FrameGetChild(Pages(window), ~1));
   Release(FrameGetChild(Pages(window), ~1), true);
   EXPECT_EQ(Current(window), 1);
-  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorUnlockItemProc 70", "VendorUnlockSkillProc 70"}));
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"VendorGuildAddServiceProc 70", "VendorGuildAdjustFactionProc 70"}));
 }
 
 TEST_F(VendorTest, KindsWithoutPageAndTheBoundOnPages) {
@@ -201,9 +201,9 @@ TEST_F(VendorTest, KindsWithoutPageAndTheBoundOnPages) {
   EXPECT_FALSE(Page(window, 0));
   EXPECT_TRUE(g_heard.empty());
   // A server repeating records: 32 pages, the rest dropped.
-  const VendorServiceDesc unlock = {CHAR_TRANSACTION_UNLOCK_ITEM, 9, 0, 0};
+  const VendorServiceDesc faction = {6, 9, 0, 0};
   for (int i = 0; i < 40; ++i)
-    Add(window, &unlock);
+    Add(window, &faction);
   EXPECT_TRUE(Page(window, 31));
   EXPECT_FALSE(Page(window, 32));
   EXPECT_EQ(g_heard.size(), 32u);
@@ -211,8 +211,8 @@ TEST_F(VendorTest, KindsWithoutPageAndTheBoundOnPages) {
 
 TEST_F(VendorTest, PaneAsksToCloseTheWindow) {
   FrameId window = Window();
-  const VendorServiceDesc unlock = {CHAR_TRANSACTION_UNLOCK_SKILL, 9, 0, 1};
-  Add(window, &unlock);
+  const VendorServiceDesc faction = {6, 9, 0, 1};
+  Add(window, &faction);
   FrameId pane = Page(window, 0);
   ASSERT_TRUE(pane);
   FrameNotify(pane, 9, 0, nullptr);  // another notification: kept

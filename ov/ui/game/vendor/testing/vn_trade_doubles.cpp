@@ -118,6 +118,7 @@ int GmCtlSkListProc(const FrameMsgHdr* hdr, void* data, void* result) {
   const uint32_t list = hdr->frameId;
   auto&          entries = g_skillLists[list];
   switch (hdr->msgId) {
+    case GM_SK_LIST_MSG_CLEAR: entries.clear(); return 1;
     case GM_SK_LIST_MSG_ADD: {
       const GmSkEntryParam* e = static_cast<const GmSkEntryParam*>(data);
       entries.push_back({e->skill, e->flags});
