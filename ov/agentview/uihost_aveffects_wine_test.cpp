@@ -1,9 +1,10 @@
 // The agent effects drawn over the generated terrain in the program's own
 // start-up under Wine (uihost_run's "aveffects-terrain" case,
 // ov/agentview/testing/uihost_aveffects_run.cpp) in the realm's outpost with
-// the world pack: footprints cut to the slope ahead, an arrow flying over the
-// ridge ahead on its raised arc with its streak, and a blade's streak
-// following its swing, in one picture on the steady clock.
+// the world pack: footprints (the shader form) cut to the slope ahead, an
+// arrow flying over the ridge ahead on its raised arc with its streak, and
+// the streak of a blade turning about its axis, in one picture on the
+// steady clock.
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,9 @@ TEST_F(UiHostAvEffects, FootprintsAnArrowAndATrailOverTheTerrain) {
   EXPECT_EQ(steps, laid) << s_log;
   EXPECT_GT(laid, 6u) << s_log;
   EXPECT_GT(rise, 20.0) << s_log;
+  // Wine's device has the programs: the prints in the picture are the
+  // shader form's.
+  EXPECT_EQ("shader", Field("aveffects footprint form ")) << s_log;
   EXPECT_EQ("1", Field("aveffects arrow launched ")) << s_log;
   double ridge = 0, clear = 0;
   ASSERT_EQ(2, sscanf(Field("aveffects arrow ridge ").c_str(), "%lf clear %lf", &ridge, &clear)) << s_log;

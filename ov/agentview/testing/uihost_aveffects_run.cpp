@@ -11,6 +11,7 @@
 //   aveffects footprints N of M rise R    N prints laid of the M steps on
 //                                         surfaces that take them, the
 //                                         slope's rise over the path (units)
+//   aveffects footprint form F            shader or fixed (the device's)
 //   aveffects arrow launched L            1 when the launch was taken
 //   aveffects arrow ridge H clear C       the ridge's height above the
 //                                         straight line, and the least height
@@ -101,6 +102,7 @@ void LayFootprints() {
       ++laid;
   }
   LogMsg(1, "uihost: aveffects footprints %u of %u rise %.0f", laid, taking, (double)(zMax - zMin));
+  LogMsg(1, "uihost: aveffects footprint form %s", AvFootprintShaderForm() ? "shader" : "fixed");
 }
 
 // The arrow: from 300 units ahead and 150 left of the player to 900
