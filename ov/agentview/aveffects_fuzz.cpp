@@ -38,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   avdouble::Reset();
   SndDouble::Reset();
   avdouble::g_terrain = Rolling;
+  // The footprints' shader form on devices with programs (the input's
+  // first byte chooses).
+  const bool shader = size && (data[0] & 1);
+  GrDeviceSetMetric(device, GrDeviceGetMode(device), 19, shader ? 0x808000 : 0);
   AvInit();
+  if (shader != AvFootprintShaderForm())
+    std::abort();
   Reader r{{data, size}};
   HModel model = nullptr;
   avdouble::NextModel().points[STREAK_TRAIL_KEY] = {{0, 0, 0}, {0, 0, -50}};
@@ -109,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t rr = -2; rr <= 2; ++rr) {
       AvFootprintChunkInfo info;
       if (AvFootprintGetChunk(c, rr, &info)) {
-        if (info.vertexCount > FOOTPRINT_CHUNK_VERTICES)
+        if (info.vertexCount > FOOTPRINT_CHUNK_VERTICES || (info.shaderAttributes != nullptr) != shader)
           std::abort();
         for (uint32_t i = 0; i < info.indexCount; ++i)
           if (info.indices[i] >= info.vertexCount)
