@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t rr = -2; rr <= 2; ++rr) {
       AvFootprintChunkInfo info;
       if (AvFootprintGetChunk(c, rr, &info)) {
-        if (info.vertexCount > FOOTPRINT_CHUNK_VERTICES || (info.shaderAttributes != nullptr) != shader)
+        if (info.vertexCount > FOOTPRINT_CHUNK_VERTICES || (info.shaderVertices != nullptr) != shader)
           std::abort();
         for (uint32_t i = 0; i < info.indexCount; ++i)
           if (info.indices[i] >= info.vertexCount)

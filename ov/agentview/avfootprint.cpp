@@ -52,7 +52,7 @@ struct Chunk {
   HGrModel             model    = nullptr;
   std::deque<Print>    prints;
   std::vector<Vertex>  vertices;      // the ring once full
-  std::vector<Extra>   extras;        // the shader form's, beside them
+  std::vector<ShaderVertex> shaded;  // the shader form's, as drawn, beside them
   std::vector<uint16_t> indices;
   bool                 ring = false;  // the vertex count is fixed
   uint32_t             next = 0;      // ring position of the next vertex
@@ -70,7 +70,6 @@ std::list<Chunk*>                                             s_use;
 HGrMaterial                                                   s_material;
 bool                                                          s_shader;
 Extra                                                         s_extra;  // the print's
-std::vector<ShaderVertex>                                     s_upload;
 GrPoint3                                                      s_last{INFINITY, INFINITY, INFINITY};
 bool                                                          s_loggedLarge;
 uint32_t                                                      s_seed = 0x9E3779B9u;
@@ -93,8 +92,10 @@ void ShaderRow(uint32_t surface, uint32_t* row, float* depth) {
     int8_t row;
     float  depth;
   };
-  static constexpr Entry kTable[13] = {{0, 0.0f},  {0, 1.0f}, {-1, 0}, {-1, 0},    {0, 4.0f}, {0, 1.0f}, {0, 0.1f},
-                                       {-1, 0},    {0, 1.0f}, {0, 1.0f}, {-1, 0}, {0, 0.15f}, {1, 4.0f}};
+  // Codes 0, 4, (8), (12), 16, 20, 24, (28), 32, 36, (40), 44, 48; -1: none.
+  static constexpr Entry kTable[13] = {{0, 0.0f}, {0, 1.0f},  {-1, 0},   {-1, 0},    {0, 4.0f},
+                                       {0, 1.0f}, {0, 0.1f},  {-1, 0},   {0, 1.0f},  {0, 1.0f},
+                                       {-1, 0},   {0, 0.15f}, {1, 4.0f}};
   const uint32_t i = surface / 4;
   if (i < 13 && kTable[i].row >= 0) {
     *row   = (uint32_t)kTable[i].row;
@@ -224,7 +225,8 @@ void Store(Chunk* c) {
     uint32_t base = (uint32_t)c->vertices.size();
     c->vertices.insert(c->vertices.end(), s_verts.begin(), s_verts.end());
     if (s_shader)
-      c->extras.insert(c->extras.end(), nv, s_extra);
+      for (const Vertex& p : s_verts)
+        c->shaded.push_back({p.x, p.y, p.z, s_extra, p.u, p.v});
     for (uint16_t i : s_index)
       c->indices.push_back((uint16_t)(base + i));
     c->used += nv;
@@ -244,7 +246,7 @@ void Store(Chunk* c) {
     if (size - c->used < nv) {
       // A ring smaller than the footprint: the chunk starts again.
       c->vertices.clear();
-      c->extras.clear();
+      c->shaded.clear();
       c->indices.clear();
       c->ring = false;
       c->used = 0;
@@ -254,7 +256,8 @@ void Store(Chunk* c) {
     for (uint32_t i = 0; i < nv; ++i) {
       c->vertices[(c->next + i) % size] = s_verts[i];
       if (s_shader)
-        c->extras[(c->next + i) % size] = s_extra;
+        c->shaded[(c->next + i) % size] = {s_verts[i].x, s_verts[i].y, s_verts[i].z, s_extra, s_verts[i].u,
+                                           s_verts[i].v};
     }
     for (uint16_t i : s_index)
       c->indices.push_back((uint16_t)((c->next + i) % size));
@@ -268,12 +271,7 @@ void Store(Chunk* c) {
   GrPoint3 hi{lo.x + CHUNK, lo.y + CHUNK, c->zMax};
   void*    v = GrDynasetLockVertices(c->geometry, (unsigned)c->vertices.size());
   if (v && s_shader) {
-    s_upload.resize(c->vertices.size());
-    for (size_t i = 0; i < c->vertices.size(); ++i) {
-      const Vertex& p = c->vertices[i];
-      s_upload[i]     = {p.x, p.y, p.z, c->extras[i], p.u, p.v};
-    }
-    std::memcpy(v, s_upload.data(), s_upload.size() * sizeof(ShaderVertex));
+    std::memcpy(v, c->shaded.data(), c->shaded.size() * sizeof(ShaderVertex));
   } else if (v) {
     std::memcpy(v, c->vertices.data(), c->vertices.size() * sizeof(Vertex));
   }
@@ -320,7 +318,6 @@ void AvFootprintShutdown() {
   HandleRelease(s_material);
   s_material = nullptr;
   s_shader   = false;
-  s_upload   = {};
   s_polys    = {};
   s_cut      = {};
   s_verts    = {};
@@ -457,7 +454,7 @@ bool AvFootprintGetChunk(int32_t column, int32_t row, AvFootprintChunkInfo* out)
   const Chunk* c = it->second.get();
   *out = {c->column, c->row, (uint32_t)c->vertices.size(), (uint32_t)c->indices.size(), (uint32_t)c->prints.size(),
           c->zMin, c->zMax, c->vertices.data(), c->indices.data(),
-          c->extras.empty() ? nullptr : &c->extras[0].normal[0]};
+          c->shaded.empty() ? nullptr : &c->shaded[0].x};
   return true;
 }
 

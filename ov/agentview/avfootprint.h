@@ -40,9 +40,9 @@ struct AvFootprintChunkInfo {
   float                    zMin, zMax;
   const AvFootprintVertex* vertices;
   const uint16_t*          indices;
-  // The shader form's 9 floats a vertex (normal, S x depth, -L x depth);
-  // null in the fixed form.
-  const float*             shaderAttributes;
+  // The shader form's vertices as drawn, 14 floats each (position, normal,
+  // S x depth, -L x depth, u, v); null in the fixed form.
+  const float*             shaderVertices;
 };
 uint32_t AvFootprintChunkCount();
 // The chunk of the cell; false when it has none.

@@ -228,7 +228,7 @@ TEST_F(AvFootprintTest, ShaderFormWhereTheDeviceHasIt) {
     caps(c);
     EXPECT_FALSE(AvFootprintShaderForm()) << c;
     ASSERT_TRUE(Step(1008, 1008));
-    EXPECT_EQ(Chunk(1008, 1008).shaderAttributes, nullptr);
+    EXPECT_EQ(Chunk(1008, 1008).shaderVertices, nullptr);
   }
   struct Case {
     uint32_t surface, kind;
@@ -242,19 +242,25 @@ TEST_F(AvFootprintTest, ShaderFormWhereTheDeviceHasIt) {
     g_surface = c.surface;
     ASSERT_TRUE(Step(x + 8, 1008, 1, 0, 2, c.kind)) << c.surface;
     AvFootprintChunkInfo info = Chunk(x, 1008);
-    ASSERT_NE(info.shaderAttributes, nullptr);
+    ASSERT_NE(info.shaderVertices, nullptr);
     float vMin = 1;
     for (uint32_t i = 0; i < info.vertexCount; ++i) {
-      const float* a = info.shaderAttributes + 9 * i;
+      const float* a = info.shaderVertices + 14 * i;
       const float  want[9] = {0, 0, -1, 0, c.side, 0, c.back, 0, 0};
       for (int k = 0; k < 9; ++k)
-        EXPECT_NEAR(a[k], want[k], 1e-5f) << c.surface << " " << c.kind << " " << k;
+        EXPECT_NEAR(a[3 + k], want[k], 1e-5f) << c.surface << " " << c.kind << " " << k;
+      // The rest as the fixed form's vertex.
+      const AvFootprintVertex& p = info.vertices[i];
+      EXPECT_EQ(a[0], p.x);
+      EXPECT_EQ(a[2], p.z);
+      EXPECT_EQ(a[12], p.u);
+      EXPECT_EQ(a[13], p.v);
       vMin = std::fmin(vMin, info.vertices[i].v);
     }
     EXPECT_EQ(vMin, c.vLow) << c.surface;
     x += 100;
   }
-  // The ring keeps each print's attributes beside its vertices.
+  // The ring keeps each print's attributes with its vertices.
   caps(0x808000);
   g_surface = 16;
   for (int i = 0; i < 70; ++i)
@@ -263,10 +269,10 @@ TEST_F(AvFootprintTest, ShaderFormWhereTheDeviceHasIt) {
   AvFootprintChunkInfo info = Chunk(100, 100);
   EXPECT_EQ(info.vertexCount, 512u);
   for (uint32_t k = 0; k < info.indexCount; k += 3) {
-    const float side = info.shaderAttributes[9 * info.indices[k] + 4];
+    const float side = info.shaderVertices[14 * info.indices[k] + 7];
     EXPECT_EQ(std::fabs(side), 14.0f);
     for (int j = 1; j < 3; ++j)
-      EXPECT_EQ(info.shaderAttributes[9 * info.indices[k + j] + 4], side) << "a triangle of one print";
+      EXPECT_EQ(info.shaderVertices[14 * info.indices[k + j] + 7], side) << "a triangle of one print";
   }
 }
 
