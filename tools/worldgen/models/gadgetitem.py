@@ -227,12 +227,14 @@ def inc():
             'constexpr uint32_t kGadgetChest = %d, kGadgetLauncher = %d, kGadgetItem = %d, kGadgetMarker = %d, '
             'kGadgetDrop = %d;\n'
             'constexpr uint32_t kGadgetFlags[4] = {%d, %d, %d, %d};\n'
-            '// The effects\' blade (its still sequence) and arrow.\n'
+            '// The effects\' blade (its still sequence) and arrow, and the footprint atlases (packed after the\n'
+            '// models\' textures).\n'
             'constexpr uint32_t kEffectBlade = %d, kEffectBladeStill = 0x%X, kEffectArrow = %d;\n'
+            'constexpr uint32_t kFootprintAtlases[2] = {%d, %d};\n'
             'constexpr float kGadgetActiveEvent = %r, kGadgetLaunchEvent = %r, kGadgetDropLength = %r;\n'
-            '// The dropped items\' sounds (itemsounds.py), packed after the models\' textures.\n'
+            '// The dropped items\' sounds (itemsounds.py), packed after the footprint atlases.\n'
             'constexpr uint32_t kItemSounds[%d] = {%s};\n' % (
-                CHEST, LAUNCHER, ITEM, MARKER, DROP, FLAGS[0], FLAGS[1], FLAGS[2], FLAGS[3], BLADE, BLADE_STILL, ARROW,
+                CHEST, LAUNCHER, ITEM, MARKER, DROP, FLAGS[0], FLAGS[1], FLAGS[2], FLAGS[3], BLADE, BLADE_STILL, ARROW, FOOTPRINTS[0], FOOTPRINTS[1],
                 ACTIVE_EVENT / TICKS, LAUNCH_EVENT / TICKS, DROP_LENGTH / TICKS, len(itemsounds.ids()),
                 ', '.join('%d' % i for i in itemsounds.ids())))
 
