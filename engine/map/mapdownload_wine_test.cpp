@@ -115,8 +115,10 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   const uint32_t monster[] = {kWorldgenMonster.model, kWorldgenMonster.geometry, kWorldgenMonster.skin};
   // Then the gadget, item and flag models, then their textures.
   const uint32_t gadgets[] = {kGadgetChest,   kGadgetLauncher, kGadgetItem,    kGadgetMarker, kGadgetDrop,
-                              kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3]};
-  const size_t   gadgetFiles = 2 * std::size(gadgets) + std::size(kItemSounds);  // then the items' sounds
+                              kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3],
+                              kEffectBlade,    kEffectArrow};
+  // Then the footprint atlases, then the items' sounds.
+  const size_t gadgetFiles = 2 * std::size(gadgets) + std::size(kFootprintAtlases) + std::size(kItemSounds);
   // Then the water's splash and ripple models and their textures.
   const size_t waterFiles = 2 * std::size(kWorldgenWaterModels);
   ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + std::size(monster) +
@@ -127,8 +129,10 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
     const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles + i];
     if (i < std::size(gadgets))
       EXPECT_EQ(f.baseId, gadgets[i]);
+    else if (i >= 2 * std::size(gadgets) + std::size(kFootprintAtlases))
+      EXPECT_EQ(f.baseId, kItemSounds[i - 2 * std::size(gadgets) - std::size(kFootprintAtlases)]);
     else if (i >= 2 * std::size(gadgets))
-      EXPECT_EQ(f.baseId, kItemSounds[i - 2 * std::size(gadgets)]);
+      EXPECT_EQ(f.baseId, kFootprintAtlases[i - 2 * std::size(gadgets)]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
               (uint32_t)(i < std::size(gadgets) ? DN_FILE_MODEL : DN_FILE_PLAIN))
         << f.baseId;

@@ -3,6 +3,7 @@
 // chunk, vertex and segment counts stay within their bounds.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "base/rtl/handle.h"
 #include "engine/sound/testing/snddouble.h"
@@ -37,19 +38,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   avdouble::Reset();
   SndDouble::Reset();
   avdouble::g_terrain = Rolling;
+  // The footprints' shader form on devices with programs (the input's
+  // first byte chooses).
+  const bool shader = size && (data[0] & 1);
+  GrDeviceSetMetric(device, GrDeviceGetMode(device), 19, shader ? 0x808000 : 0);
   AvInit();
+  if (shader != AvFootprintShaderForm())
+    std::abort();
   Reader r{{data, size}};
   HModel model = nullptr;
   avdouble::NextModel().points[STREAK_TRAIL_KEY] = {{0, 0, 0}, {0, 0, -50}};
   avdouble::NextModel().sounds = {{0x300F0AA8, {L"a", L"b"}}, {0x371374D6, {L"c"}}};
   model = ModelCreate(L"weapon", {0, 0, 0}, 2, nullptr);
+  // Streaks kept by the input for a while (released later, or at the end).
+  std::vector<HStreak> kept;
   while (r.n) {
     switch (r.U32() % 10) {
       case 0:
         AvProjectileLaunch(1, r.U32() % 100000, r.P(), r.P(), r.F(4), r.U32() % 16);
         break;
       case 1:
-        AvStreakCreate(r.U32() % 16, model, r.F(80));
+        if (HStreak h = AvStreakCreate(r.U32() % 16, model, r.F(80), r.U32() & 1))
+          kept.push_back(h);
+        if (!kept.empty() && (r.U32() & 1)) {
+          HandleClose(kept.front());
+          kept.erase(kept.begin());
+        }
         break;
       case 2: {
         GrPoint3 p = r.P();
@@ -101,13 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t rr = -2; rr <= 2; ++rr) {
       AvFootprintChunkInfo info;
       if (AvFootprintGetChunk(c, rr, &info)) {
-        if (info.vertexCount > FOOTPRINT_CHUNK_VERTICES)
+        if (info.vertexCount > FOOTPRINT_CHUNK_VERTICES || (info.shaderVertices != nullptr) != shader)
           std::abort();
         for (uint32_t i = 0; i < info.indexCount; ++i)
           if (info.indices[i] >= info.vertexCount)
             std::abort();
       }
     }
+  for (HStreak h : kept)
+    HandleClose(h);
   HandleClose(model);
   AvShutdown();
   HandleClose(device);

@@ -15,16 +15,32 @@
 #include "base/rtl/log.h"
 #include "engine/map/map.h"
 #include "engine/map/mapquery.h"
+#include "ov/agentview/avfootmat.h"
 
 namespace {
 
 constexpr float    CELL         = 96.0f;
 constexpr float    CHUNK        = (float)FOOTPRINT_CHUNK_SIZE;
 constexpr uint32_t ATLAS_FIXED  = 87548;
+constexpr uint32_t ATLAS_SHADER = 191423;
 constexpr uint32_t VERTEX_FORMAT = 257;  // position, one texture set
+// The shader form: position, normal, S x depth, -L x depth, one texture set.
+constexpr uint32_t VERTEX_FORMAT_SHADER = 309;
+// Device metric 19: the shader form needs both bits and not the last.
+constexpr uint32_t METRIC_CAPS = 19, CAPS_SHADER = 0x808000, CAPS_NO_SHADER = 0x200;
 constexpr float    EPSILON      = 1e-8f;
 
 using Vertex = AvFootprintVertex;
+// What the shader form adds to every vertex of a print.
+struct Extra {
+  float normal[3], side[3], back[3];
+};
+struct ShaderVertex {
+  float x, y, z;
+  Extra e;
+  float u, v;
+};
+static_assert(sizeof(ShaderVertex) == 56, "format 309");
 
 struct Print {
   uint32_t indices, vertices;
@@ -36,6 +52,7 @@ struct Chunk {
   HGrModel             model    = nullptr;
   std::deque<Print>    prints;
   std::vector<Vertex>  vertices;      // the ring once full
+  std::vector<ShaderVertex> shaded;  // the shader form's, as drawn, beside them
   std::vector<uint16_t> indices;
   bool                 ring = false;  // the vertex count is fixed
   uint32_t             next = 0;      // ring position of the next vertex
@@ -51,6 +68,8 @@ struct Chunk {
 std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Chunk>> s_chunks;
 std::list<Chunk*>                                             s_use;
 HGrMaterial                                                   s_material;
+bool                                                          s_shader;
+Extra                                                         s_extra;  // the print's
 GrPoint3                                                      s_last{INFINITY, INFINITY, INFINITY};
 bool                                                          s_loggedLarge;
 uint32_t                                                      s_seed = 0x9E3779B9u;
@@ -64,6 +83,27 @@ std::vector<uint16_t>            s_index;
 uint32_t RandomBit() {
   s_seed = s_seed * 1664525u + 1013904223u;
   return s_seed >> 31;
+}
+
+// The shader form's surface table by code / 4: atlas row and depth value
+// (codes past it, and rows it lacks, row 0 and depth 1).
+void ShaderRow(uint32_t surface, uint32_t* row, float* depth) {
+  struct Entry {
+    int8_t row;
+    float  depth;
+  };
+  // Codes 0, 4, (8), (12), 16, 20, 24, (28), 32, 36, (40), 44, 48; -1: none.
+  static constexpr Entry kTable[13] = {{0, 0.0f}, {0, 1.0f},  {-1, 0},   {-1, 0},    {0, 4.0f},
+                                       {0, 1.0f}, {0, 0.1f},  {-1, 0},   {0, 1.0f},  {0, 1.0f},
+                                       {-1, 0},   {0, 0.15f}, {1, 4.0f}};
+  const uint32_t i = surface / 4;
+  if (i < 13 && kTable[i].row >= 0) {
+    *row   = (uint32_t)kTable[i].row;
+    *depth = kTable[i].depth;
+  } else {
+    *row   = 0;
+    *depth = 1.0f;
+  }
 }
 
 float TerrainZ(float x, float y) { return MapQueryTerrainAltitude({x, y}, 0) - 1.0f; }
@@ -87,7 +127,7 @@ Chunk* FindOrCreate(int32_t column, int32_t row) {
   auto c      = std::make_unique<Chunk>();
   c->column   = column;
   c->row      = row;
-  c->geometry = GrDynasetCreate(VERTEX_FORMAT, 0);
+  c->geometry = GrDynasetCreate(s_shader ? VERTEX_FORMAT_SHADER : VERTEX_FORMAT, 0);
   if (c->geometry && s_material) {
     const HGrGeoset geoset = reinterpret_cast<HGrGeoset>(c->geometry);
     c->model               = GrModelCreateSimple(1, &geoset, &s_material, nullptr, nullptr);
@@ -184,6 +224,9 @@ void Store(Chunk* c) {
   if (!c->ring && c->vertices.size() + nv <= FOOTPRINT_CHUNK_VERTICES) {
     uint32_t base = (uint32_t)c->vertices.size();
     c->vertices.insert(c->vertices.end(), s_verts.begin(), s_verts.end());
+    if (s_shader)
+      for (const Vertex& p : s_verts)
+        c->shaded.push_back({p.x, p.y, p.z, s_extra, p.u, p.v});
     for (uint16_t i : s_index)
       c->indices.push_back((uint16_t)(base + i));
     c->used += nv;
@@ -203,14 +246,19 @@ void Store(Chunk* c) {
     if (size - c->used < nv) {
       // A ring smaller than the footprint: the chunk starts again.
       c->vertices.clear();
+      c->shaded.clear();
       c->indices.clear();
       c->ring = false;
       c->used = 0;
       Store(c);
       return;
     }
-    for (uint32_t i = 0; i < nv; ++i)
+    for (uint32_t i = 0; i < nv; ++i) {
       c->vertices[(c->next + i) % size] = s_verts[i];
+      if (s_shader)
+        c->shaded[(c->next + i) % size] = {s_verts[i].x, s_verts[i].y, s_verts[i].z, s_extra, s_verts[i].u,
+                                           s_verts[i].v};
+    }
     for (uint16_t i : s_index)
       c->indices.push_back((uint16_t)((c->next + i) % size));
     c->next = (c->next + nv) % size;
@@ -222,8 +270,11 @@ void Store(Chunk* c) {
   GrPoint3 lo{(float)c->column * CHUNK, (float)c->row * CHUNK, c->zMin};
   GrPoint3 hi{lo.x + CHUNK, lo.y + CHUNK, c->zMax};
   void*    v = GrDynasetLockVertices(c->geometry, (unsigned)c->vertices.size());
-  if (v)
+  if (v && s_shader) {
+    std::memcpy(v, c->shaded.data(), c->shaded.size() * sizeof(ShaderVertex));
+  } else if (v) {
     std::memcpy(v, c->vertices.data(), c->vertices.size() * sizeof(Vertex));
+  }
   GrDynasetUnlockVertices(c->geometry, lo, hi);
   GrDynasetSetIndices(c->geometry, (unsigned)c->indices.size(), c->indices.data());
 }
@@ -231,9 +282,25 @@ void Store(Chunk* c) {
 }  // namespace
 
 void AvFootprintInit() {
-  wchar_t name[3];
+  wchar_t        name[3];
+  const uint32_t caps = GrDeviceIsCreated() ? GrDeviceGetMetric(nullptr, METRIC_CAPS) : 0;
+  s_shader            = (caps & CAPS_SHADER) == CAPS_SHADER && !(caps & CAPS_NO_SHADER);
+  if (s_shader) {
+    FileIdToName(ATLAS_SHADER, name);
+    HGrTexture atlas = GrTextureLoad(name, 16);
+    if (atlas) {
+      const HGrTexture both[2] = {atlas, atlas};
+      s_material = GrMaterialCreateFromData(kAvFootMatImage.bytes, kAvFootMatImage.data, 2, both, 0, nullptr, 0);
+      HandleRelease(atlas);
+    }
+    // Without its atlas or material the fixed form stands in.
+    if (!s_material) {
+      LogMsg(2, "Footprints: the shader form could not be made; the fixed form is used");
+      s_shader = false;
+    }
+  }
   FileIdToName(ATLAS_FIXED, name);
-  HGrTexture atlas = GrTextureLoad(name, 16);
+  HGrTexture atlas = s_shader ? nullptr : GrTextureLoad(name, 16);
   if (atlas) {
     const unsigned op    = 14;
     const uint32_t flags = 384;
@@ -250,6 +317,7 @@ void AvFootprintShutdown() {
   s_chunks.clear();
   HandleRelease(s_material);
   s_material = nullptr;
+  s_shader   = false;
   s_polys    = {};
   s_cut      = {};
   s_verts    = {};
@@ -276,7 +344,10 @@ bool AvFootprintAdd(const PathPoint& surfacePoint, const GrPoint3& foot, const G
   uint32_t surface = MapGetSurfaceType(surfacePoint);
   if (surface == 8 || surface == 12 || surface == 28 || surface == 40)
     return false;
-  uint32_t row = (surface == 24 || surface == 44 || surface == 48) ? 0 : 1;
+  uint32_t row   = (surface == 24 || surface == 44 || surface == 48) ? 0 : 1;
+  float    depth = 0;
+  if (s_shader)
+    ShaderRow(surface, &row, &depth);
 
   // The ground frame.
   GrPoint3 n;
@@ -302,6 +373,12 @@ bool AvFootprintAdd(const PathPoint& surfacePoint, const GrPoint3& foot, const G
       LogMsg(2, "Footprints: a print of size %g is too large; none laid", (double)size);
     s_loggedLarge = true;
     return false;
+  }
+  if (s_shader) {
+    // The ground frame's half-width (mirrored for kinds 1 and 3) and
+    // negated half-length, times the surface's depth.
+    const float side = (kind == 1 || kind == 3 ? -3.5f : 3.5f) * size * depth, back = -7 * size * depth;
+    s_extra = {{n.x, n.y, n.z}, {s.x * side, s.y * side, s.z * side}, {f.x * back, f.y * back, f.z * back}};
   }
   float u0 = (kind <= 1 ? 0.5f : 0.0f) + 0.25f * (float)RandomBit(), u1 = u0 + 0.25f;
   if (kind == 1 || kind == 3)
@@ -376,8 +453,11 @@ bool AvFootprintGetChunk(int32_t column, int32_t row, AvFootprintChunkInfo* out)
     return false;
   const Chunk* c = it->second.get();
   *out = {c->column, c->row, (uint32_t)c->vertices.size(), (uint32_t)c->indices.size(), (uint32_t)c->prints.size(),
-          c->zMin, c->zMax, c->vertices.data(), c->indices.data()};
+          c->zMin, c->zMax, c->vertices.data(), c->indices.data(),
+          c->shaded.empty() ? nullptr : &c->shaded[0].x};
   return true;
 }
 
 uint32_t AvFootprintLastPieces() { return s_lastPieces; }
+
+bool AvFootprintShaderForm() { return s_shader; }

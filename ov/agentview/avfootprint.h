@@ -40,6 +40,9 @@ struct AvFootprintChunkInfo {
   float                    zMin, zMax;
   const AvFootprintVertex* vertices;
   const uint16_t*          indices;
+  // The shader form's vertices as drawn, 14 floats each (position, normal,
+  // S x depth, -L x depth, u, v); null in the fixed form.
+  const float*             shaderVertices;
 };
 uint32_t AvFootprintChunkCount();
 // The chunk of the cell; false when it has none.
@@ -47,3 +50,6 @@ bool     AvFootprintGetChunk(int32_t column, int32_t row, AvFootprintChunkInfo* 
 // The pieces the last footprint was cut into (its triangle fans) and its
 // vertices.
 uint32_t AvFootprintLastPieces();
+// Whether the shader form was chosen at start-up (device metric 19 with
+// bits 0x808000 and without 0x200, its material made).
+bool     AvFootprintShaderForm();

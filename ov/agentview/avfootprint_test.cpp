@@ -5,8 +5,13 @@
 // testdata/gen_aveffects.py.
 #include <cmath>
 
+#include "engine/gr/grmat.h"
+#include "engine/gr/testing/grbuiltin.h"
+#include "ov/agentview/avfootmat.h"
 #include "ov/agentview/avfootprint.h"
 #include "ov/agentview/testing/avtestview.h"
+
+#include "avfootmat_expect.inc"
 
 using namespace avdouble;
 
@@ -189,6 +194,86 @@ TEST_F(AvFootprintTest, ChunkLimit) {
   EXPECT_EQ(AvFootprintChunkCount(), 256u);
   EXPECT_TRUE(AvFootprintGetChunk((int32_t)std::floor(at(0).x / 3072), (int32_t)std::floor(at(0).y / 3072), &info));
   EXPECT_FALSE(AvFootprintGetChunk((int32_t)std::floor(at(2).x / 3072), (int32_t)std::floor(at(2).y / 3072), &info));
+}
+
+// The shader form's image (gen_avfootmat.py) reads back with the layer and
+// header the generator worked out, and its programs' chunk passes the back
+// end's checks.
+TEST_F(AvFootprintTest, ShaderMaterialImage) {
+  EXPECT_EQ(kAvFootMatImage.bytes, kAvFootMatExpect.bytes);
+  GrMaterialHeader h;
+  ASSERT_NO_FATAL_FAILURE(GrExpectBuiltInImage(kAvFootMatImage.data, kAvFootMatImage.bytes, kAvFootMatExpect, &h));
+  GrMaterialChunk program;
+  ASSERT_TRUE(IGrMaterialFindChunk(kAvFootMatImage.data, kAvFootMatImage.bytes, AMAT_CHUNK_DX9S, &program));
+  EXPECT_EQ(DxShbinResult::kOk, DxShbinValidate(program.start, program.size + 8));
+  unsigned             order = 0;
+  uint32_t             flags = 0;
+  const GrMaterialArgs args  = {nullptr, kAvFootMatExpect.textures, 0, 0};
+  EXPECT_TRUE(IGrMaterialApplyHeader(h, args, &order, &flags));
+}
+
+// Device metric 19 with bits 0x808000 and without 0x200 takes the shader
+// form: its surface table (row and depth by code / 4; codes past it row 0,
+// depth 1) and every vertex's ground normal, S (mirrored for kinds 1 and 3)
+// and -L times the depth. Other devices keep the fixed form. Values worked
+// out by hand: a print of size 2 facing +x on flat ground has S = (0, -7,
+// 0) and L = (14, 0, 0).
+TEST_F(AvFootprintTest, ShaderFormWhereTheDeviceHasIt) {
+  auto caps = [&](uint32_t c) {
+    GrDeviceSetMetric(device, GrDeviceGetMode(device), 19, c);
+    AvFootprintShutdown();
+    AvFootprintInit();
+  };
+  for (uint32_t c : {0u, 0x800000u, 0x8000u, 0x808000u | 0x200u}) {
+    caps(c);
+    EXPECT_FALSE(AvFootprintShaderForm()) << c;
+    ASSERT_TRUE(Step(1008, 1008));
+    EXPECT_EQ(Chunk(1008, 1008).shaderVertices, nullptr);
+  }
+  struct Case {
+    uint32_t surface, kind;
+    float    side, back, vLow;
+  } cases[] = {{16, 2, -28, -56, 0}, {16, 3, 28, -56, 0},    {48, 2, -28, -56, 0.5f}, {24, 2, -0.7f, -1.4f, 0},
+               {0, 2, 0, 0, 0},      {52, 2, -7, -14, 0},    {9, 2, -7, -14, 0},      {44, 1, 1.05f, -2.1f, 0}};
+  float x = 1000;
+  for (const Case& c : cases) {
+    caps(0x808000);
+    ASSERT_TRUE(AvFootprintShaderForm());
+    g_surface = c.surface;
+    ASSERT_TRUE(Step(x + 8, 1008, 1, 0, 2, c.kind)) << c.surface;
+    AvFootprintChunkInfo info = Chunk(x, 1008);
+    ASSERT_NE(info.shaderVertices, nullptr);
+    float vMin = 1;
+    for (uint32_t i = 0; i < info.vertexCount; ++i) {
+      const float* a = info.shaderVertices + 14 * i;
+      const float  want[9] = {0, 0, -1, 0, c.side, 0, c.back, 0, 0};
+      for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(a[3 + k], want[k], 1e-5f) << c.surface << " " << c.kind << " " << k;
+      // The rest as the fixed form's vertex.
+      const AvFootprintVertex& p = info.vertices[i];
+      EXPECT_EQ(a[0], p.x);
+      EXPECT_EQ(a[2], p.z);
+      EXPECT_EQ(a[12], p.u);
+      EXPECT_EQ(a[13], p.v);
+      vMin = std::fmin(vMin, info.vertices[i].v);
+    }
+    EXPECT_EQ(vMin, c.vLow) << c.surface;
+    x += 100;
+  }
+  // The ring keeps each print's attributes with its vertices.
+  caps(0x808000);
+  g_surface = 16;
+  for (int i = 0; i < 70; ++i)
+    ASSERT_TRUE(Step(96.0f * (float)(i % 8) + 48 + 96, 96.0f * (float)(i / 8 % 8) + 48 + 96 + (i >= 64 ? 20 : 0), 1,
+                     0, 1, (i & 1) ? 3 : 2));
+  AvFootprintChunkInfo info = Chunk(100, 100);
+  EXPECT_EQ(info.vertexCount, 512u);
+  for (uint32_t k = 0; k < info.indexCount; k += 3) {
+    const float side = info.shaderVertices[14 * info.indices[k] + 7];
+    EXPECT_EQ(std::fabs(side), 14.0f);
+    for (int j = 1; j < 3; ++j)
+      EXPECT_EQ(info.shaderVertices[14 * info.indices[k + j] + 7], side) << "a triangle of one print";
+  }
 }
 
 }  // namespace

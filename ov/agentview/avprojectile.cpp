@@ -188,7 +188,7 @@ bool AvProjectileUpdateAll(float seconds, CArray<HGrModel>* list) {
       continue;
     }
     if (e == 0 && p->streakClass)
-      AvStreakCreate(p->streakClass, p->model, std::fmax(0.0f, p->flight - after));
+      AvStreakCreate(p->streakClass, p->model, std::fmax(0.0f, p->flight - after), STREAK_FIRE_AND_FORGET);
     ++i;
   }
   return true;

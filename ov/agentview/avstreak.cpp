@@ -33,7 +33,7 @@ constexpr uint32_t SOLID_COLOUR = 0xFFC04040;
 constexpr uint32_t VERTEX_FORMAT = 265;  // position, colour, one texture set
 constexpr uint32_t SLOT_VERTICES = 6;
 
-struct Streak {
+struct Streak : CHandleObject {
   const StreakClass*          cls      = nullptr;
   float                       age      = 0;
   float                       rate     = 0;  // segments a second
@@ -48,7 +48,7 @@ struct Streak {
   std::vector<uint32_t>       freeSlots;  // this streak's faded slots, collected each update
   GrPoint3                    min{INFINITY, INFINITY, INFINITY}, max{-INFINITY, -INFINITY, -INFINITY};
 
-  ~Streak() {
+  ~Streak() override {
     HandleRelease(model);
     HandleRelease(geometry);
     HandleRelease(source);
@@ -60,7 +60,10 @@ struct Streak {
   }
 };
 
-std::vector<std::unique_ptr<Streak>> s_streaks;
+// The module's list: one reference (handle) on each streak.
+std::vector<HStreak> s_streaks;
+
+Streak* Get(HStreak h) { return HandleGet<Streak>(h, 0); }
 
 uint8_t Alpha(uint32_t argb) { return (uint8_t)(argb >> 24); }
 uint32_t WithAlpha(uint32_t alpha) { return alpha << 24 | 0xFFFFFF; }
@@ -201,15 +204,16 @@ bool Update(Streak* s, float seconds) {
 
 }  // namespace
 
-bool AvStreakCreate(uint32_t streakClass, HModel model, float duration) {
+HStreak AvStreakCreate(uint32_t streakClass, HModel model, float duration, uint32_t flags) {
   if (streakClass == 0 || streakClass >= STREAK_CLASSES || !(duration > 0.0f) || !(duration < 60.0f)) {
     LogMsg(2, "Weapon streak: class %u for %g s refused", streakClass, (double)duration);
-    return false;
+    return nullptr;
   }
   GrPoint3 trail[2];
   if (!model || !ReadTrail(model, trail))
-    return false;
-  auto s    = std::make_unique<Streak>();
+    return nullptr;
+  auto* s   = new Streak;
+  HStreak h = HandleCreate(s, "HStreak", 0);
   s->cls    = &kClasses[streakClass];
   s->rate   = (float)s->cls->limit / duration;
   s->decay  = (float)s->cls->alpha / s->cls->lifetime;
@@ -230,14 +234,15 @@ bool AvStreakCreate(uint32_t streakClass, HModel model, float duration) {
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
     GrModelSetSortKey(s->model, 2);
   }
-  s_streaks.push_back(std::move(s));
-  return true;
+  // The list's reference; a caller that keeps the streak gets its own.
+  s_streaks.push_back(h);
+  return (flags & STREAK_FIRE_AND_FORGET) ? nullptr : HandleDuplicate(h);
 }
 
 void AvStreakAdd(uint32_t agent, uint32_t streakClass, float seconds) {
   AvAgentView* view = ManagerFindAgent(agent);
   if (view)
-    AvStreakCreate(streakClass, view->Model(), seconds);
+    AvStreakCreate(streakClass, view->Model(), seconds, STREAK_FIRE_AND_FORGET);
 }
 
 bool AvStreakUpdateAll(float seconds, CArray<HGrModel>* list) {
@@ -245,8 +250,9 @@ bool AvStreakUpdateAll(float seconds, CArray<HGrModel>* list) {
     seconds = 0;
   uint32_t first = list ? list->Count() : 0;
   for (size_t i = 0; i < s_streaks.size();) {
-    Streak* s = s_streaks[i].get();
+    Streak* s = Get(s_streaks[i]);
     if (!Update(s, seconds)) {
+      HandleClose(s_streaks[i]);
       s_streaks.erase(s_streaks.begin() + (ptrdiff_t)i);
       continue;
     }
@@ -261,6 +267,8 @@ bool AvStreakUpdateAll(float seconds, CArray<HGrModel>* list) {
 }
 
 void AvStreakShutdown() {
+  for (HStreak h : s_streaks)
+    HandleClose(h);
   s_streaks.clear();
   s_streaks.shrink_to_fit();
 }
@@ -270,7 +278,7 @@ uint32_t AvStreakCount() { return (uint32_t)s_streaks.size(); }
 bool AvStreakGetInfo(uint32_t index, AvStreakInfo* out) {
   if (index >= s_streaks.size())
     return false;
-  const Streak* s = s_streaks[index].get();
+  const Streak* s = Get(s_streaks[index]);
   *out            = {s->vertices.data(), s->Slots(), s->created, (uint32_t)s->freeSlots.size()};
   return true;
 }

@@ -6,22 +6,29 @@
 #include <cstdint>
 
 #include "base/rtl/array.h"
+#include "base/rtl/handle.h"
 #include "engine/gr/gr.h"
 #include "engine/model/model.h"
 
 enum : uint32_t {
   STREAK_CLASSES       = 12,
   STREAK_TRAIL_KEY     = 0x5D820664,  // the model's base and tip action points
+  STREAK_FIRE_AND_FORGET = 0x1,       // the module's list alone owns the streak
 };
+
+// A streak kept by its caller: the streak lives on (drawn no more once it
+// has finished) until the caller releases the handle (HandleRelease).
+DECLARE_HANDLE_TYPE(HStreak);
 
 // Updates every streak: finished ones go, the others' models are appended.
 // True when any was appended.
 bool AvStreakUpdateAll(float seconds, CArray<HGrModel>* list);
 void AvStreakShutdown();
-// A streak of the class on the model for the seconds, owned by the module.
-// Refused (false): class 0 or past the table and durations not in (0, 60) s
+// A streak of the class on the model for the seconds: its handle, or null
+// with STREAK_FIRE_AND_FORGET (the module's list alone owns it). Refused
+// (null): class 0 or past the table and durations not in (0, 60) s
 // (logged), a model without its two trail points.
-bool AvStreakCreate(uint32_t streakClass, HModel model, float duration);
+HStreak AvStreakCreate(uint32_t streakClass, HModel model, float duration, uint32_t flags);
 // A streak of the class behind the agent's weapon (its view's model).
 void AvStreakAdd(uint32_t agent, uint32_t streakClass, float seconds);
 

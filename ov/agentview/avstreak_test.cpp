@@ -42,6 +42,12 @@ struct AvStreakTest : AvFixture {
       top = std::max(top, info.vertices[i].argb >> 24);
     return top;
   }
+  // Whether a streak was made; the test's handle goes at once (the list
+  // keeps the streak).
+  static bool Made(HStreak h) {
+    HandleRelease(h);
+    return h != nullptr;
+  }
   static bool Step(float seconds) {
     CArray<HGrModel> list;
     return AvStreakUpdateAll(seconds, &list);
@@ -53,13 +59,13 @@ struct AvStreakTest : AvFixture {
 // streak ends with the last one.
 TEST_F(AvStreakTest, SegmentsOverTheDurationFadeWithTheClass) {
   HModel m = Make();
-  ASSERT_TRUE(AvStreakCreate(5, m, 0.5f));
+  ASSERT_TRUE(Made(AvStreakCreate(5, m, 0.5f, 0)));
   for (int i = 0; i < 5; ++i)
     Step(0.1f);
   EXPECT_EQ(Info().created, 128u);
   AvStreakShutdown();
 
-  ASSERT_TRUE(AvStreakCreate(5, m, 0.5f));
+  ASSERT_TRUE(Made(AvStreakCreate(5, m, 0.5f, 0)));
   struct Expect {
     int      frame;
     uint32_t created, top, slots;  // gen_aveffects.py
@@ -83,7 +89,7 @@ TEST_F(AvStreakTest, SegmentsOverTheDurationFadeWithTheClass) {
 
 // Class 11 (128 a second): a 3-ms frame lowers nothing.
 TEST_F(AvStreakTest, ShortFramesLowerNothing) {
-  ASSERT_TRUE(AvStreakCreate(11, Make(), 1.0f));
+  ASSERT_TRUE(Made(AvStreakCreate(11, Make(), 1.0f, 0)));
   for (int i = 0; i < 10; ++i)
     Step(0.003f);
   AvStreakInfo info = Info();
@@ -97,7 +103,7 @@ TEST_F(AvStreakTest, ShortFramesLowerNothing) {
 // a segment, v is 0 at the base and 1 at the tip.
 TEST_F(AvStreakTest, CurveThroughTheSamples) {
   HModel m = Make();
-  ASSERT_TRUE(AvStreakCreate(3, m, 1.0f));
+  ASSERT_TRUE(Made(AvStreakCreate(3, m, 1.0f, 0)));
   for (int i = 1; i <= 3; ++i) {
     GrPoint3 base{10.0f * i, 5.0f * i * i, 0};
     SetTrail(m, base, {base.x, base.y, -50});
@@ -135,10 +141,10 @@ TEST_F(AvStreakTest, CurveThroughTheSamples) {
 // stay within what each has grown.
 TEST_F(AvStreakTest, FreeSlotsStayWithTheirStreak) {
   HModel a = Make(), b = Make();
-  ASSERT_TRUE(AvStreakCreate(1, a, 2.0f));  // fades in 0.1 s: many free slots
+  ASSERT_TRUE(Made(AvStreakCreate(1, a, 2.0f, 0)));  // fades in 0.1 s: many free slots
   for (int i = 0; i < 30; ++i)
     Step(0.01f);
-  ASSERT_TRUE(AvStreakCreate(4, b, 1.0f));  // young: no slot of its own yet
+  ASSERT_TRUE(Made(AvStreakCreate(4, b, 1.0f, 0)));  // young: no slot of its own yet
   for (int i = 0; i < 60; ++i) {
     Step(0.02f);
     for (uint32_t s = 0; s < AvStreakCount(); ++s) {
@@ -167,13 +173,13 @@ TEST_F(AvStreakTest, RefusedRequestsAndVanishingTrail) {
     float    duration;
   } cases[] = {{0, 1}, {12, 1}, {0xFFFFFFFF, 1}, {5, 0}, {5, -1}, {5, 60}, {5, 1e9f}, {5, NAN}, {5, INFINITY}};
   for (const Case& c : cases)
-    EXPECT_FALSE(AvStreakCreate(c.cls, m, c.duration)) << c.cls << " " << c.duration;
-  EXPECT_FALSE(AvStreakCreate(5, Make(false), 1));
-  EXPECT_FALSE(AvStreakCreate(5, nullptr, 1));
+    EXPECT_FALSE(Made(AvStreakCreate(c.cls, m, c.duration, 0))) << c.cls << " " << c.duration;
+  EXPECT_FALSE(Made(AvStreakCreate(5, Make(false), 1, 0)));
+  EXPECT_FALSE(Made(AvStreakCreate(5, nullptr, 1, 0)));
   SetTrail(m, {INFINITY, 0, 0}, {0, 0, 0});
-  EXPECT_FALSE(AvStreakCreate(5, m, 1));
+  EXPECT_FALSE(Made(AvStreakCreate(5, m, 1, 0)));
   SetTrail(m, {0, 0, 0}, {0, 0, -50});
-  ASSERT_TRUE(AvStreakCreate(5, m, 1));
+  ASSERT_TRUE(Made(AvStreakCreate(5, m, 1, 0)));
   EXPECT_EQ(AvStreakCount(), 1u);
   Step(0.1f);
   SetTrail(m, {0, 0, 0}, {INFINITY, 0, 0});
@@ -189,6 +195,34 @@ TEST_F(AvStreakTest, RefusedRequestsAndVanishingTrail) {
   CArray<HGrModel> list;
   EXPECT_TRUE(AvStreakUpdateAll(0.1f, &list));
   EXPECT_EQ(list.Count(), 1u);
+}
+
+// A kept streak outlives its end in the list until its caller releases it
+// (the source model held till then); a fire-and-forget streak gives no
+// handle and is the list's alone.
+TEST_F(AvStreakTest, KeptHandlesAndFireAndForget) {
+  HModel        m     = Make();
+  auto          refs  = [&] { return HandleGetObject(m, HandleKey("mdl "))->m_refCount; };
+  const int32_t alone = refs();
+  HStreak       kept  = AvStreakCreate(1, m, 0.1f, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(refs(), alone + 1);
+  EXPECT_EQ(AvStreakCreate(1, m, 0.1f, STREAK_FIRE_AND_FORGET), nullptr);
+  EXPECT_EQ(AvStreakCount(), 2u);
+  EXPECT_EQ(refs(), alone + 2);
+  // Both made their segments in 0.1 s and faded in the next 0.1 s.
+  for (int i = 0; i < 30 && AvStreakCount(); ++i)
+    Step(0.01f);
+  EXPECT_EQ(AvStreakCount(), 0u);
+  EXPECT_EQ(refs(), alone + 1);
+  HandleClose(kept);
+  EXPECT_EQ(refs(), alone);
+  // Kept past the shut-down too.
+  kept = AvStreakCreate(3, m, 1.0f, 0);
+  AvStreakShutdown();
+  EXPECT_EQ(refs(), alone + 1);
+  HandleClose(kept);
+  EXPECT_EQ(refs(), alone);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Footprints laid on rough terrain (the quad cut along the terrain's
 // triangles and stored in its chunk's ring) beside a plain loop that emits
 // the same quad as two triangles per print without cutting. Prints both
-// rates and their ratio (the cut's cost; aim: within 10x).
+// rates and their ratio (the cut's cost; aim: within 10x), in the fixed
+// form and in the shader form (its wider vertices written on each store).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,21 +38,33 @@ int main() {
   HGrDevice device    = avdouble::BenchStart();
   avdouble::g_terrain = Rough;
   AvInit();
-  double best = 1e9, plainBest = 1e9;
-  uint32_t laid = 0;
+  double best = 1e9, shaderBest = 1e9, plainBest = 1e9;
+  uint32_t laid = 0, shaderLaid = 0;
   volatile float sink = 0;
-  for (int run = 0; run < 5; ++run) {
+  auto lay = [](uint32_t* count) {
     auto t0 = std::chrono::steady_clock::now();
-    laid    = 0;
+    *count  = 0;
     for (uint32_t i = 0; i < PRINTS; ++i) {
       float x, y, fx, fy;
       Foot(i, &x, &y, &fx, &fy);
-      laid += AvFootprintAdd({x, y, 0, 0}, {x, y, Rough(x, y)}, {fx, fy}, 1.0f, 2 + (i & 1)) ? 1 : 0;
+      *count += AvFootprintAdd({x, y, 0, 0}, {x, y, Rough(x, y)}, {fx, fy}, 1.0f, 2 + (i & 1)) ? 1 : 0;
     }
-    best = std::fmin(best, Seconds(t0));
+    return Seconds(t0);
+  };
+  // The form by device metric 19 (programs: bits 0x808000).
+  auto form = [&](uint32_t caps) {
+    GrDeviceSetMetric(device, GrDeviceGetMode(device), 19, caps);
+    AvFootprintShutdown();
+    AvFootprintInit();
+  };
+  for (int run = 0; run < 5; ++run) {
+    form(0);
+    best = std::fmin(best, lay(&laid));
+    form(0x808000);
+    shaderBest = std::fmin(shaderBest, lay(&shaderLaid));
     // The plain loop: the same corners, two triangles into a vertex array.
     std::vector<float> out(PRINTS * 6 * 5);
-    t0 = std::chrono::steady_clock::now();
+    auto               t0 = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < PRINTS; ++i) {
       float x, y, fx, fy;
       Foot(i, &x, &y, &fx, &fy);
@@ -77,6 +90,8 @@ int main() {
   std::printf("footprint_bench: %u of %u footsteps laid; %.0f a second cut into the chunks, %.0f a second as two "
               "triangles each; ratio %.1fx (aim: within 10x)\n",
               laid, PRINTS, PRINTS / best, PRINTS / plainBest, best / plainBest);
+  std::printf("footprint_bench: shader form: %u laid; %.0f a second, ratio %.1fx\n", shaderLaid, PRINTS / shaderBest,
+              shaderBest / plainBest);
   AvShutdown();
   HandleClose(device);
   return sink == 12345.0f;

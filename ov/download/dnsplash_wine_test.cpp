@@ -409,8 +409,10 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   const uint32_t monster[] = {kWorldgenMonster.model, kWorldgenMonster.geometry, kWorldgenMonster.skin};
   // Then the gadget, item and flag models and their textures.
   const uint32_t gadgets[] = {kGadgetChest,   kGadgetLauncher, kGadgetItem,    kGadgetMarker, kGadgetDrop,
-                              kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3]};
-  const size_t   gadgetFiles = 2 * std::size(gadgets) + std::size(kItemSounds);  // then the items' sounds
+                              kGadgetFlags[0], kGadgetFlags[1], kGadgetFlags[2], kGadgetFlags[3],
+                              kEffectBlade,    kEffectArrow};
+  // Then the footprint atlases, then the items' sounds.
+  const size_t gadgetFiles = 2 * std::size(gadgets) + std::size(kFootprintAtlases) + std::size(kItemSounds);
   // Then the water's splash and ripple models and their textures.
   const size_t waterFiles = 2 * std::size(kWorldgenWaterModels);
   ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + art + std::size(monster) +

@@ -138,6 +138,10 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
 // The chest's case ("chest-open", ov/agentview/testing/uihost_chest_run.cpp):
 // the realm's chest opening, its items dropping and picked up.
 UiHostCaseStep UiHostChestCase(const char* name, unsigned tick);
+// The effects' case ("aveffects-terrain",
+// ov/agentview/testing/uihost_aveffects_run.cpp): footprints, an arrow and a
+// blade's streak over the outpost's terrain.
+UiHostCaseStep UiHostAvEffectsCase(const char* name, unsigned tick);
 // The world map's case ("gmmap-world", ov/ui/game/map/testing/uihost_gmmap_run.cpp):
 // the continent of world 0 drawn at three zoom blends over the login screen.
 UiHostCaseStep UiHostGmMapCase(const char* name, unsigned tick);

@@ -16,7 +16,7 @@ OPCODES = dict(mov=1, add=2, sub=3, mad=4, mul=5, rsq=7, dp3=8, dp4=9, min=10, m
 RESULT_X2 = 1 << 24  # result shift: times 2
 RESULT_SAT = 1 << 20  # saturate
 COISSUE = 1 << 30
-USAGE = dict(position=0, normal=3, texcoord=5, color=10)
+USAGE = dict(position=0, normal=3, texcoord=5, tangent=6, binormal=7, color=10)
 MASKS = {"": 0xF, "x": 1, "y": 2, "z": 4, "w": 8, "xy": 3, "xyz": 7, "xyzw": 0xF, "rgb": 7, "a": 8,
          "rgba": 0xF}
 COMPONENTS = {"x": 0, "y": 1, "z": 2, "w": 3, "r": 0, "g": 1, "b": 2, "a": 3}
