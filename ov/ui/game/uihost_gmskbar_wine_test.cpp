@@ -4,7 +4,8 @@
 // the slot with the system's mouse sends the skill's use (68) and the
 // realm's recharge reaches the hot key; the slot has its tool tip. Pictures
 // of the bar and of the slot under the pointer after the click; an effect
-// on the player makes its icon in the effects bar, which flies in. In the
+// on the player makes its icon in the effects bar, which flies in (pictures
+// at 0, 0.2 and 0.5 s). In the
 // outpost, a click with the announce key held announces the bar (33), and
 // in the deck builder's bar slots dragged onto another and off the bar send
 // their swap (92) and clear (90).
@@ -46,9 +47,16 @@ TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
   EXPECT_EQ(h, mh) << s_log;
   // An effect on the player makes its icon in the effects bar.
   EXPECT_EQ("1", Field("gmskbar effect icon ")) << s_log;
-  // Its fly-in: the floater over the hidden image, then the image.
+  // Its fly-in: the floater over the hidden image, then the image; as it
+  // starts nothing shows, at 0.2 s it has faded in at its largest, at 0.5 s
+  // it has landed.
   EXPECT_EQ("floater 1 image 0", Field("gmskbar fly-in start ")) << s_log;
+  EXPECT_EQ("floater 1 image 0", Field("gmskbar fly-in 0.2 ")) << s_log;
+  EXPECT_EQ("floater 0 image 1", Field("gmskbar fly-in 0.5 ")) << s_log;
   EXPECT_EQ("floater 0 image 1", Field("gmskbar fly-in end ")) << s_log;
+  ExpectPicture("gmskbar-fly-0", 3.0, 0.02, s_log);
+  ExpectPicture("gmskbar-fly-200", 3.0, 0.02, s_log);
+  ExpectPicture("gmskbar-fly-500", 3.0, 0.02, s_log);
 }
 
 // In an outpost a click on a slot with the announce key held announces the

@@ -9,7 +9,8 @@
 // the recharge clock is not built yet and draws nothing); the slot has its
 // tool tip, at the size its texts take once the files asked for are in (it
 // is shown again as they decode); an effect on the player makes its icon in the
-// effects bar, which flies in.
+// effects bar, which flies in (pictures "gmskbar-fly-0", "-200", "-500" of
+// the bar as it starts, 0.2 s and 0.5 s in, on a steady clock).
 // "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
 // control key (the announce key) held. "gmskbar-drag" in the outpost: drags
 // in the deck builder's bar (below). The log gets:
@@ -20,8 +21,10 @@
 //   gmskbar tooltip X0 Y0 X1 Y1  the tip's rectangle
 //   gmskbar tooltip size W H measures MW MH   its size and what it measures
 //   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
+//   gmskbar effect X0 Y0 X1 Y1   the effect's icon's rectangle
 //   gmskbar fly-in W floater F image I   the icon's floater and image as
-//                                the effect arrives and 1.5 s later
+//                                the effect arrives (W start), 0.2 s and
+//                                0.5 s in and 1.5 s later (W end)
 //   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar announce key K       whether the announce key is held
 //   gmskbar hotkeys W S1 S3      hot keys 1 and 3 before the drags, once
@@ -42,6 +45,9 @@
 #include "ov/pref/pref.h"
 #include "ov/ui/char/charselect.h"
 #include "engine/gr/gr.h"
+#include "ov/const/const.h"
+#include "ov/ui/game/game.h"
+#include "ov/ui/game/gmeffect.h"
 #include "ov/ui/game/gmview.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -50,10 +56,15 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
+// BUFF_SKILL: the effect's skill (one whose icon the data set has).
+enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75, BUFF_SKILL = 10 };
+// The game's time a step while the effect flies in (its pictures stand at
+// their moments on every run).
+constexpr uint32_t kFlyStepMs = 20, kSettleSteps = 150;
+uint32_t           s_steadyFrom;
 
 unsigned s_playAt, s_barAt, s_flyAt;
-bool     s_announce, s_drag, s_outpost, s_tipMeasured;
+bool     s_announce, s_drag, s_outpost, s_tipMeasured, s_flyEnded;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -72,10 +83,12 @@ MathRect RootRect(FrameId frame, float left, float bottom, float right, float to
                   origin.y + (r.y1 - r.y0) + top};
 }
 
+FrameId EffectIcon() { return Effects() ? FrameGetChild(Effects(), int32_t(GM_EFFECT_CODE_SKILL + BUFF_SKILL)) : 0; }
+
 // The effect icon's fly-in: its floater (child 1) and whether its image
 // (child 0) shows.
 void LogFlyIn(const char* when) {
-  FrameId icon = Effects() ? FrameGetChild(Effects(), 4 + 8) : 0;
+  FrameId icon = EffectIcon();
   FrameId image = icon ? FrameGetChild(icon, 0) : 0;
   LogMsg(1, "uihost: gmskbar fly-in %s floater %d image %d", when, icon && FrameGetChild(icon, 1) ? 1 : 0,
          image && FrameIsShown(image) ? 1 : 0);
@@ -103,6 +116,42 @@ void TipSize() {
   UiHostLogRect("gmskbar tooltip", tip);
   LogMsg(1, "uihost: gmskbar tooltip size %g %g measures %g %g", (double)(r.x1 - r.x0), (double)(r.y1 - r.y0),
          (double)need.x, (double)need.y);
+}
+
+// The effects bar with a margin (the floater draws within it).
+void FlyPicture(const char* name, const char* when) {
+  LogFlyIn(when);
+  UiHostLogRect("gmskbar effect", EffectIcon());
+  if (Effects()) {
+    const MathRect r = RootRect(Effects(), 8, 8, 8, 8);
+    UiHostPicture(name, &r, 1);
+  }
+}
+
+// An effect of 30 s on the player as the server reports it: its icon comes
+// into the effects bar and flies in; pictures as it starts (nothing shows),
+// 0.2 s in (faded in, at its largest) and 0.5 s in (landed). The steady
+// clock runs from before the wait for the icon's file, and the fly-in
+// starts once the frames' smoothed step has settled to the clock's. The
+// floater's time runs from the step after the one it is made in, and its
+// steps' float sum reaches 0.5 s a step late: the pictures one and two
+// steps after 0.2 s and 0.5 s.
+void FlyIn() {
+  if (UiHostSteadyTicks() - s_steadyFrom < kSettleSteps) {
+    UiHostAfter(0.1f, FlyIn);
+    return;
+  }
+  const float seconds = 30.0f;
+  uint32_t    bits;
+  memcpy(&bits, &seconds, sizeof(bits));
+  CharCliOnBuffTargetAddTimed(PLAYER, BUFF_SKILL, 1, 900, bits);
+  // The icon placed now, as the step will.
+  FrameLayoutPass();
+  FlyPicture("gmskbar-fly-0", "start");
+  constexpr float kStep = kFlyStepMs / 1000.0f;
+  UiHostAfter(0.2f + kStep, [] { FlyPicture("gmskbar-fly-200", "0.2"); });
+  UiHostAfter(0.5f + 2 * kStep, [] { FlyPicture("gmskbar-fly-500", "0.5"); });
+  UiHostAfter(1.5f, [] { s_flyEnded = true; });
 }
 
 bool BarReady() {
@@ -320,17 +369,24 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(TipSize);
   } else if (s_tipMeasured && !s_flyAt) {
     UiHostPointerRestore();
+    // Without window preferences the effects bar covers the screen on its
+    // layer under the HUD's other windows, its icons in the corner under the
+    // chat window: the bar where a player's layout might have it, over the
+    // open view.
+    if (Effects())
+      FrameSetRectOrigin(Effects(), FramePoint{600, 400}, FramePoint{300, 60});
     UiHostLogRect("gmskbar effects", Effects());
-    // An effect of 30 s on the player as the server reports it: its icon
-    // comes into the effects bar and flies in.
+    // The buff's icon file in first (the file server answers on its own
+    // time, and an icon not yet in draws nothing), then the buff.
     s_flyAt = tick;
-    const float seconds = 30.0f;
-    uint32_t    bits;
-    memcpy(&bits, &seconds, sizeof(bits));
-    CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
-    LogFlyIn("start");
-  } else if (s_flyAt && tick == s_flyAt + 3) {
-    LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
+    UiHostSteadyClock(kFlyStepMs);
+    s_steadyFrom = UiHostSteadyTicks();
+    const ConstSkill* row  = ConstSkillFind(BUFF_SKILL);
+    const uint32_t    file = row ? row->icon : 0;
+    GmApiIconCachePreload(1, &file);
+    UiHostWhenArtReady(FlyIn, file);
+  } else if (s_flyEnded) {
+    LogMsg(1, "uihost: gmskbar effect icon %d", EffectIcon() ? 1 : 0);
     LogFlyIn("end");
     LogMsg(1, "uihost: gmskbar case done");
     return UIHOST_CASE_DONE;
