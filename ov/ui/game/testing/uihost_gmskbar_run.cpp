@@ -10,7 +10,9 @@
 // tool tip, at the size its texts take once the files asked for are in (it
 // is shown again as they decode); an effect on the player makes its icon in the
 // effects bar, which flies in (pictures "gmskbar-fly-0", "-200", "-500" of
-// the bar as it starts, 0.2 s and 0.5 s in, on a steady clock).
+// the bar as it starts, 0.2 s and 0.5 s in, on a steady clock); then a
+// skill of the deck builder's list carried onto the bar with the system's
+// mouse is refused on the game map (below).
 // "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
 // control key (the announce key) held. "gmskbar-drag" in the outpost: drags
 // in the deck builder's bar (below). The log gets:
@@ -27,8 +29,14 @@
 //                                0.5 s in and 1.5 s later (W end)
 //   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar announce key K       whether the announce key is held
+//   gmskbar list window W entry S   whether the deck builder is open and
+//                                the skill of its list's first entry
+//   gmskbar list entry X0 Y0 X1 Y1  that entry's rectangle
+//   gmskbar list drop W S0 S1    hot keys 0 and 1 before and after the
+//                                entry is carried onto slot 1
 //   gmskbar hotkeys W S1 S3      hot keys 1 and 3 before the drags, once
-//                                swapped and once slot 1 is dragged off
+//                                swapped, once slot 1 is dragged off and
+//                                once the list's skill is placed on it
 //   gmskbar case done
 #include <windows.h>
 
@@ -47,6 +55,9 @@
 #include "engine/gr/gr.h"
 #include "ov/const/const.h"
 #include "ov/ui/game/game.h"
+#include "engine/controls/controls.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/deck/deckwnd.h"
 #include "ov/ui/game/gmeffect.h"
 #include "ov/ui/game/gmview.h"
 #include "ov/ui/game/gmwindows.h"
@@ -208,7 +219,8 @@ UiHostCaseStep AnnounceSteps(unsigned t) {
 // hot keys 1 and 3 (91); the deck builder opened as the heads-up bar does
 // (0x1000018D), in its list view; with the system's mouse its bar's slot 1
 // dragged onto slot 3 (92), then slot 1 dragged off the bar onto the game
-// view (90).
+// view (90); then skill 11 of the deck builder's list carried onto slot 1
+// (90, below).
 FrameId DeckBar() {
   FrameId window = View() ? FrameGetChild(View(), 18 + 10) : 0;
   FrameId panel  = window ? FrameGetChild(window, 5) : 0;
@@ -223,6 +235,105 @@ void LogHotKeys(const char* when) {
 }
 
 uint32_t s_listView;
+
+// A skill of the deck builder's list carried onto a bar with the system's
+// mouse: refused on the game map ("gmskbar-use", after the fly-in), placed
+// in the outpost ("gmskbar-drag", after the drags). The skill (one whose
+// icon the data set has) is the character's as the server reports it.
+namespace {
+constexpr uint32_t LIST_SKILL = 11;
+unsigned           s_listAt;
+FrameId            s_entry;
+
+FrameId DeckWindow() { return View() ? FrameGetChild(View(), 18 + 10) : 0; }
+
+// The entry of a skill in the deck builder's list (its group opened).
+FrameId ListEntry(uint32_t skill) {
+  const FrameId panel = DeckWindow() ? FrameGetChild(DeckWindow(), DECK_CHILD_SKILLS) : 0;
+  const FrameId list  = panel ? FrameGetChild(panel, DECK_PANEL_LIST) : 0;
+  FrameId       page  = 0;
+  if (const FrameId view = list ? FrameGetChild(list, GM_SK_LIST_GROUPS) : 0)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  for (int32_t key = 0; page && key <= int32_t(GM_SK_GROUP_VALUE_NONE); ++key) {
+    const FrameId group = FrameGetChild(page, key);
+    if (!group)
+      continue;
+    CArray<GmSkEntryParam> entries;
+    FrameSendMessage(group, GM_SK_GROUP_MSG_GET_ENTRIES, nullptr, &entries);
+    for (const GmSkEntryParam& e : entries)
+      if (e.skill == skill) {
+        FrameSendMessage(group, GM_SK_GROUP_MSG_SET_OPEN, GmSkillImageFlag(true), nullptr);
+        return FrameGetChild(FrameGetChild(group, GM_SK_GROUP_ENTRIES), int32_t(skill));
+      }
+  }
+  return 0;
+}
+
+// Step 0: the entry found and pointed at; 1 pressed; 2 to 4 carried onto
+// the target; 5 let go there.
+bool CarrySteps(unsigned step, FrameId target) {
+  if (step == 0) {
+    s_entry = ListEntry(LIST_SKILL);
+    LogMsg(1, "uihost: gmskbar list window %d entry %u", DeckWindow() ? 1 : 0, s_entry ? LIST_SKILL : 0);
+    UiHostLogRect("gmskbar list entry", s_entry);
+    if (!s_entry || !target)
+      return false;
+    UiHostPointerKeep();
+    UiHostMouse(0, UiHostScreenPoint(s_entry, 0.2f, 0.5f));
+  } else if (step == 1) {
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(s_entry, 0.2f, 0.5f));
+  } else if (step == 2) {
+    UiHostMouse(0, UiHostScreenPoint(s_entry, 0.6f, 0.5f));
+  } else if (step == 3) {
+    UiHostMouse(0, UiHostScreenPoint(target, -0.5f, 0.5f));
+  } else if (step == 4) {
+    UiHostMouse(0, UiHostScreenPoint(target, 0.5f, 0.5f));
+  } else if (step == 5) {
+    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(target, 0.5f, 0.5f));
+  }
+  return true;
+}
+
+void LogBar(const char* when) {
+  uint32_t s0 = 0, s1 = 0, copy = 0;
+  CharCliGetHotKeySkill(PLAYER, 0, &s0, &copy);
+  CharCliGetHotKeySkill(PLAYER, 1, &s1, &copy);
+  LogMsg(1, "uihost: gmskbar list drop %s %u %u", when, s0, s1);
+}
+
+// On the game map: the deck builder opened as the heads-up bar does, in its
+// list view, and the skill carried onto the heads-up bar's slot 1. The list
+// starts no drag there and the bar takes no skill from a list: the hot keys
+// stay and nothing is sent.
+UiHostCaseStep ListDropSteps(unsigned t) {
+  const FrameId bar = Bar();
+  const FrameId one = bar ? FrameGetChild(bar, 1) : 0;
+  if (t == 1) {
+    LogBar("before");
+    CharCliOnSkillAdd(LIST_SKILL, 1);
+    s_listView = PrefGetFlag(DECK_PREF_LIST_VIEW);
+    PrefSetFlag(DECK_PREF_LIST_VIEW, 1);
+    uint32_t agent = PLAYER;
+    FrameBroadcastMessage(0x1000018D, &agent, nullptr);
+  } else if (t == 2) {
+    // Where the deck builder's own case puts it, clear of the bar.
+    if (const FrameId window = DeckWindow())
+      FrameSetRectOrigin(window, FramePoint{60, 160}, FramePoint{400, 500});
+  } else if (t >= 4 && t <= 9) {
+    if (!CarrySteps(t - 4, one)) {
+      LogMsg(1, "uihost: gmskbar case done");
+      return UIHOST_CASE_DONE;
+    }
+  } else if (t == 12) {
+    LogBar("after");
+    PrefSetFlag(DECK_PREF_LIST_VIEW, s_listView);
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+}  // namespace
 
 UiHostCaseStep DragSteps(unsigned t) {
   const FrameId bar   = DeckBar();
@@ -272,6 +383,16 @@ UiHostCaseStep DragSteps(unsigned t) {
     UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(View(), 0.82f, 0.62f));
   } else if (t == 21) {
     LogHotKeys("off");
+    UiHostPointerRestore();
+    CharCliOnSkillAdd(LIST_SKILL, 1);
+  } else if (t >= 23 && t <= 28) {
+    // The skill of the list carried onto the emptied slot 1 is placed there.
+    if (!CarrySteps(t - 23, one)) {
+      LogMsg(1, "uihost: gmskbar case done");
+      return UIHOST_CASE_DONE;
+    }
+  } else if (t == 31) {
+    LogHotKeys("placed");
     PrefSetFlag(12, s_listView);
     UiHostPointerRestore();
     LogMsg(1, "uihost: gmskbar case done");
@@ -279,6 +400,7 @@ UiHostCaseStep DragSteps(unsigned t) {
   }
   return UIHOST_CASE_GOES_ON;
 }
+
 
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
   const bool announce = !strcmp(name, "gmskbar-announce"), drag = !strcmp(name, "gmskbar-drag");
@@ -385,11 +507,12 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     const uint32_t    file = row ? row->icon : 0;
     GmApiIconCachePreload(1, &file);
     UiHostWhenArtReady(FlyIn, file);
-  } else if (s_flyEnded) {
+  } else if (s_flyEnded && !s_listAt) {
     LogMsg(1, "uihost: gmskbar effect icon %d", EffectIcon() ? 1 : 0);
     LogFlyIn("end");
-    LogMsg(1, "uihost: gmskbar case done");
-    return UIHOST_CASE_DONE;
+    s_listAt = tick;
+  } else if (s_listAt) {
+    return ListDropSteps(tick - s_listAt);
   }
   return UIHOST_CASE_GOES_ON;
 }
