@@ -269,29 +269,45 @@ FrameId ListEntry(uint32_t skill) {
   return 0;
 }
 
-// Step 0: the entry found and pointed at; 1 pressed; 2 to 4 carried onto
-// the target; 5 let go there.
-bool CarrySteps(unsigned step, FrameId target) {
-  if (step == 0) {
-    s_entry = ListEntry(LIST_SKILL);
-    LogMsg(1, "uihost: gmskbar list window %d entry %u", DeckWindow() ? 1 : 0, s_entry ? LIST_SKILL : 0);
-    UiHostLogRect("gmskbar list entry", s_entry);
-    if (!s_entry || !target)
-      return false;
+// The entry of the list's skill found, logged and kept.
+bool FindEntry() {
+  s_entry = ListEntry(LIST_SKILL);
+  LogMsg(1, "uihost: gmskbar list window %d entry %u", DeckWindow() ? 1 : 0, s_entry ? LIST_SKILL : 0);
+  UiHostLogRect("gmskbar list entry", s_entry);
+  return s_entry != 0;
+}
+
+// A press carried with the system's mouse: step 0 points at `from`, 1
+// presses there, 2 moves near the place, 3 onto it, 4 lets go there.
+void Carry(unsigned step, POINT from, POINT nearTo, POINT to) {
+  if (step == 0)
+    UiHostMouse(0, from);
+  else if (step == 1)
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, from);
+  else if (step == 2)
+    UiHostMouse(0, nearTo);
+  else if (step == 3)
+    UiHostMouse(0, to);
+  else if (step == 4)
+    UiHostMouse(MOUSEEVENTF_LEFTUP, to);
+}
+
+// The list's entry found (step 0) and carried onto a slot (0 to 4); at
+// step 7 (or when there is no entry or slot) the hot keys logged, the list
+// view preference as it was and the pointer put back: the case ends.
+UiHostCaseStep CarryEntrySteps(unsigned step, FrameId slot, void (*logBar)()) {
+  if (step == 0 && FindEntry() && slot)
     UiHostPointerKeep();
-    UiHostMouse(0, UiHostScreenPoint(s_entry, 0.2f, 0.5f));
-  } else if (step == 1) {
-    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(s_entry, 0.2f, 0.5f));
-  } else if (step == 2) {
-    UiHostMouse(0, UiHostScreenPoint(s_entry, 0.6f, 0.5f));
-  } else if (step == 3) {
-    UiHostMouse(0, UiHostScreenPoint(target, -0.5f, 0.5f));
-  } else if (step == 4) {
-    UiHostMouse(0, UiHostScreenPoint(target, 0.5f, 0.5f));
-  } else if (step == 5) {
-    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(target, 0.5f, 0.5f));
+  else if (step == 0 || step == 7 || !slot) {
+    logBar();
+    PrefSetFlag(DECK_PREF_LIST_VIEW, s_listView);
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
   }
-  return true;
+  Carry(step, UiHostScreenPoint(s_entry, 0.2f, 0.5f), UiHostScreenPoint(slot, -0.5f, 0.5f),
+        UiHostScreenPoint(slot, 0.5f, 0.5f));
+  return UIHOST_CASE_GOES_ON;
 }
 
 void LogBar(const char* when) {
@@ -319,17 +335,8 @@ UiHostCaseStep ListDropSteps(unsigned t) {
     // Where the deck builder's own case puts it, clear of the bar.
     if (const FrameId window = DeckWindow())
       FrameSetRectOrigin(window, FramePoint{60, 160}, FramePoint{400, 500});
-  } else if (t >= 4 && t <= 9) {
-    if (!CarrySteps(t - 4, one)) {
-      LogMsg(1, "uihost: gmskbar case done");
-      return UIHOST_CASE_DONE;
-    }
-  } else if (t == 12) {
-    LogBar("after");
-    PrefSetFlag(DECK_PREF_LIST_VIEW, s_listView);
-    UiHostPointerRestore();
-    LogMsg(1, "uihost: gmskbar case done");
-    return UIHOST_CASE_DONE;
+  } else if (t >= 4) {
+    return CarryEntrySteps(t - 4, one, [] { LogBar("after"); });
   }
   return UIHOST_CASE_GOES_ON;
 }
@@ -361,42 +368,23 @@ UiHostCaseStep DragSteps(unsigned t) {
       return UIHOST_CASE_DONE;
     }
     UiHostPointerKeep();
-    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 8) {
-    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 9) {
-    UiHostMouse(0, UiHostScreenPoint(three, -0.5f, 0.5f));
-  } else if (t == 10) {
-    UiHostMouse(0, UiHostScreenPoint(three, 0.5f, 0.5f));
-  } else if (t == 11) {
-    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(three, 0.5f, 0.5f));
   } else if (t == 14) {
     LogHotKeys("swapped");
-    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 15) {
-    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 16) {
-    UiHostMouse(0, UiHostScreenPoint(View(), 0.8f, 0.6f));
-  } else if (t == 17) {
-    UiHostMouse(0, UiHostScreenPoint(View(), 0.82f, 0.62f));
-  } else if (t == 18) {
-    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(View(), 0.82f, 0.62f));
-  } else if (t == 21) {
+  }
+  // Slot 1 onto slot 3, then slot 1 off the bar onto the game view.
+  if (t >= 7 && t <= 11)
+    Carry(t - 7, UiHostScreenPoint(one, 0.5f, 0.5f), UiHostScreenPoint(three, -0.5f, 0.5f),
+          UiHostScreenPoint(three, 0.5f, 0.5f));
+  if (t >= 14 && t <= 18)
+    Carry(t - 14, UiHostScreenPoint(one, 0.5f, 0.5f), UiHostScreenPoint(View(), 0.8f, 0.6f),
+          UiHostScreenPoint(View(), 0.82f, 0.62f));
+  if (t == 21) {
     LogHotKeys("off");
     UiHostPointerRestore();
     CharCliOnSkillAdd(LIST_SKILL, 1);
-  } else if (t >= 23 && t <= 28) {
+  } else if (t >= 23) {
     // The skill of the list carried onto the emptied slot 1 is placed there.
-    if (!CarrySteps(t - 23, one)) {
-      LogMsg(1, "uihost: gmskbar case done");
-      return UIHOST_CASE_DONE;
-    }
-  } else if (t == 31) {
-    LogHotKeys("placed");
-    PrefSetFlag(12, s_listView);
-    UiHostPointerRestore();
-    LogMsg(1, "uihost: gmskbar case done");
-    return UIHOST_CASE_DONE;
+    return CarryEntrySteps(t - 23, one, [] { LogHotKeys("placed"); });
   }
   return UIHOST_CASE_GOES_ON;
 }
