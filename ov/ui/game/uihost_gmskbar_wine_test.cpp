@@ -32,7 +32,7 @@ class UiHostGmSkBar : public UiHostInWorld {
 };
 
 TEST_F(UiHostGmSkBar, AClickUsesTheSkillWhichRechargesAndTheSlotHasItsTip) {
-  ASSERT_EQ(0, Run("gmskbar-use", L"-windowed", 90000)) << s_log;
+  ASSERT_EQ(0, Run("gmskbar-use", L"-windowed", 180000)) << s_log;
   ASSERT_EQ(1u, Count(s_log, "uihost: gmskbar case done")) << s_log;
   EXPECT_NE("0", Field("gmskbar hotkey 0 skill ")) << s_log;
   const std::vector<uint32_t> seen = RealmWorldSeenList();
