@@ -319,8 +319,9 @@ void LogBar(const char* when) {
 
 // On the game map: the deck builder opened as the heads-up bar does, in its
 // list view, and the skill carried onto the heads-up bar's slot 1. The list
-// starts no drag there and the bar takes no skill from a list: the hot keys
-// stay and nothing is sent.
+// starts no drag there; the case then begins the list's drag itself, and
+// the bar's slots refuse it as it passes over them: the hot keys stay and
+// nothing is sent.
 UiHostCaseStep ListDropSteps(unsigned t) {
   const FrameId bar = Bar();
   const FrameId one = bar ? FrameGetChild(bar, 1) : 0;
@@ -336,6 +337,12 @@ UiHostCaseStep ListDropSteps(unsigned t) {
     if (const FrameId window = DeckWindow())
       FrameSetRectOrigin(window, FramePoint{60, 160}, FramePoint{400, 500});
   } else if (t >= 4) {
+    if (t == 6 && s_entry) {
+      // As a list that let its skill be dragged here would (none does): the
+      // drag the bar refuses.
+      const GmSkDragData d = {LIST_SKILL, PLAYER, GM_SK_DRAG_SKILL};
+      FrameDragBegin(s_entry, 0, 0, GM_SK_DRAG_SKILL, &d, sizeof d);
+    }
     return CarryEntrySteps(t - 4, one, [] { LogBar("after"); });
   }
   return UIHOST_CASE_GOES_ON;
