@@ -9,7 +9,10 @@
 // the recharge clock is not built yet and draws nothing); the slot has its
 // tool tip, at the size its texts take once the files asked for are in (it
 // is shown again as they decode); an effect on the player makes its icon in the
-// effects bar, which flies in.
+// effects bar, which flies in (pictures "gmskbar-fly-0", "-200", "-500" of
+// the bar as it starts, 0.2 s and 0.5 s in, on a steady clock); then a
+// skill of the deck builder's list carried onto the bar with the system's
+// mouse is refused on the game map (below).
 // "gmskbar-announce" in the realm's outpost: a click on slot 0 with the
 // control key (the announce key) held. "gmskbar-drag" in the outpost: drags
 // in the deck builder's bar (below). The log gets:
@@ -20,12 +23,20 @@
 //   gmskbar tooltip X0 Y0 X1 Y1  the tip's rectangle
 //   gmskbar tooltip size W H measures MW MH   its size and what it measures
 //   gmskbar effects X0 Y0 X1 Y1  the effects bar's rectangle
+//   gmskbar effect X0 Y0 X1 Y1   the effect's icon's rectangle
 //   gmskbar fly-in W floater F image I   the icon's floater and image as
-//                                the effect arrives and 1.5 s later
+//                                the effect arrives (W start), 0.2 s and
+//                                0.5 s in and 1.5 s later (W end)
 //   gmskbar effect icon I        whether the effect's icon is there
 //   gmskbar announce key K       whether the announce key is held
+//   gmskbar list window W entry S   whether the deck builder is open and
+//                                the skill of its list's first entry
+//   gmskbar list entry X0 Y0 X1 Y1  that entry's rectangle
+//   gmskbar list drop W S0 S1    hot keys 0 and 1 before and after the
+//                                entry is carried onto slot 1
 //   gmskbar hotkeys W S1 S3      hot keys 1 and 3 before the drags, once
-//                                swapped and once slot 1 is dragged off
+//                                swapped, once slot 1 is dragged off and
+//                                once the list's skill is placed on it
 //   gmskbar case done
 #include <windows.h>
 
@@ -42,6 +53,12 @@
 #include "ov/pref/pref.h"
 #include "ov/ui/char/charselect.h"
 #include "engine/gr/gr.h"
+#include "ov/const/const.h"
+#include "ov/ui/game/game.h"
+#include "engine/controls/controls.h"
+#include "ov/ui/game/controls/gmctl.h"
+#include "ov/ui/game/deck/deckwnd.h"
+#include "ov/ui/game/gmeffect.h"
 #include "ov/ui/game/gmview.h"
 #include "ov/ui/game/gmwindows.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -50,10 +67,15 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75 };
+// BUFF_SKILL: the effect's skill (one whose icon the data set has).
+enum : uint32_t { TICKS_MAX = 120, PLAYER = 100, SKILL_BAR = 101, EFFECTS = 75, BUFF_SKILL = 10 };
+// The game's time a step while the effect flies in (its pictures stand at
+// their moments on every run).
+constexpr uint32_t kFlyStepMs = 20, kSettleSteps = 150;
+uint32_t           s_steadyFrom;
 
 unsigned s_playAt, s_barAt, s_flyAt;
-bool     s_announce, s_drag, s_outpost, s_tipMeasured;
+bool     s_announce, s_drag, s_outpost, s_tipMeasured, s_flyEnded;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -72,10 +94,12 @@ MathRect RootRect(FrameId frame, float left, float bottom, float right, float to
                   origin.y + (r.y1 - r.y0) + top};
 }
 
+FrameId EffectIcon() { return Effects() ? FrameGetChild(Effects(), int32_t(GM_EFFECT_CODE_SKILL + BUFF_SKILL)) : 0; }
+
 // The effect icon's fly-in: its floater (child 1) and whether its image
 // (child 0) shows.
 void LogFlyIn(const char* when) {
-  FrameId icon = Effects() ? FrameGetChild(Effects(), 4 + 8) : 0;
+  FrameId icon = EffectIcon();
   FrameId image = icon ? FrameGetChild(icon, 0) : 0;
   LogMsg(1, "uihost: gmskbar fly-in %s floater %d image %d", when, icon && FrameGetChild(icon, 1) ? 1 : 0,
          image && FrameIsShown(image) ? 1 : 0);
@@ -103,6 +127,42 @@ void TipSize() {
   UiHostLogRect("gmskbar tooltip", tip);
   LogMsg(1, "uihost: gmskbar tooltip size %g %g measures %g %g", (double)(r.x1 - r.x0), (double)(r.y1 - r.y0),
          (double)need.x, (double)need.y);
+}
+
+// The effects bar with a margin (the floater draws within it).
+void FlyPicture(const char* name, const char* when) {
+  LogFlyIn(when);
+  UiHostLogRect("gmskbar effect", EffectIcon());
+  if (Effects()) {
+    const MathRect r = RootRect(Effects(), 8, 8, 8, 8);
+    UiHostPicture(name, &r, 1);
+  }
+}
+
+// An effect of 30 s on the player as the server reports it: its icon comes
+// into the effects bar and flies in; pictures as it starts (nothing shows),
+// 0.2 s in (faded in, at its largest) and 0.5 s in (landed). The steady
+// clock runs from before the wait for the icon's file, and the fly-in
+// starts once the frames' smoothed step has settled to the clock's. The
+// floater's time runs from the step after the one it is made in, and its
+// steps' float sum reaches 0.5 s a step late: the pictures one and two
+// steps after 0.2 s and 0.5 s.
+void FlyIn() {
+  if (UiHostSteadyTicks() - s_steadyFrom < kSettleSteps) {
+    UiHostAfter(0.1f, FlyIn);
+    return;
+  }
+  const float seconds = 30.0f;
+  uint32_t    bits;
+  memcpy(&bits, &seconds, sizeof(bits));
+  CharCliOnBuffTargetAddTimed(PLAYER, BUFF_SKILL, 1, 900, bits);
+  // The icon placed now, as the step will.
+  FrameLayoutPass();
+  FlyPicture("gmskbar-fly-0", "start");
+  constexpr float kStep = kFlyStepMs / 1000.0f;
+  UiHostAfter(0.2f + kStep, [] { FlyPicture("gmskbar-fly-200", "0.2"); });
+  UiHostAfter(0.5f + 2 * kStep, [] { FlyPicture("gmskbar-fly-500", "0.5"); });
+  UiHostAfter(1.5f, [] { s_flyEnded = true; });
 }
 
 bool BarReady() {
@@ -159,7 +219,8 @@ UiHostCaseStep AnnounceSteps(unsigned t) {
 // hot keys 1 and 3 (91); the deck builder opened as the heads-up bar does
 // (0x1000018D), in its list view; with the system's mouse its bar's slot 1
 // dragged onto slot 3 (92), then slot 1 dragged off the bar onto the game
-// view (90).
+// view (90); then skill 11 of the deck builder's list carried onto slot 1
+// (90, below).
 FrameId DeckBar() {
   FrameId window = View() ? FrameGetChild(View(), 18 + 10) : 0;
   FrameId panel  = window ? FrameGetChild(window, 5) : 0;
@@ -174,6 +235,119 @@ void LogHotKeys(const char* when) {
 }
 
 uint32_t s_listView;
+
+// A skill of the deck builder's list carried onto a bar with the system's
+// mouse: refused on the game map ("gmskbar-use", after the fly-in), placed
+// in the outpost ("gmskbar-drag", after the drags). The skill (one whose
+// icon the data set has) is the character's as the server reports it.
+namespace {
+constexpr uint32_t LIST_SKILL = 11;
+unsigned           s_listAt;
+FrameId            s_entry;
+
+FrameId DeckWindow() { return View() ? FrameGetChild(View(), 18 + 10) : 0; }
+
+// The entry of a skill in the deck builder's list (its group opened).
+FrameId ListEntry(uint32_t skill) {
+  const FrameId panel = DeckWindow() ? FrameGetChild(DeckWindow(), DECK_CHILD_SKILLS) : 0;
+  const FrameId list  = panel ? FrameGetChild(panel, DECK_PANEL_LIST) : 0;
+  FrameId       page  = 0;
+  if (const FrameId view = list ? FrameGetChild(list, GM_SK_LIST_GROUPS) : 0)
+    FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &page);
+  for (int32_t key = 0; page && key <= int32_t(GM_SK_GROUP_VALUE_NONE); ++key) {
+    const FrameId group = FrameGetChild(page, key);
+    if (!group)
+      continue;
+    CArray<GmSkEntryParam> entries;
+    FrameSendMessage(group, GM_SK_GROUP_MSG_GET_ENTRIES, nullptr, &entries);
+    for (const GmSkEntryParam& e : entries)
+      if (e.skill == skill) {
+        FrameSendMessage(group, GM_SK_GROUP_MSG_SET_OPEN, GmSkillImageFlag(true), nullptr);
+        return FrameGetChild(FrameGetChild(group, GM_SK_GROUP_ENTRIES), int32_t(skill));
+      }
+  }
+  return 0;
+}
+
+// The entry of the list's skill found, logged and kept.
+bool FindEntry() {
+  s_entry = ListEntry(LIST_SKILL);
+  LogMsg(1, "uihost: gmskbar list window %d entry %u", DeckWindow() ? 1 : 0, s_entry ? LIST_SKILL : 0);
+  UiHostLogRect("gmskbar list entry", s_entry);
+  return s_entry != 0;
+}
+
+// A press carried with the system's mouse: step 0 points at `from`, 1
+// presses there, 2 moves near the place, 3 onto it, 4 lets go there.
+void Carry(unsigned step, POINT from, POINT nearTo, POINT to) {
+  if (step == 0)
+    UiHostMouse(0, from);
+  else if (step == 1)
+    UiHostMouse(MOUSEEVENTF_LEFTDOWN, from);
+  else if (step == 2)
+    UiHostMouse(0, nearTo);
+  else if (step == 3)
+    UiHostMouse(0, to);
+  else if (step == 4)
+    UiHostMouse(MOUSEEVENTF_LEFTUP, to);
+}
+
+// The list's entry found (step 0) and carried onto a slot (0 to 4); at
+// step 7 (or when there is no entry or slot) the hot keys logged, the list
+// view preference as it was and the pointer put back: the case ends.
+UiHostCaseStep CarryEntrySteps(unsigned step, FrameId slot, void (*logBar)()) {
+  if (step == 0 && FindEntry() && slot)
+    UiHostPointerKeep();
+  else if (step == 0 || step == 7 || !slot) {
+    logBar();
+    PrefSetFlag(DECK_PREF_LIST_VIEW, s_listView);
+    UiHostPointerRestore();
+    LogMsg(1, "uihost: gmskbar case done");
+    return UIHOST_CASE_DONE;
+  }
+  Carry(step, UiHostScreenPoint(s_entry, 0.2f, 0.5f), UiHostScreenPoint(slot, -0.5f, 0.5f),
+        UiHostScreenPoint(slot, 0.5f, 0.5f));
+  return UIHOST_CASE_GOES_ON;
+}
+
+void LogBar(const char* when) {
+  uint32_t s0 = 0, s1 = 0, copy = 0;
+  CharCliGetHotKeySkill(PLAYER, 0, &s0, &copy);
+  CharCliGetHotKeySkill(PLAYER, 1, &s1, &copy);
+  LogMsg(1, "uihost: gmskbar list drop %s %u %u", when, s0, s1);
+}
+
+// On the game map: the deck builder opened as the heads-up bar does, in its
+// list view, and the skill carried onto the heads-up bar's slot 1. The list
+// starts no drag there; the case then begins the list's drag itself, and
+// the bar's slots refuse it as it passes over them: the hot keys stay and
+// nothing is sent.
+UiHostCaseStep ListDropSteps(unsigned t) {
+  const FrameId bar = Bar();
+  const FrameId one = bar ? FrameGetChild(bar, 1) : 0;
+  if (t == 1) {
+    LogBar("before");
+    CharCliOnSkillAdd(LIST_SKILL, 1);
+    s_listView = PrefGetFlag(DECK_PREF_LIST_VIEW);
+    PrefSetFlag(DECK_PREF_LIST_VIEW, 1);
+    uint32_t agent = PLAYER;
+    FrameBroadcastMessage(0x1000018D, &agent, nullptr);
+  } else if (t == 2) {
+    // Where the deck builder's own case puts it, clear of the bar.
+    if (const FrameId window = DeckWindow())
+      FrameSetRectOrigin(window, FramePoint{60, 160}, FramePoint{400, 500});
+  } else if (t >= 4) {
+    if (t == 6 && s_entry) {
+      // As a list that let its skill be dragged here would (none does): the
+      // drag the bar refuses.
+      const GmSkDragData d = {LIST_SKILL, PLAYER, GM_SK_DRAG_SKILL};
+      FrameDragBegin(s_entry, 0, 0, GM_SK_DRAG_SKILL, &d, sizeof d);
+    }
+    return CarryEntrySteps(t - 4, one, [] { LogBar("after"); });
+  }
+  return UIHOST_CASE_GOES_ON;
+}
+}  // namespace
 
 UiHostCaseStep DragSteps(unsigned t) {
   const FrameId bar   = DeckBar();
@@ -201,35 +375,27 @@ UiHostCaseStep DragSteps(unsigned t) {
       return UIHOST_CASE_DONE;
     }
     UiHostPointerKeep();
-    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 8) {
-    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 9) {
-    UiHostMouse(0, UiHostScreenPoint(three, -0.5f, 0.5f));
-  } else if (t == 10) {
-    UiHostMouse(0, UiHostScreenPoint(three, 0.5f, 0.5f));
-  } else if (t == 11) {
-    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(three, 0.5f, 0.5f));
   } else if (t == 14) {
     LogHotKeys("swapped");
-    UiHostMouse(0, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 15) {
-    UiHostMouse(MOUSEEVENTF_LEFTDOWN, UiHostScreenPoint(one, 0.5f, 0.5f));
-  } else if (t == 16) {
-    UiHostMouse(0, UiHostScreenPoint(View(), 0.8f, 0.6f));
-  } else if (t == 17) {
-    UiHostMouse(0, UiHostScreenPoint(View(), 0.82f, 0.62f));
-  } else if (t == 18) {
-    UiHostMouse(MOUSEEVENTF_LEFTUP, UiHostScreenPoint(View(), 0.82f, 0.62f));
-  } else if (t == 21) {
+  }
+  // Slot 1 onto slot 3, then slot 1 off the bar onto the game view.
+  if (t >= 7 && t <= 11)
+    Carry(t - 7, UiHostScreenPoint(one, 0.5f, 0.5f), UiHostScreenPoint(three, -0.5f, 0.5f),
+          UiHostScreenPoint(three, 0.5f, 0.5f));
+  if (t >= 14 && t <= 18)
+    Carry(t - 14, UiHostScreenPoint(one, 0.5f, 0.5f), UiHostScreenPoint(View(), 0.8f, 0.6f),
+          UiHostScreenPoint(View(), 0.82f, 0.62f));
+  if (t == 21) {
     LogHotKeys("off");
-    PrefSetFlag(12, s_listView);
     UiHostPointerRestore();
-    LogMsg(1, "uihost: gmskbar case done");
-    return UIHOST_CASE_DONE;
+    CharCliOnSkillAdd(LIST_SKILL, 1);
+  } else if (t >= 23) {
+    // The skill of the list carried onto the emptied slot 1 is placed there.
+    return CarryEntrySteps(t - 23, one, [] { LogHotKeys("placed"); });
   }
   return UIHOST_CASE_GOES_ON;
 }
+
 
 UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
   const bool announce = !strcmp(name, "gmskbar-announce"), drag = !strcmp(name, "gmskbar-drag");
@@ -320,20 +486,28 @@ UiHostCaseStep UiHostGmSkBarCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(TipSize);
   } else if (s_tipMeasured && !s_flyAt) {
     UiHostPointerRestore();
+    // Without window preferences the effects bar covers the screen on its
+    // layer under the HUD's other windows, its icons in the corner under the
+    // chat window: the bar where a player's layout might have it, over the
+    // open view.
+    if (Effects())
+      FrameSetRectOrigin(Effects(), FramePoint{600, 400}, FramePoint{300, 60});
     UiHostLogRect("gmskbar effects", Effects());
-    // An effect of 30 s on the player as the server reports it: its icon
-    // comes into the effects bar and flies in.
+    // The buff's icon file in first (the file server answers on its own
+    // time, and an icon not yet in draws nothing), then the buff.
     s_flyAt = tick;
-    const float seconds = 30.0f;
-    uint32_t    bits;
-    memcpy(&bits, &seconds, sizeof(bits));
-    CharCliOnBuffTargetAddTimed(PLAYER, 8, 1, 900, bits);
-    LogFlyIn("start");
-  } else if (s_flyAt && tick == s_flyAt + 3) {
-    LogMsg(1, "uihost: gmskbar effect icon %d", Effects() && FrameGetChild(Effects(), 4 + 8) ? 1 : 0);
+    UiHostSteadyClock(kFlyStepMs);
+    s_steadyFrom = UiHostSteadyTicks();
+    const ConstSkill* row  = ConstSkillFind(BUFF_SKILL);
+    const uint32_t    file = row ? row->icon : 0;
+    GmApiIconCachePreload(1, &file);
+    UiHostWhenArtReady(FlyIn, file);
+  } else if (s_flyEnded && !s_listAt) {
+    LogMsg(1, "uihost: gmskbar effect icon %d", EffectIcon() ? 1 : 0);
     LogFlyIn("end");
-    LogMsg(1, "uihost: gmskbar case done");
-    return UIHOST_CASE_DONE;
+    s_listAt = tick;
+  } else if (s_listAt) {
+    return ListDropSteps(tick - s_listAt);
   }
   return UIHOST_CASE_GOES_ON;
 }
