@@ -27,6 +27,7 @@
 #include "ov/const/const.h"
 #include "ov/ui/game/map/gmmap.h"
 #include "ov/ui/game/map/gmmapview.h"
+#include "ov/ui/game/map/gmmapwindow.h"
 
 namespace {
 #include "render_cases.inc"
@@ -613,6 +614,66 @@ TEST_F(MapRender, WorldPackTilesDecodeAsTheLayersLoadThem) {
       HandleClose(source);
       HandleClose(tile);
     }
+    GrImageFree(bits);
+  }
+}
+
+// The pack's mission images go through the map window's tiling as its
+// image layer takes them (300 x 200: 2 x 1 tiles, the right one 11 blocks
+// of image then zeros; 2,048 a side: 8 x 8; DXT3 refused), and its marker
+// images copy at most their 32 x 32 cell (the 64 x 64 tower too).
+TEST_F(MapRender, WorldPackMissionAndMarkerImagesAsTheWindowTakesThem) {
+  struct Case {
+    uint32_t id, format, width, height;
+    bool     ok;
+    uint32_t cols, rows;
+  } kImages[] = {{3100878, GR_FORMAT_DXT1, 300, 200, true, 2, 1},
+                 {3100918, GR_FORMAT_DXT1, 2048, 2048, true, 8, 8},
+                 {3100921, GR_FORMAT_DXT3, 256, 256, false, 0, 0}};
+  for (const Case& c : kImages) {
+    const std::vector<uint8_t> file = PackFile(c.id);
+    ASSERT_FALSE(file.empty()) << c.id;
+    void*    bits   = nullptr;
+    unsigned format = 0, levels = 0;
+    GrDims   dims{};
+    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << c.id;
+    EXPECT_EQ(format, c.format) << c.id;
+    EXPECT_EQ(dims.width, c.width) << c.id;
+    EXPECT_EQ(dims.height, c.height) << c.id;
+    const uint64_t  blocks = (uint64_t)((dims.width + 3) / 4) * ((dims.height + 3) / 4);
+    GmMapImageTiles tiles{};
+    ASSERT_EQ(GmMapImageTiling(format, dims.width, dims.height, blocks * 8, &tiles), c.ok) << c.id;
+    if (c.ok) {
+      EXPECT_EQ(tiles.cols, c.cols) << c.id;
+      EXPECT_EQ(tiles.rows, c.rows) << c.id;
+    }
+    if (c.id == 3100878) {
+      const uint8_t*       source = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
+      std::vector<uint8_t> tile(GM_MAP_TILE_BYTES, 0xCD);
+      GmMapImageCopyTile(source, 300, 200, 1, 0, tile.data());
+      const uint8_t zero[8] = {};
+      for (uint32_t by = 0; by < GM_MAP_TILE_BLOCKS; ++by)
+        for (uint32_t bx = 0; bx < GM_MAP_TILE_BLOCKS; ++bx) {
+          const uint8_t* got = tile.data() + (by * GM_MAP_TILE_BLOCKS + bx) * 8;
+          const uint8_t* want = bx < 11 && by < 50 ? source + (by * 75 + 64 + bx) * 8 : zero;
+          ASSERT_EQ(0, std::memcmp(got, want, 8)) << bx << "," << by;
+        }
+    }
+    GrImageFree(bits);
+  }
+  for (uint32_t id : {3400001u, 3400002u, 3400003u}) {
+    const std::vector<uint8_t> file = PackFile(id);
+    ASSERT_FALSE(file.empty()) << id;
+    void*    bits   = nullptr;
+    unsigned format = 0, levels = 0;
+    GrDims   dims{};
+    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << id;
+    EXPECT_EQ(dims.width, id == 3400003u ? 64u : 32u) << id;
+    EXPECT_EQ(dims.height, dims.width) << id;
+    uint32_t w = 0, h = 0;
+    GmMapMarkerCellCopySize(dims.width, dims.height, &w, &h);
+    EXPECT_EQ(w, 32u) << id;
+    EXPECT_EQ(h, 32u) << id;
     GrImageFree(bits);
   }
 }
