@@ -13,8 +13,9 @@ ramp and the two frontier textures, by file id.
   darken the map by their alpha, cloud wisps for the blended one;
 - mission images (the map window's image maps), by the missions'
   imageFileId: the realm's outpost (mission 1, which the observer watches)
-  300 x 200 DXT1, mission 41 2,048 x 2,048 DXT1 (8 x 8 tiles), mission 44
-  256 x 256 DXT3 (a format the map window refuses);
+  64 x 64 DXT1, one pixel a map unit of its 6,144-unit map; mission 41
+  300 x 200 DXT1 (2 x 1 tiles), mission 16 2,048 x 2,048 DXT1 (8 x 8),
+  mission 44 256 x 256 DXT3 (a format the map window refuses);
 - marker images the realm's map markers name: a gate and a well of 32 x 32
   and a tower of 64 x 64 (larger than the marker page's cell), DXT3.
 
@@ -42,7 +43,7 @@ CLOUDS = {78880: 13, 78881: 14}
 MARKER, FOOTPRINT, RAMP = 111829, 66630, 52024
 FRONTIERS = {265588: (200, 40, 40), 265590: (40, 60, 200)}
 # Mission id -> (width, height, format) of its image.
-MISSION_IMAGES = {1: (300, 200, b'DXT1'), 41: (2048, 2048, b'DXT1'), 44: (256, 256, b'DXT3')}
+MISSION_IMAGES = {1: (64, 64, b'DXT1'), 41: (300, 200, b'DXT1'), 16: (2048, 2048, b'DXT1'), 44: (256, 256, b'DXT3')}
 MARKER_GATE, MARKER_WELL, MARKER_TOWER = 3400001, 3400002, 3400003
 
 

@@ -619,16 +619,18 @@ TEST_F(MapRender, WorldPackTilesDecodeAsTheLayersLoadThem) {
 }
 
 // The pack's mission images go through the map window's tiling as its
-// image layer takes them (300 x 200: 2 x 1 tiles, the right one 11 blocks
-// of image then zeros; 2,048 a side: 8 x 8; DXT3 refused), and its marker
+// image layer takes them (the outpost's 64 x 64: one tile; 300 x 200: 2 x 1
+// tiles, the right one 11 blocks of image then zeros; 2,048 a side: 8 x 8;
+// DXT3 refused), and its marker
 // images copy at most their 32 x 32 cell (the 64 x 64 tower too).
 TEST_F(MapRender, WorldPackMissionAndMarkerImagesAsTheWindowTakesThem) {
   struct Case {
     uint32_t id, format, width, height;
     bool     ok;
     uint32_t cols, rows;
-  } kImages[] = {{3100878, GR_FORMAT_DXT1, 300, 200, true, 2, 1},
-                 {3100918, GR_FORMAT_DXT1, 2048, 2048, true, 8, 8},
+  } kImages[] = {{3100878, GR_FORMAT_DXT1, 64, 64, true, 1, 1},
+                 {3100918, GR_FORMAT_DXT1, 300, 200, true, 2, 1},
+                 {3100893, GR_FORMAT_DXT1, 2048, 2048, true, 8, 8},
                  {3100921, GR_FORMAT_DXT3, 256, 256, false, 0, 0}};
   for (const Case& c : kImages) {
     const std::vector<uint8_t> file = PackFile(c.id);
@@ -647,7 +649,7 @@ TEST_F(MapRender, WorldPackMissionAndMarkerImagesAsTheWindowTakesThem) {
       EXPECT_EQ(tiles.cols, c.cols) << c.id;
       EXPECT_EQ(tiles.rows, c.rows) << c.id;
     }
-    if (c.id == 3100878) {
+    if (c.id == 3100918) {
       const uint8_t*       source = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
       std::vector<uint8_t> tile(GM_MAP_TILE_BYTES, 0xCD);
       GmMapImageCopyTile(source, 300, 200, 1, 0, tile.data());

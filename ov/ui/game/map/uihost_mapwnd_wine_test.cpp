@@ -65,7 +65,7 @@ TEST_F(UiHostMapWnd, MarkersWheelDragAndTip) {
 }
 
 // The realm's outpost watched by an observer: an image map (the map
-// rectangle with the outpost's own image, 300 x 200 in two tiles), the
+// rectangle with the outpost's own image, 64 x 64: its map's units), the
 // flags with the realm's party flag, its two markers and the agents' dots,
 // the NPC followed with the ring.
 class UiHostMapWndObserve : public UiHostMapWnd {
