@@ -580,20 +580,39 @@ std::vector<uint8_t> PackFile(uint32_t id) {
   return {};
 }
 
+// A pack file decoded as the image loader hands it over, of the format and
+// size expected (bits: null when the file is missing or undecodable).
+struct PackImage {
+  void*    bits   = nullptr;
+  unsigned format = 0, levels = 0;
+  GrDims   dims{};
+};
+
+PackImage DecodePackFile(uint32_t id, unsigned format, uint32_t width, uint32_t height) {
+  PackImage                  image;
+  const std::vector<uint8_t> file = PackFile(id);
+  if (file.empty() || !GrImageDecode((uint32_t)file.size(), file.data(), &image.bits, nullptr, &image.format,
+                                     &image.dims, &image.levels)) {
+    ADD_FAILURE() << id << " missing or undecodable";
+    image.bits = nullptr;
+    return image;
+  }
+  EXPECT_EQ(image.format, format) << id;
+  EXPECT_EQ(image.dims.width, width) << id;
+  EXPECT_EQ(image.dims.height, height) << id;
+  return image;
+}
+
 TEST_F(MapRender, WorldPackTilesDecodeAsTheLayersLoadThem) {
   struct Case {
     uint32_t id, format, side;
   } kCases[] = {{3300013, GR_FORMAT_DXT1, 128}, {3300102, GR_FORMAT_DXT1, 256}, {3300134, GR_FORMAT_DXT3, 128}};
   for (const Case& c : kCases) {
-    const std::vector<uint8_t> file = PackFile(c.id);
-    ASSERT_FALSE(file.empty()) << c.id;
-    void*    bits    = nullptr;
-    unsigned format  = 0, levels = 0;
-    GrDims   dims{};
-    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << c.id;
-    EXPECT_EQ(format, c.format) << c.id;
-    EXPECT_EQ(dims.width, c.side) << c.id;
-    EXPECT_EQ(dims.height, c.side) << c.id;
+    const PackImage image = DecodePackFile(c.id, c.format, c.side, c.side);
+    ASSERT_TRUE(image.bits) << c.id;
+    void* const    bits   = image.bits;
+    const unsigned format = image.format;
+    const GrDims   dims   = image.dims;
     if (c.id == 3300013) {
       // Every 4 x 4 block of a 32-texel square holds the square's colour.
       const uint8_t* level = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
@@ -633,18 +652,12 @@ TEST_F(MapRender, WorldPackMissionAndMarkerImagesAsTheWindowTakesThem) {
                  {3100893, GR_FORMAT_DXT1, 2048, 2048, true, 8, 8},
                  {3100921, GR_FORMAT_DXT3, 256, 256, false, 0, 0}};
   for (const Case& c : kImages) {
-    const std::vector<uint8_t> file = PackFile(c.id);
-    ASSERT_FALSE(file.empty()) << c.id;
-    void*    bits   = nullptr;
-    unsigned format = 0, levels = 0;
-    GrDims   dims{};
-    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << c.id;
-    EXPECT_EQ(format, c.format) << c.id;
-    EXPECT_EQ(dims.width, c.width) << c.id;
-    EXPECT_EQ(dims.height, c.height) << c.id;
-    const uint64_t  blocks = (uint64_t)((dims.width + 3) / 4) * ((dims.height + 3) / 4);
+    const PackImage image = DecodePackFile(c.id, c.format, c.width, c.height);
+    ASSERT_TRUE(image.bits) << c.id;
+    void* const     bits   = image.bits;
+    const uint64_t  blocks = (uint64_t)((c.width + 3) / 4) * ((c.height + 3) / 4);
     GmMapImageTiles tiles{};
-    ASSERT_EQ(GmMapImageTiling(format, dims.width, dims.height, blocks * 8, &tiles), c.ok) << c.id;
+    ASSERT_EQ(GmMapImageTiling(image.format, c.width, c.height, blocks * 8, &tiles), c.ok) << c.id;
     if (c.ok) {
       EXPECT_EQ(tiles.cols, c.cols) << c.id;
       EXPECT_EQ(tiles.rows, c.rows) << c.id;
@@ -664,19 +677,14 @@ TEST_F(MapRender, WorldPackMissionAndMarkerImagesAsTheWindowTakesThem) {
     GrImageFree(bits);
   }
   for (uint32_t id : {3400001u, 3400002u, 3400003u}) {
-    const std::vector<uint8_t> file = PackFile(id);
-    ASSERT_FALSE(file.empty()) << id;
-    void*    bits   = nullptr;
-    unsigned format = 0, levels = 0;
-    GrDims   dims{};
-    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << id;
-    EXPECT_EQ(dims.width, id == 3400003u ? 64u : 32u) << id;
-    EXPECT_EQ(dims.height, dims.width) << id;
+    const uint32_t  side  = id == 3400003u ? 64 : 32;
+    const PackImage image = DecodePackFile(id, GR_FORMAT_DXT3, side, side);
+    ASSERT_TRUE(image.bits) << id;
     uint32_t w = 0, h = 0;
-    GmMapMarkerCellCopySize(dims.width, dims.height, &w, &h);
+    GmMapMarkerCellCopySize(image.dims.width, image.dims.height, &w, &h);
     EXPECT_EQ(w, 32u) << id;
     EXPECT_EQ(h, 32u) << id;
-    GrImageFree(bits);
+    GrImageFree(image.bits);
   }
 }
 
