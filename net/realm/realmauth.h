@@ -77,8 +77,9 @@ struct RealmMoveRequest {
 std::vector<RealmMoveRequest> RealmWorldMoveRequests();
 void RealmWorldReset();
 // "!mapwnd": two map markers beside the first start (140, both shown on
-// unexplored ground too: a small image, and a tinted one larger than a
-// marker cell) and the server position (102, the party flag) near them.
+// unexplored ground too: a gate of 32 x 32 and a tinted tower of 64 x 64,
+// larger than a marker cell; worldmap.pak) and the server position (102,
+// the party flag) near them.
 void RealmWorldRunMapMarkers(RealmConn* conn);
 // The game server's address record (24 bytes: 127.0.0.1 at the game port).
 void RealmAcctGameAddress(uint8_t out[24]);

@@ -582,8 +582,8 @@ void RealmWorldRunMapMarkers(RealmConn* conn) {
   LogMsg(1, "Realm: map markers 21 and 22 and the party flag beside (%.0f, %.0f)", x, y);
   // Fields: id, position, plane, kind (the tint), value (flags), value2 (the
   // image), the tip (coded, as the character client requires).
-  GameMsg(140).U(21).F2(x + 4800, y + 2400).U(0).U(0).U(1).U(192402).Units(RealmChatCoded("Gate")).Send(conn);
-  GameMsg(140).U(22).F2(x - 4800, y - 2400).U(0).U(3).U(1).U(144535).Units(RealmChatCoded("Well")).Send(conn);
+  GameMsg(140).U(21).F2(x + 4800, y + 2400).U(0).U(0).U(1).U(3400001).Units(RealmChatCoded("Gate")).Send(conn);
+  GameMsg(140).U(22).F2(x - 4800, y - 2400).U(0).U(3).U(1).U(3400003).Units(RealmChatCoded("Tower")).Send(conn);
   GameMsg(102).F2(x + 2400, y - 4800).U(0).Send(conn);
 }
 

@@ -1361,6 +1361,9 @@ def gen_energy(data, out):
     emit_crc(out, "kEnergyTableCrc", struct.pack(f"<{len(values)}i", *values))
 
 
+MISSION_PLACES = []
+
+
 def gen_missions(data, out):
     rows = indexed(data, "mission.tsv", MISSION_COLUMNS, MISSIONS)
     missions = []
@@ -1425,6 +1428,8 @@ def gen_missions(data, out):
                        for b in (0x20, 0x100, 0x10000, 0x40000, 0x80000, 0x8000000, 0x8010000)]:
         if not any(test(r) for _, r in missions):
             fail("mission.tsv", f"no row with {what}")
+    # The places gen_worlds checks against the worlds' rectangles.
+    MISSION_PLACES[:] = [(row.where, r["world"], r["iconX"], r["iconY"], r["area0"], r["area1"]) for row, r in missions]
     out(f"const ConstMission kMissions[{MISSIONS}] = {{")
     for row, r in missions:
         out("  {%d, %d, %d, %d, 0x%X, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, {{%s}, {%s}}, %d, %d, %d, %d, %d}," % (
@@ -1734,8 +1739,23 @@ def gen_worlds(data, out):
                 fail(r.where, f"detailed grid {w[1]} x {w[2]}, expected {DETAILED_TILES[r.int('id')]} tiles")
             if not (w[3] * w[4] and w[6] * w[7]):
                 fail(r.where, "a world with tiles has empty parchment or satellite grids")
+            # The map views place the chunks from 0 and the world by its rectangle.
+            span = [0, 0, w[1] * 512, w[2] * 512]
+            if w[8:] != span:
+                fail(r.where, f"the rectangle {','.join(map(str, w[8:]))} is not the detailed grid's span "
+                              f"{','.join(map(str, span))}")
     if worlds[0][1:3] != [16, 32]:
         fail(rows[0].where, "world 0's detailed grid is 16 x 32")
+    for where, world, x, y, *areas in MISSION_PLACES:
+        if world >= WORLDS_WITH_TILES:
+            continue
+        wx, wy = worlds[world][10:12]
+        if x > wx or y > wy:
+            fail(where, f"the place ({x}, {y}) lies outside world {world}'s rectangle 0,0,{wx},{wy}")
+        for a in areas:
+            if any(a) and (a[2] > wx or a[3] > wy):
+                fail(where, f"the rectangle {','.join(map(str, a))} lies outside world {world}'s rectangle "
+                            f"0,0,{wx},{wy}")
     out("const ConstWorld kWorlds[WORLDS] = {" + ", ".join("{" + ", ".join(map(str, w)) + "}" for w in worlds) + "};")
     emit_crc(out, "kWorldsCrc", b"".join(struct.pack("<12I", *w) for w in worlds))
     layers = {"detailed": (1, 2), "parchment": (3, 4), "satellite": (6, 7)}

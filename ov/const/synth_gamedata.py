@@ -26,6 +26,15 @@ COLOR_NAMES = [2156, 2157, 2158, 2159, 2160, 2161, 2162, 2163, 2164, 2165, 2166,
 WORLD_GRIDS = [((16, 32), (4, 8), (8, 16)), ((4, 8), (2, 4), (2, 4)), ((12, 16), (3, 4), (6, 8)),
                ((4, 8), (2, 4), (2, 4)), ((12, 16), (3, 4), (6, 8)), ((4, 8), (2, 4), (2, 4)),
                ((8, 16), (2, 4), (4, 8)), ((0, 0), (0, 0), (0, 0)), ((0, 0), (0, 0), (0, 0))]
+# A world's rectangle is the span of its detailed grid (chunks of 512 units).
+WORLD_SIZES = [(d[0] * 512, d[1] * 512) for d, _, _ in WORLD_GRIDS]
+# Positions are drawn on a square of 20,000 and scaled into the world's
+# rectangle (missions of no world map keep them).
+DRAW_SPAN = 20000
+# The realm's outpost (mission 1): its outpost rectangle around its place,
+# 200 x 160 units (its map's 19,200 x 15,360 world units), and its own image
+# (the observer's map of it).
+OUTPOST_MISSION, OUTPOST_AREA = 1, (-80, -60, 120, 100)
 
 
 # Skill types whose label has no elite form, and those with touch and
@@ -195,11 +204,17 @@ def main():
         r["maxLevel"] = 20 if r["minLevel"] == 20 else rnd.choice([10, 15, 20, 20])
         r["unlockBit"] = 1440 if rnd.random() < 0.7 else rnd.randint(0, 1439)
         r["successor"] = MISSIONS
-        r["iconX"], r["iconY"] = rnd.randint(0, 20000), rnd.randint(0, 20000)
+        sx, sy = WORLD_SIZES[r["world"]] if r["world"] < len(WORLD_SIZES) else (DRAW_SPAN, DRAW_SPAN)
+
+        def scaled(v, size):
+            return v * size // DRAW_SPAN
+        r["iconX"], r["iconY"] = scaled(rnd.randint(0, DRAW_SPAN), sx), scaled(rnd.randint(0, DRAW_SPAN), sy)
         for k in ("area0", "area1"):
             if rnd.random() < 0.5:
                 x, y = rnd.randint(0, 18000), rnd.randint(0, 18000)
-                r[k] = f"{x},{y},{x + rnd.randint(1, 2000)},{y + rnd.randint(1, 2000)}"
+                x1, y1 = x + rnd.randint(1, 2000), y + rnd.randint(1, 2000)
+                x0, y0 = scaled(x, sx), scaled(y, sy)
+                r[k] = f"{x0},{y0},{max(x0 + 1, scaled(x1, sx))},{max(y0 + 1, scaled(y1, sy))}"
             else:
                 r[k] = "0,0,0,0"
         r["imageFileId"] = FILE_MISSION + MISSIONS + i if rnd.random() < 0.6 else 0
@@ -208,6 +223,9 @@ def main():
         r["description"] = placeholder["missionDesc"]
         missions.append(r)
     missions[100]["partyReserve"] = 4
+    outpost = missions[OUTPOST_MISSION]
+    outpost["area0"] = ",".join(str(outpost["iconX" if i % 2 == 0 else "iconY"] + d) for i, d in enumerate(OUTPOST_AREA))
+    outpost["imageFileId"] = FILE_MISSION + MISSIONS + OUTPOST_MISSION
     # Maps that stand for their successor: a chain of two and single links,
     # each ending on a map without the flag.
     plain = [m for m in missions if not m["flags"] & 0x8000000]
@@ -330,8 +348,7 @@ def synth_items(folder, text, placeholder, rnd):
     write(folder, "store.tsv", "In-game store products (project data): region 0 sells everywhere; variants share their names.", rows)
 
     worlds, tiles = [], []
-    origins = [(0, 0, 16384, 32768), (0, 0, 4096, 8192), (0, 0, 12288, 16384), (0, 0, 4096, 8192), (0, 0, 12288, 16384),
-               (0, 0, 4096, 8192), (0, 0, 8192, 16384), (0, 0, 0, 0), (0, 0, 0, 0)]
+    origins = [(0, 0) + size for size in WORLD_SIZES]
     tile_file = iter(range(FILE_WORLD, FILE_WORLD + 100000))
     for w, (d, pa, sa) in enumerate(WORLD_GRIDS):
         worlds.append(dict(id=w, value=rnd.randint(0, 4), chunkCX=d[0], chunkCY=d[1], parchmentCX=pa[0],

@@ -21,7 +21,8 @@
                                      catalogue (13290,
                                      models/composite.py), by file id
   worldmap.pak                       the world map's tiles, overlays, marker, footprint, ramp and
-                                     frontier textures (gen_worldmap.py), by file id
+                                     frontier textures, three missions' images and the realm's
+                                     map marker images (gen_worldmap.py), by file id
   worldprops/ID.s0, ID.s11           the props' stored models and the collision streams their
                                      expansion writes; worldprops/manifest: "model ID" and
                                      "texture ID" lines in pack order

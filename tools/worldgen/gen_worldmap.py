@@ -10,7 +10,14 @@ ramp and the two frontier textures, by file id.
 - satellite tiles: S x S DXT3 in the texture container (gen_atex.py), S =
   (chunkCX x 512 / 8) / satelliteCX, opaque: the view rewrites the alpha;
 - the others: small DDS images (DXT3): soft shading for the overlays that
-  darken the map by their alpha, cloud wisps for the blended one.
+  darken the map by their alpha, cloud wisps for the blended one;
+- mission images (the map window's image maps), by the missions'
+  imageFileId: the realm's outpost (mission 1, which the observer watches)
+  64 x 64 DXT1, one pixel a map unit of its 6,144-unit map; mission 41
+  300 x 200 DXT1 (2 x 1 tiles), mission 16 2,048 x 2,048 DXT1 (8 x 8),
+  mission 44 256 x 256 DXT3 (a format the map window refuses);
+- marker images the realm's map markers name: a gate and a well of 32 x 32
+  and a tower of 64 x 64 (larger than the marker page's cell), DXT3.
 
     from tools.worldgen import gen_worldmap; gen_worldmap.pack_files()
 """
@@ -35,6 +42,9 @@ SHADE = {72168: (11, 40), 72304: (12, 56)}
 CLOUDS = {78880: 13, 78881: 14}
 MARKER, FOOTPRINT, RAMP = 111829, 66630, 52024
 FRONTIERS = {265588: (200, 40, 40), 265590: (40, 60, 200)}
+# Mission id -> (width, height, format) of its image.
+MISSION_IMAGES = {1: (64, 64, b'DXT1'), 41: (300, 200, b'DXT1'), 16: (2048, 2048, b'DXT1'), 44: (256, 256, b'DXT3')}
+MARKER_GATE, MARKER_WELL, MARKER_TOWER = 3400001, 3400002, 3400003
 
 
 def _tsv(name):
@@ -47,6 +57,10 @@ def _tsv(name):
 
 def worlds():
     return {int(r['id']): {k: int(v) for k, v in r.items()} for r in _tsv('world.tsv')}
+
+
+def missions():
+    return {int(r['id']): {k: r[k] for k in ('world', 'imageFileId')} for r in _tsv('mission.tsv')}
 
 
 def tiles():
@@ -202,6 +216,73 @@ def _frontier(rgb):
     return _dxt3(img)
 
 
+def _dds(level, width, height, fourcc):
+    """A DDS file of one block-compressed level of any size."""
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000
+    head = struct.pack('<4sIIIIIII', b'DDS ', 124, flags, height, width, len(level), 0, 1)
+    head += b'\0' * 44
+    head += struct.pack('<II4sIIIII', 32, 0x4, fourcc, 0, 0, 0, 0, 0)
+    head += struct.pack('<IIIII', 0x1000, 0, 0, 0, 0)
+    return head + level
+
+
+def _solid_blocks_dxt1(rgb):
+    """DXT1 of an image whose 4 x 4 blocks are solid: rgb (H/4, W/4, 3).
+    Four-colour blocks (c0 > c1) of index 0, so each decodes exactly to c0."""
+    c0 = np.maximum(tiletex.to565(rgb), 1)
+    blocks = np.zeros(c0.shape, dtype=[('c0', '<u2'), ('c1', '<u2'), ('idx', '<u4')])
+    blocks['c0'], blocks['c1'] = c0, c0 - 1
+    return blocks.tobytes()
+
+
+def mission_image(mission, width, height):
+    """A plan of the mission's place: a meadow, a pond, two crossing roads
+    and a dark frame, in the 4 x 4 blocks (whole blocks decode exactly)."""
+    by, bx = np.mgrid[0:height // 4, 0:width // 4]
+    u, v = bx / (width // 4), by / (height // 4)
+    rgb = np.zeros(bx.shape + (3,), np.int64)
+    rgb[..., 0] = 80 + (30 * np.sin(u * 9 + mission)).astype(np.int64)
+    rgb[..., 1] = 140 + (20 * np.cos(v * 7)).astype(np.int64)
+    rgb[..., 2] = 70
+    pond = (u - 0.7) ** 2 / 0.02 + (v - 0.35) ** 2 / 0.04 < 1
+    rgb[pond] = (50, 90, 170)
+    road = (np.abs(u - 0.4) < 0.03) | (np.abs(v - 0.6) < 0.04)
+    rgb[road & ~pond] = (170, 140, 90)
+    edge = (bx < 2) | (by < 2) | (bx >= bx.shape[1] - 2) | (by >= by.shape[0] - 2)
+    rgb[edge] = (40, 35, 30)
+    return rgb
+
+
+def _mission_file(mission, width, height, fourcc):
+    rgb = mission_image(mission, width, height)
+    if fourcc == b'DXT1':
+        return _dds(_solid_blocks_dxt1(rgb), width, height, b'DXT1')
+    img = np.zeros((height, width, 4), np.uint8)
+    img[..., :3] = np.repeat(np.repeat(rgb, 4, 0), 4, 1)
+    img[..., 3] = 255
+    return _dds(tiletex.encode_dxt3(img), width, height, fourcc)
+
+
+def _marker_icon(kind, side):
+    """A marker icon on a transparent ground: a gate (two posts and a
+    lintel), a well (a ring) or a tower (a tall block with a roof, filling
+    a 64 x 64 image)."""
+    yy, xx = np.mgrid[0:side, 0:side].astype(np.float64) * (32.0 / side)
+    if kind == 'gate':
+        shape = ((np.abs(xx - 9) < 3) | (np.abs(xx - 23) < 3)) & (yy > 6) & (yy < 28) | (np.abs(yy - 8) < 3) & (xx > 4) & (xx < 28)
+        rgb = (150, 110, 60)
+    elif kind == 'well':
+        shape = np.abs(np.hypot(xx - 15.5, yy - 15.5) - 10) < 3
+        rgb = (70, 110, 200)
+    else:
+        shape = (np.abs(xx - 16) < 8) & (yy > 10) & (yy < 30) | (yy <= 10) & (yy > 1) & (np.abs(xx - 16) < yy - 1)
+        rgb = (180, 60, 50)
+    img = np.zeros((side, side, 4), np.uint8)
+    img[..., :3] = rgb
+    img[..., 3] = np.where(shape, 255, 0)
+    return _dxt3(img)
+
+
 def pack_files():
     """[(file id, bytes)] of every world-map file."""
     ws = worlds()
@@ -227,4 +308,11 @@ def pack_files():
     out.append((RAMP, _ramp()))
     for fid, rgb in FRONTIERS.items():
         out.append((fid, _frontier(rgb)))
+    rows = missions()
+    for mission, (width, height, fourcc) in MISSION_IMAGES.items():
+        fid = int(rows[mission]['imageFileId'])
+        assert fid, f'mission {mission} has no image file id'
+        out.append((fid, _mission_file(mission, width, height, fourcc)))
+    for fid, kind, side in ((MARKER_GATE, 'gate', 32), (MARKER_WELL, 'well', 32), (MARKER_TOWER, 'tower', 64)):
+        out.append((fid, _marker_icon(kind, side)))
     return out

@@ -27,6 +27,7 @@
 #include "ov/const/const.h"
 #include "ov/ui/game/map/gmmap.h"
 #include "ov/ui/game/map/gmmapview.h"
+#include "ov/ui/game/map/gmmapwindow.h"
 
 namespace {
 #include "render_cases.inc"
@@ -579,20 +580,39 @@ std::vector<uint8_t> PackFile(uint32_t id) {
   return {};
 }
 
+// A pack file decoded as the image loader hands it over, of the format and
+// size expected (bits: null when the file is missing or undecodable).
+struct PackImage {
+  void*    bits   = nullptr;
+  unsigned format = 0, levels = 0;
+  GrDims   dims{};
+};
+
+PackImage DecodePackFile(uint32_t id, unsigned format, uint32_t width, uint32_t height) {
+  PackImage                  image;
+  const std::vector<uint8_t> file = PackFile(id);
+  if (file.empty() || !GrImageDecode((uint32_t)file.size(), file.data(), &image.bits, nullptr, &image.format,
+                                     &image.dims, &image.levels)) {
+    ADD_FAILURE() << id << " missing or undecodable";
+    image.bits = nullptr;
+    return image;
+  }
+  EXPECT_EQ(image.format, format) << id;
+  EXPECT_EQ(image.dims.width, width) << id;
+  EXPECT_EQ(image.dims.height, height) << id;
+  return image;
+}
+
 TEST_F(MapRender, WorldPackTilesDecodeAsTheLayersLoadThem) {
   struct Case {
     uint32_t id, format, side;
   } kCases[] = {{3300013, GR_FORMAT_DXT1, 128}, {3300102, GR_FORMAT_DXT1, 256}, {3300134, GR_FORMAT_DXT3, 128}};
   for (const Case& c : kCases) {
-    const std::vector<uint8_t> file = PackFile(c.id);
-    ASSERT_FALSE(file.empty()) << c.id;
-    void*    bits    = nullptr;
-    unsigned format  = 0, levels = 0;
-    GrDims   dims{};
-    ASSERT_TRUE(GrImageDecode((uint32_t)file.size(), file.data(), &bits, nullptr, &format, &dims, &levels)) << c.id;
-    EXPECT_EQ(format, c.format) << c.id;
-    EXPECT_EQ(dims.width, c.side) << c.id;
-    EXPECT_EQ(dims.height, c.side) << c.id;
+    const PackImage image = DecodePackFile(c.id, c.format, c.side, c.side);
+    ASSERT_TRUE(image.bits) << c.id;
+    void* const    bits   = image.bits;
+    const unsigned format = image.format;
+    const GrDims   dims   = image.dims;
     if (c.id == 3300013) {
       // Every 4 x 4 block of a 32-texel square holds the square's colour.
       const uint8_t* level = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
@@ -614,6 +634,57 @@ TEST_F(MapRender, WorldPackTilesDecodeAsTheLayersLoadThem) {
       HandleClose(tile);
     }
     GrImageFree(bits);
+  }
+}
+
+// The pack's mission images go through the map window's tiling as its
+// image layer takes them (the outpost's 64 x 64: one tile; 300 x 200: 2 x 1
+// tiles, the right one 11 blocks of image then zeros; 2,048 a side: 8 x 8;
+// DXT3 refused), and its marker
+// images copy at most their 32 x 32 cell (the 64 x 64 tower too).
+TEST_F(MapRender, WorldPackMissionAndMarkerImagesAsTheWindowTakesThem) {
+  struct Case {
+    uint32_t id, format, width, height;
+    bool     ok;
+    uint32_t cols, rows;
+  } kImages[] = {{3100878, GR_FORMAT_DXT1, 64, 64, true, 1, 1},
+                 {3100918, GR_FORMAT_DXT1, 300, 200, true, 2, 1},
+                 {3100893, GR_FORMAT_DXT1, 2048, 2048, true, 8, 8},
+                 {3100921, GR_FORMAT_DXT3, 256, 256, false, 0, 0}};
+  for (const Case& c : kImages) {
+    const PackImage image = DecodePackFile(c.id, c.format, c.width, c.height);
+    ASSERT_TRUE(image.bits) << c.id;
+    void* const     bits   = image.bits;
+    const uint64_t  blocks = (uint64_t)((c.width + 3) / 4) * ((c.height + 3) / 4);
+    GmMapImageTiles tiles{};
+    ASSERT_EQ(GmMapImageTiling(image.format, c.width, c.height, blocks * 8, &tiles), c.ok) << c.id;
+    if (c.ok) {
+      EXPECT_EQ(tiles.cols, c.cols) << c.id;
+      EXPECT_EQ(tiles.rows, c.rows) << c.id;
+    }
+    if (c.id == 3100918) {
+      const uint8_t*       source = static_cast<const uint8_t*>(static_cast<void**>(bits)[0]);
+      std::vector<uint8_t> tile(GM_MAP_TILE_BYTES, 0xCD);
+      GmMapImageCopyTile(source, 300, 200, 1, 0, tile.data());
+      const uint8_t zero[8] = {};
+      for (uint32_t by = 0; by < GM_MAP_TILE_BLOCKS; ++by)
+        for (uint32_t bx = 0; bx < GM_MAP_TILE_BLOCKS; ++bx) {
+          const uint8_t* got = tile.data() + (by * GM_MAP_TILE_BLOCKS + bx) * 8;
+          const uint8_t* want = bx < 11 && by < 50 ? source + (by * 75 + 64 + bx) * 8 : zero;
+          ASSERT_EQ(0, std::memcmp(got, want, 8)) << bx << "," << by;
+        }
+    }
+    GrImageFree(bits);
+  }
+  for (uint32_t id : {3400001u, 3400002u, 3400003u}) {
+    const uint32_t  side  = id == 3400003u ? 64 : 32;
+    const PackImage image = DecodePackFile(id, GR_FORMAT_DXT3, side, side);
+    ASSERT_TRUE(image.bits) << id;
+    uint32_t w = 0, h = 0;
+    GmMapMarkerCellCopySize(image.dims.width, image.dims.height, &w, &h);
+    EXPECT_EQ(w, 32u) << id;
+    EXPECT_EQ(h, 32u) << id;
+    GrImageFree(image.bits);
   }
 }
 

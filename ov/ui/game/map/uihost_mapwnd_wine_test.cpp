@@ -65,8 +65,9 @@ TEST_F(UiHostMapWnd, MarkersWheelDragAndTip) {
 }
 
 // The realm's outpost watched by an observer: an image map (the map
-// rectangle; no image of its own), the flags with the realm's party flag,
-// its two markers and the agents' dots, the NPC followed with the ring.
+// rectangle with the outpost's own image, 64 x 64: its map's units), the
+// flags with the realm's party flag, its two markers and the agents' dots,
+// the NPC followed with the ring.
 class UiHostMapWndObserve : public UiHostMapWnd {
  protected:
   const char* World() const override { return "observe"; }
@@ -86,6 +87,7 @@ TEST_F(UiHostMapWndObserve, DotsAndFocusRing) {
   EXPECT_EQ(1u, focus) << line[0];
   // The realm's party flag shown, and its two markers.
   EXPECT_EQ((std::vector<std::string>{"1 markers 2"}), Lines(s_log, "uihost: mapwnd observe flags ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: mapwnd observe image ")) << s_log;
   ExpectPicture("mapwnd-observe", 3.0, 0.02, s_log);
 }
 

@@ -29,8 +29,13 @@ class UiHostWorldMap : public UiHostInWorldRealmLog {
   const char* World() const override { return "travel"; }
 };
 
+// The cases run on the steady clock (16 ms a tick); the continent's
+// parchment and chunks around the outpost make each frame of the 1,280 x
+// 1,024 map slow under the software renderer (a case takes 100 to 170 s).
+constexpr int kCaseMs = 300000;
+
 TEST_F(UiHostWorldMap, PanZoomPanelAndTravel) {
-  ASSERT_EQ(0, Run("worldmap", L"-windowed", 180000)) << s_log;
+  ASSERT_EQ(0, Run("worldmap", L"-windowed", kCaseMs)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   // World 0 (large) in the detail view beside the outpost, with its tags.
   const std::vector<std::string> opened = Lines(s_log, "uihost: worldmap opened ");
@@ -79,7 +84,7 @@ TEST_F(UiHostWorldMap, PanZoomPanelAndTravel) {
 // A double click on a tag the player may travel to travels at once with
 // the location's defaults and any district; the map closes.
 TEST_F(UiHostWorldMap, DoubleClickTravels) {
-  ASSERT_EQ(0, Run("worldmap-double", L"-windowed", 180000)) << s_log;
+  ASSERT_EQ(0, Run("worldmap-double", L"-windowed", kCaseMs)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"2 tag 1"}), Lines(s_log, "uihost: worldmap zoomed state ")) << s_log;
   const std::string realm = RealmLog();
@@ -92,7 +97,7 @@ TEST_F(UiHostWorldMap, DoubleClickTravels) {
 // A travel to a district the realm does not know is refused (481): the map
 // closes after the request as always, and opened again it stays.
 TEST_F(UiHostWorldMap, RefusedTravelLeavesTheMapToOpenAgain) {
-  ASSERT_EQ(0, Run("worldmap-refused", L"-windowed", 180000)) << s_log;
+  ASSERT_EQ(0, Run("worldmap-refused", L"-windowed", kCaseMs)) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;
   const std::string realm = RealmLog();
   const std::vector<std::string> request = Lines(realm, "Realm: travel request mission 156 ");
@@ -108,7 +113,7 @@ TEST_F(UiHostWorldMap, RefusedTravelLeavesTheMapToOpenAgain) {
 // its tag's panel and Travel send the guild's key (174), not a mission.
 TEST_F(UiHostWorldMap, GuildHallTravelSendsTheGuildKey) {
   RealmGuildEnable(true);
-  const int code = Run("worldmap-hall", L"-windowed", 180000);
+  const int code = Run("worldmap-hall", L"-windowed", kCaseMs);
   RealmGuildEnable(false);
   ASSERT_EQ(0, code) << s_log;
   EXPECT_EQ(0u, Count(s_log, "uihost: case ended by its timer")) << s_log;

@@ -24,6 +24,8 @@
 //   mapwnd observe layers N dots Q focus F   the layers, the dots drawn and
 //                                            whether the ring is on
 //   mapwnd observe flags S markers M         the flags shown, the markers
+//   mapwnd observe image I                   1 when the mission image's
+//                                            tiles are drawn
 // and the picture "mapwnd-observe".
 #include <windows.h>
 
@@ -229,6 +231,7 @@ void ObserveOpened() {
   for (uint32_t i = 0; i < GM_MAP_FLAG_SLOTS; ++i)
     shown += p.flagModels[i] && p.flagShown[i];
   LogMsg(1, "uihost: mapwnd observe flags %u markers %u", shown, p.markers);
+  LogMsg(1, "uihost: mapwnd observe image %d", p.imageGrid ? 1 : 0);
   UiHostWhenArtReady([] {
     Picture("mapwnd-observe");
     UiHostAfter(0.5f, [] { s_observeDone = true; });
