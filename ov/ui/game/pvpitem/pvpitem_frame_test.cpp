@@ -287,6 +287,32 @@ TEST_F(PvpFrames, AWeaponWithTwoUpgradesAndADye) {
                             "] 3 0 0");
 }
 
+// Upgrades the account has not unlocked are listed but never chosen: the
+// request carries none of them.
+TEST_F(PvpFrames, UpgradesNotUnlockedAreNeverChosen) {
+  g_unlockBits.clear();
+  const FrameId w = Window();
+  Ready(w);
+  SelectPage(w, 1);
+  const std::vector<uint32_t> rows = Rows(1);
+  ASSERT_FALSE(rows.empty());
+  uint32_t listed = 0;
+  for (uint32_t row : rows) {
+    Pick(w, 1, PVP_PAGE_CHILD_ITEMS, row);
+    for (int32_t list : {PVP_PAGE_CHILD_UPGRADE_A, PVP_PAGE_CHILD_UPGRADE_B, PVP_PAGE_CHILD_UPGRADE_C}) {
+      uint32_t has = 0;
+      FrameSendMessage(FrameGetChild(Page(w, 1), list), PVP_LIST_MSG_HAS_ENTRIES, nullptr, &has);
+      listed += has;
+      EXPECT_LE(Selected(w, 1, list), 0) << row;
+    }
+  }
+  EXPECT_GT(listed, 0u);
+  g_calls.clear();
+  Click(w, PVP_WND_CHILD_CREATE);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_NE(g_calls[0].find(" 0 [] "), std::string::npos) << g_calls[0];
+}
+
 TEST_F(PvpFrames, ListsShowClosedChaptersDisabledWithTheTipAndFallBackToTheFirstShown) {
   g_pvpChapterMask = 1;  // no chapter open
   const FrameId w = Window();

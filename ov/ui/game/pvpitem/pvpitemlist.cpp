@@ -421,8 +421,14 @@ void Select(List* l, int32_t wanted, bool notify) {
     return;
   if (const FrameId old = EntryFrame(l, l->selected))
     FrameSendMessage(old, PVP_ENTRY_MSG_SELECT, AsData(0), nullptr);
+  // An upgrade the account lacks cannot be chosen: the selection passes it
+  // by as it passes hidden entries.
+  std::vector<PvpShownEntry> entries = Entries(l);
+  if (l->listKind == PVP_LIST_UPGRADES)
+    for (PvpShownEntry& e : entries)
+      e.shown = e.shown && (e.code == 0 || !PvpItemUnlockMissing((uint32_t)e.code));
   bool fallback = false;
-  const int32_t code = PvpSelect(-2, wanted, Entries(l), &fallback);
+  const int32_t code = PvpSelect(-2, wanted, entries, &fallback);
   if (const FrameId now = EntryFrame(l, code))
     FrameSendMessage(now, PVP_ENTRY_MSG_SELECT, AsData(1), nullptr);
   l->selected = code;
