@@ -51,6 +51,7 @@ const uint32_t kPageCaptions[PVP_PAGES] = {54107, 54108, 50509, 54109, 54110, 54
 const int32_t kUpgradeLists[3] = {PVP_PAGE_CHILD_UPGRADE_A, PVP_PAGE_CHILD_UPGRADE_B, PVP_PAGE_CHILD_UPGRADE_C};
 const uint32_t kUpgradeMasks[3] = {PVP_MASK_UPGRADE_A, PVP_MASK_UPGRADE_B, PVP_MASK_UPGRADE_C};
 constexpr float kCreateMinWidth = 120, kGap = 6;
+constexpr float kWindowSize[2] = {720, 520};
 
 uint32_t Word(const void* data) { return (uint32_t)(uintptr_t)data; }
 void*    AsData(uint32_t value) { return (void*)(uintptr_t)value; }
@@ -601,6 +602,15 @@ int GmPvpItemCreateProc(const FrameMsgHdr* hdr, void* data, void* result) {
     case FRAME_MSG_ARRANGE: {
       const FrameArrangeRecord* a = static_cast<const FrameArrangeRecord*>(data);
       WndLayout(w, a->clientWidth, a->clientHeight);
+      return 1;
+    }
+    case FRAME_MSG_MEASURE: {
+      // Room for the eight tabs, a list of items and two of upgrades side
+      // by side.
+      FrameCallNextProc(hdr, data, result);
+      FrameMeasureRecord* m = static_cast<FrameMeasureRecord*>(data);
+      m->size[0] = kWindowSize[0];
+      m->size[1] = kWindowSize[1];
       return 1;
     }
     default:

@@ -189,8 +189,13 @@ void EntryCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create, uint32
     e->slot = param[3];
   }
   const uint32_t image[4] = {IMAGE_FLAGS, 0, 0, GM_CTL_ITEM_TYPE_NONE};
-  if (const FrameId img = FrameCreate(e->frame, 0, PVP_ENTRY_CHILD_IMAGE, GmCtlItemImageProc, (uintptr_t)image, nullptr))
+  if (const FrameId img = FrameCreate(e->frame, 0, PVP_ENTRY_CHILD_IMAGE, GmCtlItemImageProc, (uintptr_t)image, nullptr)) {
     FrameSetMouseFlags(img, 0, ~0u);
+    float cell[2] = {kItemCell[0], kItemCell[1]};
+    if (kind == ENTRY_KIND_UPGRADE)
+      cell[0] = kUpgradeCell[0], cell[1] = kUpgradeCell[1];
+    FrameSendMessage(img, GM_ITEM_IMAGE_MSG_SET_SIZE, cell, nullptr);
+  }
   for (int32_t code : {(int32_t)PVP_ENTRY_CHILD_NAME, (int32_t)PVP_ENTRY_CHILD_DESCRIPTION})
     if (const FrameId text = FrameCreate(e->frame, code == PVP_ENTRY_CHILD_NAME ? NAME_STYLE : DESCRIPTION_STYLE, code,
                                          CtlTextProc, 0, nullptr))
@@ -208,7 +213,8 @@ void EntryCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create, uint32
 
 float EntryLayout(const Entry* e, float width, bool place) {
   const float* cell = e->kind == ENTRY_KIND_ITEM ? kItemCell : kUpgradeCell;
-  const float textX = cell[0] + kGap, textWidth = width > textX ? width - textX : 0;
+  // The image draws a square of its height: the texts start after it.
+  const float textX = cell[1] + kGap, textWidth = width > textX ? width - textX : 0;
   const FrameId name = FrameGetChild(e->frame, PVP_ENTRY_CHILD_NAME);
   const FrameId text = FrameGetChild(e->frame, PVP_ENTRY_CHILD_DESCRIPTION);
   FramePoint n = {}, d = {};
