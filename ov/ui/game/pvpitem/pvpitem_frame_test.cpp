@@ -109,7 +109,7 @@ TEST_F(PvpFrames, FirstPageByTheItemInSlotsZeroAndOne) {
     FrameDestroy(w);
   }
   g_items[7] = {2, 0};
-  g_equipped[{kPlayer, 0}] = 7;
+  g_equipped[{kPlayerBag, 0}] = 7;
   {
     const FrameId w = Window();
     EXPECT_EQ(Current(w), 1) << "item type 2";
@@ -118,7 +118,7 @@ TEST_F(PvpFrames, FirstPageByTheItemInSlotsZeroAndOne) {
   // Slot 0 empty: the off-hand item decides.
   g_equipped.clear();
   g_items[8] = {12, 0};
-  g_equipped[{kPlayer, 1}] = 8;
+  g_equipped[{kPlayerBag, 1}] = 8;
   {
     const FrameId w = Window();
     EXPECT_EQ(Current(w), 2) << "item type 12 in slot 1";
@@ -213,9 +213,28 @@ TEST_F(PvpFrames, TheCheckButtonIsAbsentForHeroes) {
   EXPECT_EQ(Selection(w, 4).dye, 0u) << "a hero's armour page has no dye";
 }
 
+// A hero the item client knows no inventory of: its equipment is never
+// asked of the item client, nothing is requested, Create stays off.
+TEST_F(PvpFrames, AHeroWithoutAnInventory) {
+  g_bag.erase(kHero);
+  const FrameId w = Window();
+  Ready(w);
+  g_rosterAgent = kHero;
+  LogCapture log;
+  FrameNotify(FrameGetChild(w, PVP_WND_CHILD_ROSTER), POSSE_NOTIFY_SELECTED, kHero, nullptr);
+  EXPECT_TRUE(log.Has("agent 20 has no inventory"));
+  EXPECT_EQ(Current(w), 3);
+  EXPECT_FALSE(Enabled(w, PVP_WND_CHILD_CREATE));
+  EXPECT_TRUE(Shown(w, PVP_WND_CHILD_NOTE));
+  g_calls.clear();
+  SelectPage(w, 1);
+  Click(w, PVP_WND_CHILD_CREATE);
+  EXPECT_TRUE(g_calls.empty());
+}
+
 TEST_F(PvpFrames, ReplacingAnOrdinaryItemAsksFirstACreatedOneThatKeepsItsBaseInforms) {
   g_items[7] = {2, 0};  // an ordinary item in the main hand
-  g_equipped[{kPlayer, 0}] = 7;
+  g_equipped[{kPlayerBag, 0}] = 7;
   const FrameId w = Window();
   Ready(w);
   ASSERT_EQ(Current(w), 1);
@@ -251,7 +270,7 @@ TEST_F(PvpFrames, ReplacingAnOrdinaryItemAsksFirstACreatedOneThatKeepsItsBaseInf
 
 TEST_F(PvpFrames, AWeaponWithTwoUpgradesAndADye) {
   g_items[7] = {2, PVP_ITEM_FLAG_CREATED};
-  g_equipped[{kPlayer, 0}] = 7;
+  g_equipped[{kPlayerBag, 0}] = 7;
   const FrameId w = Window();
   Ready(w);
   ASSERT_EQ(Current(w), 1);

@@ -69,6 +69,13 @@ uint32_t AgentProfession(uint32_t agent) {
   return p;
 }
 
+// The item the agent wears in a slot (the item client reads it by the
+// agent's inventory); 0 for an agent without one.
+uint32_t Equipped(uint32_t agent, uint32_t slot) {
+  const uint32_t inventory = GmItemGetAgentBag(agent);
+  return inventory ? ItemCliGetEquippedItem(inventory, slot, nullptr) : 0;
+}
+
 uint32_t ItemFlags(uint32_t item) {
   const ItemCliData* d = item && ItemCliValidate(item) ? ItemCliGetData(item) : nullptr;
   return d ? d->flags : 0;
@@ -152,7 +159,7 @@ void PageRefresh(CPvpItemCreatePage* p) {
     const uint32_t upgrades = found->unlockCount < 3 ? found->unlockCount : 3;
     FillUpgrades(p, baseType, profession, slot, found->unlocks, upgrades);
     const uint32_t keeps = PVP_ITEM_FLAG_CREATED | PVP_ITEM_FLAG_KEEPS_BASE;
-    if ((ItemFlags(ItemCliGetEquippedItem(p->agent, slot, nullptr)) & keeps) != keeps)
+    if ((ItemFlags(Equipped(p->agent, slot)) & keeps) != keeps)
       select = found->pvpItem;
   }
   if (const FrameId items = FrameGetChild(p->frame, PVP_PAGE_CHILD_ITEMS))
@@ -325,9 +332,9 @@ void UpdateCheck(const CPvpItemCreate* w) {
 
 void ChooseFirstPage(const CPvpItemCreate* w) {
   const uint32_t agent = RosterAgent(w);
-  uint32_t item = ItemCliGetEquippedItem(agent, 0, nullptr);
+  uint32_t item = Equipped(agent, 0);
   if (!item)
-    item = ItemCliGetEquippedItem(agent, 1, nullptr);
+    item = Equipped(agent, 1);
   const ItemCliData* d = item && ItemCliValidate(item) ? ItemCliGetData(item) : nullptr;
   const uint32_t page = PvpFirstPage(d ? (uint32_t)d->type : (uint32_t)PVP_ITEM_TYPE_NONE);
   if (const FrameId pages = Pages(w))
@@ -394,7 +401,7 @@ void Create(CPvpItemCreate* w, bool confirmed) {
   if (check)
     FrameSendMessage(check, CTL_BTN_MSG_GET_CHECKED, nullptr, &checked);
   const uint32_t slot = PvpPageSlot((uint32_t)page);
-  const uint32_t equipped = ItemCliGetEquippedItem(agent, slot, nullptr);
+  const uint32_t equipped = Equipped(agent, slot);
   const PvpCreateDecision d =
       PvpCreateDecide(checkShown, checked != 0, confirmed, slot, equipped != 0, ItemFlags(equipped), s.itemIndex);
   if (d.step != PVP_CREATE_SEND) {

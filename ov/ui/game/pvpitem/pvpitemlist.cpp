@@ -22,6 +22,7 @@
 #include "ov/ui/game/controls/gmctl.h"
 #include "ov/ui/game/game.h"
 #include "ov/ui/game/gmapi.h"
+#include "ov/ui/game/gmitemhelpers.h"
 #include "ov/ui/game/pvpitem/pvpitem.h"
 #include "ov/ui/game/pvpitem/pvpitemwnd.h"
 #include "ov/ui/ui.h"
@@ -443,7 +444,10 @@ void Select(List* l, int32_t wanted, bool notify) {
 }
 
 uint32_t EquippedFlags(const List* l, uint32_t* item) {
-  *item = l->slot < ITEM_EQUIP_SLOTS ? ItemCliGetEquippedItem(l->agent, l->slot, nullptr) : 0;
+  // The item client reads equipment by the agent's inventory; an agent
+  // without one wears nothing it could name.
+  const uint32_t inventory = l->slot < ITEM_EQUIP_SLOTS ? GmItemGetAgentBag(l->agent) : 0;
+  *item = inventory ? ItemCliGetEquippedItem(inventory, l->slot, nullptr) : 0;
   const ItemCliData* d = *item && ItemCliValidate(*item) ? ItemCliGetData(*item) : nullptr;
   return d ? d->flags : 0;
 }

@@ -5,7 +5,8 @@
 // waits for the unlocks and the equipment record; a weapon with two
 // upgrades and a dye, created after the question before replacing the
 // starter weapon, reaches the realm (item message 132) and Create waits
-// again; pictures of the weapon page and the chest page.
+// again; pictures of the weapon page and the chest page; the party's hero
+// chosen in the roster shows the note instead of the check box.
 
 #include "net/realm/realmaccount.h"
 #include "ov/ui/testing/uihost_fixture.h"
@@ -51,6 +52,8 @@ TEST_F(UiHostPvpItem, AWeaponWithTwoUpgradesAndADye) {
     const std::string row = chosen[0].substr(chosen[0].find("row ") + 4);
     EXPECT_NE(created[0].find("PvP item " + row + " with 2 upgrades"), std::string::npos) << created[0];
   }
+  // The hero: no check box, the note instead.
+  EXPECT_EQ((std::vector<std::string>{"111 check 0 note 1"}), Lines(s_log, "uihost: pvpitem hero ")) << s_log;
   for (const char* name : {"pvpitem-weapon", "pvpitem-armor"})
     ExpectPicture(name, 3.0, 0.02, s_log);
 }

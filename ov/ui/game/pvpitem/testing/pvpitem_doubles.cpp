@@ -1,6 +1,8 @@
 // The PvP equipment window's neighbours for its frame test (pvpitem_doubles.h).
 #include "ov/ui/game/pvpitem/testing/pvpitem_doubles.h"
 
+#include <gtest/gtest.h>
+
 #include "base/rtl/array.h"
 #include "engine/text/text.h"
 #include "ov/account/acctcli.h"
@@ -101,8 +103,13 @@ const ItemCliData* ItemCliGetData(uint32_t item) {
   s_data.flags = it->second.flags;
   return &s_data;
 }
-uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisible) {
-  auto it = g_equipped.find({agent, slot});
+uint32_t ItemCliGetEquippedItem(uint32_t inventory, uint32_t slot, uint32_t* outVisible) {
+  // The item client asserts that it knows the inventory.
+  bool known = false;
+  for (const auto& b : g_bag)
+    known = known || b.second == inventory;
+  EXPECT_TRUE(known) << "equipment asked of inventory " << inventory;
+  auto it = g_equipped.find({inventory, slot});
   if (outVisible)
     *outVisible = it != g_equipped.end();
   return it == g_equipped.end() ? 0 : it->second;

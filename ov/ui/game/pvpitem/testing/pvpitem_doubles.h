@@ -21,7 +21,7 @@ struct Item {
 };
 extern std::map<uint32_t, uint32_t> g_profession;                     // agent -> primary profession
 extern std::map<uint32_t, uint32_t> g_bag;                            // agent -> inventory
-extern std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;  // (agent, slot) -> item
+extern std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;  // (inventory, slot) -> item
 extern std::map<uint32_t, Item> g_items;
 extern std::map<uint32_t, ItemCliEquipSpec> g_specs;  // by inventory; absent: not known
 extern std::vector<uint32_t> g_unlockBits;

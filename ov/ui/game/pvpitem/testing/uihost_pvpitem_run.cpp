@@ -9,7 +9,8 @@
 // (picture "pvpitem-weapon"), then Create, and the question before
 // replacing the starter weapon answered with its Create: the realm gets the
 // request (item message 132). Then the chest page's tab (picture
-// "pvpitem-armor").
+// "pvpitem-armor"); the party's hero chosen in the window's roster: the
+// check box gives way to the note (heroes always equip).
 // The log gets:
 //   pvpitem button B            the inventory's "PvpItem" button exists (1)
 //   pvpitem open O              the window opened (1)
@@ -20,6 +21,8 @@
 //   pvpitem confirm C           the question before replacing (1)
 //   pvpitem create after A      Create after the request (0: waiting)
 //   pvpitem page now P          the page shown after the chest tab's click
+//   pvpitem hero A check C note N the roster's agent after the hero's click,
+//                               whether the check box and the note show
 //   pvpitem case done
 #include <windows.h>
 
@@ -34,6 +37,7 @@
 #include "ov/char/cli/charattrib.h"
 #include "ov/const/const.h"
 #include "ov/item/itemcli.h"
+#include "ov/ui/game/gmposseroster.h"
 #include "ov/ui/game/gmviewint.h"
 #include "ov/ui/game/inventory/invwnd.h"
 #include "ov/ui/game/pvpitem/pvpitem.h"
@@ -43,7 +47,7 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 200, PLAYER = 100, INV_PVP_BUTTON = 14, ARMOR_PAGE = 4 };
+enum : uint32_t { TICKS_MAX = 200, PLAYER = 100, HERO = 111, INV_PVP_BUTTON = 14, ARMOR_PAGE = 4 };
 
 unsigned s_inGameAt, s_stepAt, s_step;
 FrameId  s_inventory;
@@ -236,6 +240,23 @@ bool Step(unsigned step) {
     }
     case 14:
       return s_pictured;
+    // The party's hero chosen in the window's roster (as the inventory
+    // case chooses it: the roster's own selection, which it reports).
+    case 15:
+      if (const FrameId roster = FrameGetChild(Window(), PVP_WND_CHILD_ROSTER))
+        FrameSendMessage(roster, POSSE_MSG_SELECT, (void*)(uintptr_t)HERO, nullptr);
+      return true;
+    case 17: {
+      uint32_t agent = 0;
+      if (const FrameId roster = FrameGetChild(Window(), PVP_WND_CHILD_ROSTER))
+        FrameSendMessage(roster, POSSE_MSG_GET_SELECTED, nullptr, &agent);
+      auto shown = [](int32_t code) {
+        const FrameId c = FrameGetChild(Window(), code);
+        return c && FrameIsShown(c) ? 1 : 0;
+      };
+      LogMsg(1, "uihost: pvpitem hero %u check %d note %d", agent, shown(PVP_WND_CHILD_CHECK), shown(PVP_WND_CHILD_NOTE));
+      return true;
+    }
     default:
       return true;
   }
@@ -256,7 +277,7 @@ UiHostCaseStep UiHostPvpItemCase(const char* name, unsigned tick) {
   }
   if (tick < s_inGameAt + 6)
     return UIHOST_CASE_GOES_ON;
-  if (s_step > 14) {
+  if (s_step > 17) {
     LogMsg(1, "uihost: pvpitem case done");
     return UIHOST_CASE_DONE;
   }
