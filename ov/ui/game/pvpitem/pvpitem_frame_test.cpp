@@ -374,6 +374,30 @@ TEST_F(PvpFrames, ListsShowClosedChaptersDisabledWithTheTipAndFallBackToTheFirst
   EXPECT_TRUE(Shown(w, PVP_WND_CHILD_CHECK));
 }
 
+// A refresh without an equipment entry for the page selects the special
+// entry, hidden for the player: the first shown entry is selected instead
+// and the page is notified, which fills the upgrade lists for that item
+// (nothing else fills them without an entry).
+TEST_F(PvpFrames, TheFallbackSelectionIsNotified) {
+  const FrameId w = Window();
+  Ready(w);
+  const std::vector<uint32_t> rows = Rows(1);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(Selected(w, 1, PVP_PAGE_CHILD_ITEMS), (int32_t)rows[0]);
+  uint32_t listed = 0;
+  for (int32_t list : {PVP_PAGE_CHILD_UPGRADE_A, PVP_PAGE_CHILD_UPGRADE_B, PVP_PAGE_CHILD_UPGRADE_C}) {
+    uint32_t has = 0;
+    FrameSendMessage(FrameGetChild(Page(w, 1), list), PVP_LIST_MSG_HAS_ENTRIES, nullptr, &has);
+    listed += has;
+  }
+  EXPECT_EQ(listed, 3u);
+  // Without the notification (unlocks not known: no refresh) nothing is.
+  FrameDestroy(w);
+  g_unlocksReady = false;
+  const FrameId w2 = Window();
+  EXPECT_EQ(Selected(w2, 1, PVP_PAGE_CHILD_ITEMS), -1);
+}
+
 // An agent whose profession the server gave as 11 or more: no rows, no
 // assertion, logged.
 TEST_F(PvpFrames, AnUnknownProfessionFillsNothing) {
