@@ -4,7 +4,8 @@ questions before replacing equipment, the lists' captions and their special
 entry). The window and its pages lay their children out themselves (no
 forms); the lists draw only the item images and the view's scroll bar,
 whose art is the UI's own (no art of their own). Texts other windows show
-too (23, 26) keep their wording of elsewhere; 394 and 373 are the table's.
+too (23, 26, and 54505, the upgrade lists' caption, worded with the unlock
+panes) keep their wording of elsewhere; 394 and 373 are the table's.
 Placeholders: %str1% takes parameter 7 or 10.
 
 pvp_files() returns (forms, texts, art, cells) as uidata_templates.py does.
@@ -30,7 +31,6 @@ TEXTS = {
     55532: 'The item you wear in this slot will be replaced. Create the new item?',
     70164: 'This item keeps its base item: choose only its upgrades and dye.',
     # The lists.
-    54505: '%str1% upgrades',
     410: '(keep the item)',
 }
 
