@@ -21,7 +21,7 @@ void Unlock(RealmConn* conn, uint32_t id, uint32_t unlock, const std::vector<uin
 }  // namespace
 
 bool RealmAccountSelect(const std::string& script) {
-  if (!script.empty() && script != "unlocks" && script != "looks")
+  if (!script.empty() && script != "unlocks" && script != "looks" && script != "pvp")
     return false;
   std::lock_guard<std::mutex> lock(s_mutex);
   s_script = script;
@@ -45,6 +45,14 @@ void RealmAccountRun(RealmConn* conn) {
     GameMsg(15).U(120).U(1).U(0).Send(conn);
     return;
   }
+  if (script == "pvp") {
+    // Every PvP unlock of the table in one batch, committed.
+    LogMsg(1, "Realm: account script \"pvp\"");
+    for (uint32_t unlock = 1; unlock < 390; ++unlock)
+      Unlock(conn, 26, unlock, {1});
+    GameMsg(27).Send(conn);
+    return;
+  }
   if (script != "unlocks")
     return;
   LogMsg(1, "Realm: account script \"unlocks\"");
@@ -57,4 +65,9 @@ void RealmAccountRun(RealmConn* conn) {
   GameMsg(27).Send(conn);
   Unlock(conn, 25, 11, {4, 4, 4});
   GameMsg(28).U(40).U(0).Send(conn);
+}
+
+bool RealmAccountPvpCharacter() {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  return s_script == "pvp";
 }

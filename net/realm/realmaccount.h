@@ -6,7 +6,9 @@
 // a repeat (unlocks 7, 3 and 7 again, committed), a single unlock 11 and
 // skill 40 unlocked. The "looks" script adds the changes of look (features
 // 101, 3 with 1 used, and 102, 2) and three mercenary roster slots
-// (features 121, 2, and 120, 1).
+// (features 121, 2, and 120, 1). The "pvp" script unlocks every PvP unlock
+// (1 to 389, one committed batch) and makes the played character a PvP
+// character (its player record's flag 0x800).
 
 #include <string>
 
@@ -15,3 +17,5 @@ struct RealmConn;
 void RealmAccountRun(RealmConn* conn);
 // Selects the script ("" the plain one); false for a name it does not know.
 bool RealmAccountSelect(const std::string& script);
+// Whether the "pvp" script is selected: the player record's PvP flag.
+bool RealmAccountPvpCharacter();

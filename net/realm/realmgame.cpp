@@ -340,7 +340,7 @@ void RunOutpost(RealmConn* conn, uint32_t mapKind, bool observing = false, uint3
   GameMsg(48).Text("Realm Player").U(1).U(2).U(3).U(4).U(5).U(6).Send(conn);
   GameMsg(90).U(0).Send(conn);
   GameMsg(241).U(1).Send(conn);
-  GameMsg(88).U(kPlayerId).U(kAgent).U(appearance).U(20).U(0).U(0).Text(name).Send(conn);
+  GameMsg(88).U(kPlayerId).U(kAgent).U(appearance).U(20).U(RealmAccountPvpCharacter() ? 0x800 : 0).U(0).Text(name).Send(conn);
   // The class of the worlds' NPCs (monster class 1): the generated
   // monster's model file and skin, level 5, its geometry as the class's
   // composite list.

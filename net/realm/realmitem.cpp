@@ -242,6 +242,12 @@ void RealmItemOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
     record.EndStruct().Send(conn);
     return;
   }
+  if (id == 132) {
+    // A PvP item to create {inventory, PvP item, upgrade count, ...}.
+    LogMsg(1, "Realm: item message 132: inventory %u PvP item %u with %u upgrades", Field(msg, 4), Field(msg, 8),
+           Field(msg, 12));
+    return;
+  }
   if (id != 112 && id != 115) {
     LogMsg(1, "Realm: item message %u", id);
     return;

@@ -39,7 +39,6 @@ void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 GM_ABSENT_PROC(GmPartyBattleProc)
 GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
-GM_ABSENT_PROC(GmPvpItemCreateProc)
 
 // Every team colour is 7.
 // No agent has a model (the character views are absent): no portraits.

@@ -61,6 +61,8 @@ The pack holds, by base id:
   (ov/ui/game/guild/testdata/uidata_guild.py);
 - the observer browser's forms, icon sheet and stand-in wording
   (ov/ui/game/observe/testdata/uidata_observe.py);
+- the PvP equipment window's stand-in wording
+  (ov/ui/game/pvpitem/testdata/uidata_pvp.py);
 - the chat filter's built-in lists, archive file 10
   (ov/chat/testdata/uidata_chatfilter.py);
 - the UI and game sounds the windows play (MP3 with the trim header, from
@@ -1079,6 +1081,13 @@ def templates_files():
     return uidata_templates.templates_files()
 
 
+def pvp_files():
+    """The PvP equipment window's texts (ov/ui/game/pvpitem/testdata/uidata_pvp.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'pvpitem', 'testdata'))
+    import uidata_pvp  # noqa: E402
+    return uidata_pvp.pvp_files()
+
+
 def chatfilter_files():
     """The chat filter's built-in lists (ov/chat/testdata/uidata_chatfilter.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'chat', 'testdata'))
@@ -1394,7 +1403,8 @@ def string_files():
                           **unlock_files()[1],
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
                           **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1],
-                          **observe_files()[1], **coreaction_files()[0]}.items():
+                          **observe_files()[1], **coreaction_files()[0],
+                          **pvp_files()[1]}.items():
         texts.setdefault(text_id, text)
     for text_id, text in book_texts().items():
         texts.setdefault(text_id, text)

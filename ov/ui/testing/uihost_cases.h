@@ -179,6 +179,10 @@ UiHostCaseStep UiHostTemplatesBrowseCase(const char* name, unsigned tick);
 // The book reader's case ("book-read", ov/ui/game/book/testing/uihost_book_run.cpp):
 // the realm's books read, turned, a page inserted and one taken out.
 UiHostCaseStep UiHostBookCase(const char* name, unsigned tick);
+// The PvP equipment window's case ("pvpitem-create",
+// ov/ui/game/pvpitem/testing/uihost_pvpitem_run.cpp): opened from the
+// inventory, a weapon with two upgrades and a dye created with the mouse.
+UiHostCaseStep UiHostPvpItemCase(const char* name, unsigned tick);
 
 // uihost_run.cpp's own: the frame read back into "readback.raw" at the end
 // of the next render.

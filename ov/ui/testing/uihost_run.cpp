@@ -286,7 +286,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostTemplatesBrowseCase, UiHostBookCase,
                                                              UiHostPopupCase, UiHostTemplatesCase,
                                                              UiHostObserveCase, UiHostAgentTextCase,
-                                                             UiHostAvEffectsCase}) {
+                                                             UiHostAvEffectsCase, UiHostPvpItemCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;
