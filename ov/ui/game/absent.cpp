@@ -36,8 +36,6 @@ GM_ABSENT_PROC(GmDistrictProc)
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmPartyBattleProc)
-GM_ABSENT_PROC(GmPartyMinionsProc)
 GM_ABSENT_PROC(GmPartySearchProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
 
