@@ -36,7 +36,6 @@ GM_ABSENT_PROC(GmDistrictProc)
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
 // The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmPartySearchProc)
 GM_ABSENT_PROC(GmPvpItemCreateProc)
 
 // Every team colour is 7.

@@ -44,7 +44,7 @@ enum : uint32_t {
   kTextTournament = 63141,
   kTextYes        = 25,
   kTextNo         = 26,
-  kArtIcons       = 265577,
+  kArtIcons       = 265630,  // four 64 x 64 icons on a 128 x 128 sheet
   kMsgAutoTourn   = 0x10000187,
   kTextChars      = 64,
   kNoticeOpen     = 8,

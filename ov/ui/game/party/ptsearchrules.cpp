@@ -248,6 +248,12 @@ uint32_t PtSearchCategoryPrefOf(uint32_t type) {
 }
 uint32_t PtSearchHeaderTextOf(uint32_t shown, uint32_t total) { return shown < total ? 57885 : 57884; }
 
+void PtSearchTipSideOf(float centreX, float screenWidth, uint32_t* anchor, uint32_t* tip) {
+  const bool right = centreX > screenWidth * 0.5f;
+  *anchor          = right ? 3 : 5;
+  *tip             = right ? 12 : 10;
+}
+
 // ---- categories ----
 void PtSearchCategoryInit(PtSearchCategory* c, uint32_t type) {
   c->type   = type;

@@ -141,6 +141,10 @@ uint32_t PtSearchCategoryPrefOf(uint32_t type);
 // Header: 57885 {name, shown, total} when some are hidden, else 57884.
 uint32_t PtSearchHeaderTextOf(uint32_t shown, uint32_t total);
 
+// The tool tip's anchor and tip flags of an entry by its centre: (3, 12)
+// right of the screen's middle, else (5, 10).
+void     PtSearchTipSideOf(float centreX, float screenWidth, uint32_t* anchor, uint32_t* tip);
+
 // ---- categories of the parties list ----
 struct PtSearchItem {
   uint32_t id, marks, order, language;

@@ -131,6 +131,11 @@ TEST(PartySearchEntries, CountsDistrictsDescriptionsAndMarks) {
   EXPECT_EQ(PtSearchDescriptionInnerOf(false), 57736u);
   EXPECT_FALSE(PtSearchDescriptionShownOf(false, 2));
   EXPECT_TRUE(PtSearchDescriptionShownOf(false, 1));
+  uint32_t anchor = 0, tip = 0;
+  PtSearchTipSideOf(501, 1000, &anchor, &tip);
+  EXPECT_EQ(anchor * 100 + tip, 312u);
+  PtSearchTipSideOf(500, 1000, &anchor, &tip);
+  EXPECT_EQ(anchor * 100 + tip, 510u);
   const int32_t images[4] = {-1, 0, 1, 2};
   const uint32_t lines[4] = {0, 57770, 57771, 57772};
   for (uint32_t m = 0; m < 4; ++m) {

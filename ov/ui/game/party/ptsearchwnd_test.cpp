@@ -1,7 +1,7 @@
-// The minion roster and the battle guide on the frame system over the
-// recording graphics back end. The clients, the team agent row and the
-// game context are doubles in this file; what the frames ask of the
-// clients is recorded as calls.
+// The minion roster, the battle guide and the party search window on the
+// frame system over the recording graphics back end. The clients, the team
+// agent row, the game edit box and the game context are doubles in this
+// file; what the frames ask of the clients is recorded as calls.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +15,15 @@
 #include "engine/frame/frameint.h"
 #include "engine/text/text.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charentry.h"
+#include "ov/char/cli/charhero.h"
+#include "ov/char/cli/charrequest.h"
+#include "ov/char/cli/charstat.h"
+#include "ov/chat/chatcli.h"
+#include "ov/lang/lang.h"
+#include "ov/net/cli/gcsession.h"
+#include "ov/pref/pref.h"
+#include "ov/ui/game/gmposseroster.h"
 #include "ov/const/const.h"
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
@@ -359,5 +368,296 @@ TEST_F(PartySearchFrames, BattleGuideElsewhereCloses) {
   W().battles = {Battle(1, 0)};
   const FrameId g = FrameCreate(m_parent, 0x300, 5, GmPartyBattleProc, 0, nullptr);
   EXPECT_FALSE(g && FrameIsValid(g));
+}
+}  // namespace
+
+// ---- the party search ----
+namespace {
+struct Search {
+  bool                                 leader = true;
+  uint32_t                             ownId = 0, district = 3, language = 1, territory = 0, size = 2, limit = 8;
+  std::map<uint32_t, PartySearchEntry> entries;
+  std::map<uint32_t, bool>             to, from;
+  std::vector<uint32_t>                henchmen;      // available
+  std::vector<PartyHenchman>           partyHench;    // in the own party
+  std::vector<CharCliPoolHero>         pool;
+  std::map<uint32_t, CharCliHeroData>  heroData;
+  std::map<uint32_t, uint32_t>         prefs;
+  std::vector<std::wstring>            whispers, votes;
+};
+Search& S() {
+  static Search s;
+  return s;
+}
+PartySearchEntry Ad(uint32_t id, uint32_t type, uint32_t members, const wchar_t* leader, uint32_t language = 1) {
+  PartySearchEntry e = {};
+  e.entryId          = id;
+  e.value1           = type;
+  e.district         = 3;
+  e.language         = language;
+  e.value3           = members;
+  for (uint32_t i = 0; i < 20 && leader[i]; ++i)
+    e.leaderName[i] = leader[i];
+  return e;
+}
+}  // namespace
+
+uint32_t                PartyCliSearchGetOwnId() { return S().ownId; }
+const PartySearchEntry* PartyCliSearchGetEntry(uint32_t id) {
+  auto it = S().entries.find(id);
+  return it == S().entries.end() ? nullptr : &it->second;
+}
+const PartySearchEntry* PartyCliSearchEnumEntries(uint32_t* index) {
+  uint32_t i = 0;
+  for (auto& e : S().entries)
+    if (i++ == *index) {
+      ++*index;
+      return &e.second;
+    }
+  return nullptr;
+}
+bool PartyCliSearchInSet1(uint32_t id) { return S().to[id]; }
+bool PartyCliSearchInSet2(uint32_t id) { return S().from[id]; }
+bool PartyCliIsLeader() { return S().leader; }
+bool PartyCliGetMissionMode() { return false; }
+const PartyHenchman* PartyCliGetHenchmanEntry(uint32_t party, uint32_t i) {
+  return !party && i < S().partyHench.size() ? &S().partyHench[i] : nullptr;
+}
+void PartyCliSearchAction1(uint32_t id) { Call("Request " + Str(id)); }
+void PartyCliSearchAction2(uint32_t id) { Call("Withdraw " + Str(id)); }
+void PartyCliSearchSetValue(uint32_t v) { Call("SetType " + Str(v)); }
+void PartyCliAdvertise(uint32_t type, const wchar_t* text, uint32_t id) {
+  std::string s;
+  for (const wchar_t* c = text; *c; ++c)
+    s += (char)*c;
+  Call("Advertise " + Str(type) + " '" + s + "' " + Str(id));
+}
+void     PartyCliWithdrawAdvert() { Call("Cancel"); }
+void     PartyCliAddHenchman(uint32_t a) { Call("InviteAgent " + Str(a)); }
+void     PartyCliKickHenchman(uint32_t a) { Call("KickHenchman " + Str(a)); }
+void     CharCliAddHero(uint32_t h) { Call("AddHero " + Str(h)); }
+void     CharCliKickHero(uint32_t h) { Call("KickHero " + Str(h)); }
+uint32_t CharCliEnumHenchmen(uint32_t* index) {
+  return *index < S().henchmen.size() ? S().henchmen[(*index)++] : 0;
+}
+const CharCliPoolHero* CharCliHeroEnumPool(uint32_t* cursor) {
+  return *cursor < S().pool.size() ? &S().pool[(*cursor)++] : nullptr;
+}
+const CharCliHeroData* CharCliGetHeroData(uint32_t hero) {
+  auto it = S().heroData.find(hero);
+  return it == S().heroData.end() ? nullptr : &it->second;
+}
+const CharCliActiveHero* CharCliEnumActiveHeroes(uint32_t* index) {
+  static CharCliActiveHero h;
+  uint32_t                 i = 0;
+  for (auto& d : S().heroData)
+    if (d.second.agent && i++ == *index) {
+      ++*index;
+      h      = CharCliActiveHero{};
+      h.hero = d.first;
+      return &h;
+    }
+  return nullptr;
+}
+const wchar_t* CharCliGetCharacterName(uint32_t agent) { return TextEncode(4000 + agent); }
+const wchar_t* GmAgentProfessionText(uint32_t, bool) { return TextEncode(1); }
+const wchar_t* GmProfessionText(uint32_t, uint32_t, int32_t) { return TextEncode(1); }
+uint32_t       ChatFilterApply(wchar_t*, uint32_t) { return 0; }
+uint32_t       PrefGetChatFilterLevel() { return 0; }
+uint32_t       PrefGetFlag(uint32_t pref) { return S().prefs[pref]; }
+void           PrefSetFlag(uint32_t pref, uint32_t value) { S().prefs[pref] = value; }
+uint32_t       LangGetNameText(uint32_t l) { return 500 + l; }
+uint32_t       LangGetAltNameText(uint32_t l) { return 600 + l; }
+uint32_t       GcApiGetTerritory() { return S().territory; }
+uint32_t       MissionCliGetDistrictValue() { return S().district; }
+uint32_t       MissionCliGetDistrictLanguage() { return S().language; }
+uint32_t       MissionCliGetMissionId() { return 5; }
+const ConstMission* ConstMissionFind(uint32_t) {
+  static ConstMission row;
+  row              = ConstMission{};
+  row.maxPartySize = S().limit;
+  return &row;
+}
+const wchar_t* PtGetLeaderName(uint32_t) { return TextEncode(3); }
+uint32_t       PtGetPartySizeNoHenchmen(uint32_t) { return S().size; }
+uint32_t       PtGetMissionPartySize() { return S().limit; }
+int            GmCtlEditProc(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == FRAME_MSG_QUERY_BASE) {
+    *static_cast<FrameBaseQuery*>(data)->baseProc = CtlEditProc;
+    return 1;
+  }
+  return FrameCallNextProc(hdr, data, result);
+}
+
+namespace {
+int Listener(const FrameMsgHdr* hdr, void* data, void* result) {
+  if (hdr->msgId == 0x10000090 && data)
+    S().whispers.push_back(static_cast<const wchar_t*>(data));
+  if (hdr->msgId == 0x1000006D && data)
+    S().votes.push_back(static_cast<const wchar_t* const*>(data)[1]);
+  return FrameCallNextProc(hdr, data, result);
+}
+
+class PartySearchWindow : public PartySearchFrames {
+ protected:
+  void SetUp() override {
+    PartySearchFrames::SetUp();
+    S()                       = Search();
+    W().kind                  = 0;  // an outpost
+    s_context.partySearchTab  = 0;
+    m_listener                = FrameCreate(m_root, 0, 2, Listener, 0, nullptr);
+    FrameRegisterMessage(m_listener, 0x10000090);
+    FrameRegisterMessage(m_listener, 0x1000006D);
+  }
+  FrameId Window() {
+    const FrameId w = FrameCreate(m_parent, 0x300, 5, GmPartySearchProc, 0, nullptr);
+    if (w)
+      FrameSetRectOrigin(w, FramePoint{0, 0}, FramePoint{600, 400});
+    return w;
+  }
+  static FrameId Page(FrameId w, uint32_t p) { return CtlPageGetPageFrame(FrameGetChild(w, 13), (int32_t)p); }
+  static FrameId Category(FrameId w, uint32_t type) {
+    FrameId list = 0;
+    FrameSendMessage(FrameGetChild(Page(w, 0), 1), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+    return list ? FrameGetChild(list, (int32_t)type) : 0;
+  }
+  static std::vector<int32_t> Entries(FrameId w, uint32_t type) {
+    const FrameId c = Category(w, type);
+    return c ? Order(FrameGetChild(c, 1)) : std::vector<int32_t>{};
+  }
+  static void Select(FrameId w, uint32_t type, uint32_t id) {
+    CtlFrameListSelectItem(FrameGetChild(Category(w, type), 1), (int32_t)id);
+  }
+  static bool Enabled(FrameId w, uint32_t b) {
+    const FrameId f = FrameGetChild(w, (int32_t)b);
+    return f && FrameIsShown(f) && FrameIsEnabled(f);
+  }
+  static bool Shown(FrameId w, uint32_t b) {
+    const FrameId f = FrameGetChild(w, (int32_t)b);
+    return f && FrameIsShown(f);
+  }
+  static void Press(FrameId w, uint32_t b) { FrameSendMessage(FrameGetChild(w, (int32_t)b), CTL_BTN_MSG_CLICK, nullptr, nullptr); }
+  FrameId m_listener = 0;
+};
+
+// Advertisements by category and order; a type without a category is
+// skipped; requests move an entry up; the merge button follows the size
+// limit; a removed selection leaves no buttons.
+TEST_F(PartySearchWindow, PartiesCategoriesRequestsAndButtons) {
+  S().entries[4] = Ad(4, 1, 2, L"Aria");
+  S().entries[5] = Ad(5, 1, 7, L"Bram");
+  S().entries[6] = Ad(6, 2, 1, L"Cato");
+  S().entries[7] = Ad(7, 6, 1, L"Dax");  // no category
+  S().entries[5].value5 = 1;
+  S().entries[4].value5 = 2;
+  const FrameId w = Window();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(Entries(w, 1), (std::vector<int32_t>{5, 4}));
+  EXPECT_EQ(Entries(w, 2), (std::vector<int32_t>{6}));
+  EXPECT_FALSE(FrameIsShown(Category(w, 0)));
+  EXPECT_TRUE(FrameIsShown(Category(w, 1)));
+  // The first shown entry (display order 1, 2, 0, 4, 3) is selected: too big to merge.
+  EXPECT_TRUE(Shown(w, PT_SEARCH_BTN_MERGE));
+  EXPECT_FALSE(Enabled(w, PT_SEARCH_BTN_MERGE));
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_WHISPER));
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_VOTE));
+  // A double click presses nothing: merge disabled, accept hidden.
+  FrameNotify(FrameGetChild(FrameGetChild(Category(w, 1), 1), 5), PT_SEARCH_ITEM_NOTIFY_DOUBLE, 0, nullptr);
+  EXPECT_EQ(Sent(), Calls{});
+  Select(w, 2, 6);
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_MERGE));
+  EXPECT_TRUE(Entries(w, 1).size() == 2);
+  Press(w, PT_SEARCH_BTN_MERGE);  // no own advertisement: advertise asking party 6
+  EXPECT_EQ(Sent(), (Calls{"Advertise 1 '' 6"}));
+  // A request from party 4 moves it first and offers accept and decline.
+  S().from[4] = true;
+  uint32_t id = 4;
+  FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_PAIRED2, &id, nullptr);
+  EXPECT_EQ(Entries(w, 1), (std::vector<int32_t>{4, 5}));
+  Select(w, 1, 4);
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_ACCEPT));
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_DECLINE));
+  EXPECT_FALSE(Shown(w, PT_SEARCH_BTN_MERGE));
+  FrameNotify(FrameGetChild(FrameGetChild(Category(w, 1), 1), 4), PT_SEARCH_ITEM_NOTIFY_DOUBLE, 0, nullptr);
+  Press(w, PT_SEARCH_BTN_DECLINE);
+  EXPECT_EQ(Sent(), (Calls{"Request 4", "Withdraw 4"}));
+  // A request naming an entry never listed is skipped.
+  id = 77;
+  FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_PAIRED1, &id, nullptr);
+  // The server removes the selected advertisement: no selection, no buttons.
+  S().entries.erase(4);
+  id = 4;
+  FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_REMOVE, &id, nullptr);
+  EXPECT_EQ(Entries(w, 1), (std::vector<int32_t>{5}));
+  EXPECT_FALSE(Shown(w, PT_SEARCH_BTN_WHISPER));
+  EXPECT_FALSE(Shown(w, PT_SEARCH_BTN_ACCEPT));
+  // The last entry of a category hides it.
+  S().entries.erase(6);
+  id = 6;
+  FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_REMOVE, &id, nullptr);
+  EXPECT_FALSE(FrameIsShown(Category(w, 2)));
+}
+
+// The leader name of 20 units without a terminator reaches the whisper
+// and the vote bounded; another district disables the vote.
+TEST_F(PartySearchWindow, WhisperAndVoteTakeTheBoundedLeaderName) {
+  S().leader     = false;
+  S().entries[4] = Ad(4, 1, 2, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  S().entries[4].district = 9;
+  const FrameId w = Window();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(FrameIsShown(FrameGetChild(w, 11)));  // no advertising row
+  EXPECT_FALSE(Shown(w, PT_SEARCH_BTN_MERGE));
+  EXPECT_TRUE(Shown(w, PT_SEARCH_BTN_VOTE));
+  EXPECT_FALSE(Enabled(w, PT_SEARCH_BTN_VOTE));
+  Press(w, PT_SEARCH_BTN_WHISPER);
+  ASSERT_EQ(S().whispers.size(), 1u);
+  EXPECT_EQ(S().whispers[0], L"ABCDEFGHIJKLMNOPQRST");
+  S().entries[4].district = 3;
+  FrameBroadcastMessage(UI_MSG_PARTY_LEADER, nullptr, nullptr);
+  Press(w, PT_SEARCH_BTN_VOTE);
+  ASSERT_EQ(S().votes.size(), 1u);
+  EXPECT_EQ(S().votes[0], L"ABCDEFGHIJKLMNOPQRST");
+}
+
+// Heroes listed by profession (others left out), henchmen added and
+// removed; the last henchman going moves to the next enabled tab.
+TEST_F(PartySearchWindow, HeroesAndHenchmen) {
+  S().pool     = {{30, 0, 3, 0, 5}, {31, 0, 1, 0, 5}, {32, 0, 0, 0, 5}, {33, 0, 11, 0, 5}};
+  S().heroData[30] = CharCliHeroData{};
+  S().heroData[31] = CharCliHeroData{};
+  S().heroData[31].agent = 600;  // in the party
+  S().henchmen = {500, 501};
+  S().limit    = 1;  // no party search: the parties' tab is disabled
+  s_context.partySearchTab = 2;
+  const FrameId w = Window();
+  ASSERT_TRUE(w);
+  FrameId list = 0;
+  FrameSendMessage(FrameGetChild(Page(w, 1), 1), CTL_VIEW_MSG_GET_PAGE, nullptr, &list);
+  EXPECT_EQ(Order(list), (std::vector<int32_t>{31, 30}));
+  FrameId hlist = 0;
+  FrameSendMessage(FrameGetChild(Page(w, 2), 1), CTL_VIEW_MSG_GET_PAGE, nullptr, &hlist);
+  EXPECT_EQ(Order(hlist), (std::vector<int32_t>{500, 501}));
+  CtlFrameListSelectItem(hlist, 501);
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_HENCH_ADD));
+  EXPECT_FALSE(Enabled(w, PT_SEARCH_BTN_REMOVE));
+  FrameNotify(FrameGetChild(hlist, 501), PT_SEARCH_ITEM_NOTIFY_DOUBLE, 0, nullptr);
+  EXPECT_EQ(Sent(), (Calls{"InviteAgent 501"}));
+  // A henchman leaving that was never listed is skipped.
+  uint32_t agent = 999;
+  FrameBroadcastMessage(CHAR_UI_HENCHMAN_REMOVED, reinterpret_cast<void*>(uintptr_t(agent)), nullptr);
+  // Both go: the heroes' tab takes over.
+  S().henchmen.clear();
+  for (uint32_t a : {500u, 501u}) {
+    agent = a;
+    FrameBroadcastMessage(CHAR_UI_HENCHMAN_REMOVED, reinterpret_cast<void*>(uintptr_t(agent)), nullptr);
+  }
+  EXPECT_EQ(s_context.partySearchTab, 1u);
+  CtlFrameListSelectItem(list, 31);
+  EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_REMOVE));
+  Press(w, PT_SEARCH_BTN_REMOVE);
+  CtlFrameListSelectItem(list, 30);
+  Press(w, PT_SEARCH_BTN_HERO_ADD);
+  EXPECT_EQ(Sent(), (Calls{"KickHero 31", "AddHero 30"}));
 }
 }  // namespace
