@@ -627,6 +627,8 @@ TEST_F(PartySearchWindow, HeroesAndHenchmen) {
   S().heroData[30] = CharCliHeroData{};
   S().heroData[31] = CharCliHeroData{};
   S().heroData[31].agent = 600;  // in the party
+  S().heroData[32] = CharCliHeroData{};
+  S().heroData[32].agent = 601;  // active, of profession 0: no entry to mark (skipped)
   S().henchmen = {500, 501};
   S().limit    = 1;  // no party search: the parties' tab is disabled
   s_context.partySearchTab = 2;
