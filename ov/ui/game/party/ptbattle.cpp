@@ -119,18 +119,9 @@ class CBattleItem : public CUiCtlInstance {
     if (s_iconUsers && !--s_iconUsers)
       PtReleaseArt(&s_icons);
   }
-  void OnMouseDown(FrameMouseMsg* m) override {
-    if (!m || m->button != 0)
-      return;
-    const FrameId frame = m_frame;
-    FrameNotify(frame, CTL_FRAMELIST_ITEM_NOTIFY_SELECT, 0, nullptr);
-    if (m->doubleClick && FrameIsValid(frame))
-      FrameNotify(frame, PT_BATTLE_ITEM_NOTIFY_DOUBLE, 0, nullptr);
-  }
-  void OnMouseHover(uint32_t entered) override {
-    if (FrameId sel = FrameGetChild(m_frame, 1))
-      FrameSendMessage(sel, GM_SELECTION_MSG_HOVER, ptform::Word(entered), nullptr);
-  }
+  // Selected by a press, entered by a double click (7, then 8).
+  void OnMouseDown(FrameMouseMsg* m) override { PtSearchItemPressed(m_frame, m); }
+  void OnMouseHover(uint32_t entered) override { PtSearchItemHover(m_frame, 1, entered); }
   void Select(bool on) {
     if (FrameId sel = FrameGetChild(m_frame, 1))
       FrameSendMessage(sel, 71, ptform::Word(on ? 1 : 0), nullptr);
@@ -399,7 +390,7 @@ class CBattleGuide : public CUiCtlInstance {
           }
         } else if (n->notifyId == CTL_FRAMELIST_NOTIFY_ITEM && n->data) {
           const auto* item = static_cast<const CtlFrameListNotify*>(n->data);
-          if (item->notifyId == PT_BATTLE_ITEM_NOTIFY_DOUBLE)
+          if (item->notifyId == PT_SEARCH_ITEM_NOTIFY_DOUBLE)
             PressEnter();
         } else if (n->notifyId == CTL_FRAMELIST_NOTIFY_CLEARED || n->notifyId == CTL_FRAMELIST_NOTIFY_SELECTED) {
           Update();

@@ -90,18 +90,8 @@ class CSearchMember : public CUiCtlInstance {
   }
   bool InParty() const { return m_flags & 1; }
 
-  void OnMouseDown(FrameMouseMsg* m) override {
-    if (!m || m->button != 0)
-      return;
-    const FrameId f = m_frame;
-    FrameNotify(f, PT_SEARCH_NOTIFY_SELECT, 0, nullptr);
-    if (m->doubleClick && FrameIsValid(f))
-      FrameNotify(f, PT_SEARCH_ITEM_NOTIFY_DOUBLE, 0, nullptr);
-  }
-  void OnMouseHover(uint32_t entered) override {
-    if (FrameId sel = FrameGetChild(m_frame, kSel))
-      FrameSendMessage(sel, GM_SELECTION_MSG_HOVER, ptform::Word(entered), nullptr);
-  }
+  void OnMouseDown(FrameMouseMsg* m) override { PtSearchItemPressed(m_frame, m); }
+  void OnMouseHover(uint32_t entered) override { PtSearchItemHover(m_frame, kSel, entered); }
   void OnPlaced(FrameMovedRecord* m) override {
     if (m_hero && m)
       PtSearchTipSide(m_frame, *m);

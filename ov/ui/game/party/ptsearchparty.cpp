@@ -82,17 +82,10 @@ class CSearchParty : public CUiCtlInstance {
       PtReleaseArt(&s_marks);
   }
   void OnMouseDown(FrameMouseMsg* m) override {
-    if (!m || m->button != 0 || m_tip)
-      return;
-    const FrameId f = m_frame;
-    FrameNotify(f, PT_SEARCH_NOTIFY_SELECT, 0, nullptr);
-    if (m->doubleClick && FrameIsValid(f))
-      FrameNotify(f, PT_SEARCH_ITEM_NOTIFY_DOUBLE, 0, nullptr);
+    if (!m_tip)
+      PtSearchItemPressed(m_frame, m);
   }
-  void OnMouseHover(uint32_t entered) override {
-    if (FrameId sel = FrameGetChild(m_frame, kSel))
-      FrameSendMessage(sel, GM_SELECTION_MSG_HOVER, ptform::Word(entered), nullptr);
-  }
+  void OnMouseHover(uint32_t entered) override { PtSearchItemHover(m_frame, kSel, entered); }
   void OnPlaced(FrameMovedRecord* m) override {
     if (!m_tip && m)
       PtSearchTipSide(m_frame, *m);
@@ -316,6 +309,19 @@ class CSearchParty : public CUiCtlInstance {
 CSearchParty* PartyOf(const FrameMsgHdr* hdr) { return static_cast<CSearchParty*>(UiCtlInstanceGet(hdr)); }
 
 }  // namespace
+
+void PtSearchItemPressed(FrameId frame, const FrameMouseMsg* press) {
+  if (!press || press->button != 0)
+    return;
+  FrameNotify(frame, PT_SEARCH_NOTIFY_SELECT, 0, nullptr);
+  if (press->doubleClick && FrameIsValid(frame))
+    FrameNotify(frame, PT_SEARCH_ITEM_NOTIFY_DOUBLE, 0, nullptr);
+}
+
+void PtSearchItemHover(FrameId frame, int32_t highlight, uint32_t entered) {
+  if (FrameId sel = FrameGetChild(frame, highlight))
+    FrameSendMessage(sel, GM_SELECTION_MSG_HOVER, ptform::Word(entered), nullptr);
+}
 
 void PtSearchTipSide(FrameId frame, const FrameMovedRecord& placed) {
   FramePoint centre = {0, 0}, screen = {0, 0};

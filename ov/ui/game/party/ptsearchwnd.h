@@ -11,9 +11,6 @@ enum : uint32_t {
   // The minion roster.
   PT_MINIONS_MSG_SELECTION = 70,  // result: PartySelection
   PT_MINIONS_MSG_CHANGED   = 71,  // result: uint32_t, then cleared
-
-  // A battle item's double click, after its selection notification.
-  PT_BATTLE_ITEM_NOTIFY_DOUBLE = 8,
 };
 
 // The minion roster of a party; create parameter: the party id (0: own).
@@ -82,6 +79,11 @@ int PtSearchHenchmanListProc(const FrameMsgHdr* hdr, void* data, void* result);
 // The description box and search type list of the window.
 int PtSearchDescriptionProc(const FrameMsgHdr* hdr, void* data, void* result);
 
+// An item's left press: notification 7 (select), then 8 when it is the
+// second of a double click; and its hover passed to its selection
+// highlight (child `highlight`).
+void PtSearchItemPressed(FrameId frame, const FrameMouseMsg* press);
+void PtSearchItemHover(FrameId frame, int32_t highlight, uint32_t entered);
 // The tool tip's side of a search entry placed at its new rectangle: left
 // of it right of the screen's middle, else right of it.
 void PtSearchTipSide(FrameId frame, const FrameMovedRecord& placed);
