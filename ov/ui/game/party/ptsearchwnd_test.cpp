@@ -575,6 +575,14 @@ TEST_F(PartySearchWindow, PartiesCategoriesRequestsAndButtons) {
   FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_PAIRED2, &id, nullptr);
   EXPECT_EQ(Entries(w, 1), (std::vector<int32_t>{4, 5}));
   Select(w, 1, 4);
+  FrameLayoutPass();
+  {
+    // The buttons shown now have their places along the bottom.
+    MathRect r = {};
+    FrameGetRect(&r, FrameGetChild(w, PT_SEARCH_BTN_ACCEPT));
+    EXPECT_GT(r.x1 - r.x0, 99.0f);
+    EXPECT_GT(r.y1 - r.y0, 0.0f);
+  }
   EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_ACCEPT));
   EXPECT_TRUE(Enabled(w, PT_SEARCH_BTN_DECLINE));
   EXPECT_FALSE(Shown(w, PT_SEARCH_BTN_MERGE));
