@@ -99,6 +99,7 @@ class CBattleItem : public CUiCtlInstance {
     for (FrameId f : {icon, sel, desc, title})
       if (f)
         FrameSetMouseFlags(f, 0, ~0u);
+    FrameSetMouseFlags(frame, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
     if (title)
       FrameSetTextStyle(title, 8);
     const PartyBattle* b = Battle(m_battle);

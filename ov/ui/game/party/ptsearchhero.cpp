@@ -2,6 +2,8 @@
 // PtSearchHenchmanProc): a name line with professions and level, and text
 // 57760 while the hero or henchman is in the own party. A hero the player's
 // hero data does not hold shows text 3 (logged).
+#include <initializer_list>
+
 #include "base/rtl/log.h"
 #include "engine/controls/controls.h"
 #include "engine/frame/frame.h"
@@ -38,6 +40,10 @@ class CSearchMember : public CUiCtlInstance {
     }
     if (FrameId sel = FrameCreate(f, 0, kSel, GmCtlSelectionProc, 0, nullptr))
       FrameSetLayer(sel, -1);
+    for (int32_t code : {kName, kInParty, kSel})
+      if (FrameId c = FrameGetChild(f, code))
+        FrameSetMouseFlags(c, 0, ~0u);
+    FrameSetMouseFlags(f, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
     if (name)
       CtlTextSetCodedText(name, Line());
     Colours();

@@ -71,9 +71,14 @@ class CSearchParty : public CUiCtlInstance {
         if (code == kDesc)
           FrameSendMessage(t, CTL_TEXTML_MSG_SET_FILTER, ptform::Word(1), nullptr);
       }
-    if (!m_tip)
+    if (!m_tip) {
       if (FrameId sel = FrameCreate(f, 0, kSel, GmCtlSelectionProc, 0, nullptr))
         FrameSetLayer(sel, -1);
+      for (int32_t code : {kMark, kLeader, kSel})
+        if (FrameId c = FrameGetChild(f, code))
+          FrameSetMouseFlags(c, 0, ~0u);
+      FrameSetMouseFlags(f, FRAME_MOUSE_LEFT | FRAME_MOUSE_HOVER, 0);
+    }
     FrameRegisterMessage(f, kMsgRedecode);
     Refresh(true);
   }
