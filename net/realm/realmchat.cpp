@@ -21,6 +21,7 @@
 #include "net/realm/realmhud.h"
 #include "net/realm/realmitem.h"
 #include "net/realm/realmpath.h"
+#include "net/realm/realmparty.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/realmvendor.h"
 #include "ov/comm/commmsgdesc.h"
@@ -171,6 +172,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     uint32_t    bytes       = 0;
     RealmAcctPlayedCharacter(&name, &bytes, summary);
     RealmCharTakeSecondary(conn, RealmSummaryAppearance(bytes, summary) >> 20 & 0xF, 3, 14);
+  } else if (text == "partysearch") {
+    RealmPartyRunSearch(conn);
   } else if (text == "guildhall") {
     RealmGuildGiveHall(conn, 191);
   } else if (text == "trade") {

@@ -20,6 +20,10 @@
 // 6, party 6), who accepts (456, then 458), any other name is refused (481
 // {40}); 160 (leave) takes the henchman, the hero and the joined players
 // away (447, 450, 463); 166 and 167 kick a henchman or player (447, 463).
+// The party search: 168 advertises as the own advertisement 1 (476), 169
+// withdraws it (478), 170 and 171 ask and withdraw a request (474, 475),
+// 172 changes its type (480); "!partysearch" in the chat adds
+// advertisements of every type and battles of every type.
 #include "net/realm/realmparty.h"
 
 #include <algorithm>
@@ -90,6 +94,15 @@ void SearchEntry(RealmConn* conn, uint32_t id, const char* description, const ch
 
 void Battle(RealmConn* conn, uint32_t msg, uint32_t index, uint32_t type, const char* name, uint32_t value) {
   GameMsg(msg).U(index).U(type).Text(name).U(value).U(1).U(0).Send(conn);
+}
+
+// An advertisement of the party search (476): {id, district, language,
+// members, second count, search type, mode, description, leader, the
+// leader's professions and level, order}.
+void SearchAd(RealmConn* conn, uint32_t id, uint32_t district, uint32_t language, uint32_t type, const char* text,
+              const char* leader, uint32_t members) {
+  GameMsg(476).U(id).U(district).U(language).U(members).U(0).U(type).U(0).Text(text).Text(leader).U(1).U(2).U(20)
+      .U(id).Send(conn);
 }
 
 void BracketEntry(RealmConn* conn, uint32_t party, const char* name, const char* tag, uint32_t opponent) {
@@ -229,6 +242,23 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   LogMsg(1, "Realm: parties sent");
 }
 
+void RealmPartyRunSearch(RealmConn* conn) {
+  // Advertisements of every search type in districts 1 and 2 and languages
+  // 0 and 2; party 11 asks the own party (1), the own party asked 12.
+  const char* leaders[5] = {"Dana", "Edda", "Finn", "Gale", "Hale"};
+  for (uint32_t t = 0; t < 5; ++t)
+    SearchAd(conn, 10 + t, 1 + t % 2, t % 2 ? 2 : 0, t, "Realm search", leaders[t], 1 + t);
+  GameMsg(474).U(11).U(1).Send(conn);
+  GameMsg(474).U(1).U(12).Send(conn);
+  // Battles of every type; 6 and 7 belong to tournaments 7 and 9.
+  const char* names[11] = {"Arena", "Team", "Hidden", "Named", "Ladder", "Guild", "Cup", "Open", "Eight", "Nine",
+                           "Ten"};
+  for (uint32_t t = 0; t < 11; ++t)
+    GameMsg(434).U(20 + t).U(t).Text(names[t]).U(t).U(1).U(t == 6 ? kTournament : t == 7 ? kTournOn : 0).Send(conn);
+  GameMsg(437).Send(conn);
+  LogMsg(1, "Realm: party search sent");
+}
+
 void RealmPartyOwe(uint32_t playerId) { s_owedTo = playerId; }
 
 void RealmPartyWhenPlaced(RealmConn* conn) {
@@ -349,6 +379,18 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
       s_joined.clear();
       return;
     case 166: GameMsg(447).U(kOwnParty).U(Field(msg, 4)).Send(conn); return;
+    case 168: {  // advertise {type, description, party asked}: the own advertisement 1
+      char text[33] = {};
+      for (uint32_t i = 0; i < 32; ++i)
+        text[i] = (char)(static_cast<const uint8_t*>(msg)[8 + 2 * i]);
+      LogMsg(1, "Realm: advertised type %u '%s' asking %u", Field(msg, 4) & 0xFF, text, Field(msg, 72));
+      SearchAd(conn, 1, 1, 0, Field(msg, 4) & 0xFF, text, "Aria", 1);
+      return;
+    }
+    case 169: GameMsg(478).U(1).Send(conn); return;
+    case 170: GameMsg(474).U(1).U(Field(msg, 4)).Send(conn); return;
+    case 171: GameMsg(475).U(1).U(Field(msg, 4)).Send(conn); return;
+    case 172: GameMsg(480).U(1).U(Field(msg, 4) & 0xFF).U(0).Send(conn); return;
     case 167: {
       const uint32_t player = Field(msg, 4);
       GameMsg(463).U(kOwnParty).U(player).Send(conn);

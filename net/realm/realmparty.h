@@ -9,6 +9,10 @@ struct RealmConn;
 // Sends the world's parties, party search, battles and a
 // tournament batch to a connection; the player leads the own party.
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId);
+// The party search's chat command ("!partysearch"): advertisements of
+// every type in two districts and languages with requests both ways, and
+// battles of every type (6 and 7 of tournaments 7 and 9).
+void RealmPartyRunSearch(RealmConn* conn);
 // A game login owes its player the world's parties until the client is in
 // its map (RealmPartyWhenPlaced), as a game server names the party only to
 // a client whose map is open.

@@ -352,6 +352,34 @@ TEST_F(RealmWorld, FormationRequestsAreAnswered) {
   EXPECT_EQ(At(s_got[0], 8), 6u);  // mission 6
 }
 
+// The party search requests: advertising makes the own advertisement 1,
+// requests pair and unpair it with the party asked, the type changes.
+TEST_F(RealmWorld, PartySearchRequestsAreAnswered) {
+  Connect();
+  Pump();
+  Placed();
+  auto ids = [&](std::vector<uintptr_t> m) {
+    s_got.clear();
+    MsgConnSendChecked(client, m.data(), (uint32_t)m.size());
+    MsgConnFlush(client);
+    Pump();
+    std::vector<uint32_t> v;
+    for (const Got& g : s_got)
+      v.push_back(g.id);
+    return v;
+  };
+  EXPECT_EQ(ids({168, 2, (uintptr_t)L"Healers", 0}), (std::vector<uint32_t>{476}));
+  EXPECT_EQ(At(s_got[0], 4), 1u);   // the own advertisement
+  EXPECT_EQ(At(s_got[0], 24), 2u);  // its type
+  EXPECT_EQ(ids({170, 10}), (std::vector<uint32_t>{474}));
+  EXPECT_EQ(At(s_got[0], 4), 1u);
+  EXPECT_EQ(At(s_got[0], 8), 10u);
+  EXPECT_EQ(ids({171, 10}), (std::vector<uint32_t>{475}));
+  EXPECT_EQ(ids({172, 4}), (std::vector<uint32_t>{480}));
+  EXPECT_EQ(At(s_got[0], 8), 4u);
+  EXPECT_EQ(ids({169}), (std::vector<uint32_t>{478}));
+}
+
 // A travel request to a district the realm does not know (4094) is refused
 // (481, code 10), not redirected.
 TEST_F(RealmWorld, TravelToAnUnknownDistrictIsRefused) {

@@ -35,11 +35,6 @@ GM_ABSENT_PROC(GmDistrictProc)
 
 void UiIconCacheReset() { GM_ABSENT("UiIconCacheReset"); }
 
-// The floating dialogs' windows: plain frames.
-GM_ABSENT_PROC(GmPartyBattleProc)
-GM_ABSENT_PROC(GmPartyMinionsProc)
-GM_ABSENT_PROC(GmPartySearchProc)
-
 // Every team colour is 7.
 // No agent has a model (the character views are absent): no portraits.
 const HandleRec* AvGetModel(uint32_t) {

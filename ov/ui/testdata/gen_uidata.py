@@ -46,6 +46,8 @@ The pack holds, by base id:
   (ov/ui/game/looks/testdata/uidata_looks.py);
 - the party roster's forms, art and stand-in wording
   (ov/ui/game/party/testdata/uidata_party.py);
+- the party search's, battle guide's and minion roster's art and stand-in
+  wording (ov/ui/game/party/testdata/uidata_partysearch.py);
 - the mission HUD's score icons, progress frame and stand-in wording
   (ov/ui/game/mission/testdata/uidata_mission.py) and the completion
   display's six models with their textures (tools/worldgen/models/completion.py);
@@ -1004,6 +1006,14 @@ def party_files():
     return uidata_party.party_files()
 
 
+def partysearch_files():
+    """The party search's, battle guide's and minion roster's texts and art
+    (ov/ui/game/party/testdata/uidata_partysearch.py)."""
+    sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'party', 'testdata'))
+    import uidata_partysearch  # noqa: E402
+    return uidata_partysearch.partysearch_files()
+
+
 def compass_files():
     """The compass's art (ov/ui/game/compass/testdata/uidata_compass.py)."""
     sys.path.insert(0, os.path.join(ROOT, 'ov', 'ui', 'game', 'compass', 'testdata'))
@@ -1305,6 +1315,7 @@ def art_pixels(base_id, width, height):
              or autotourn_files()[3].get(base_id)
              or looks_files()[3].get(base_id)
              or party_files()[3].get(base_id)
+             or partysearch_files()[3].get(base_id)
              or compass_files()[1].get(base_id)
              or mapwnd_files()[3].get(base_id)
              or mission_files()[3].get(base_id
@@ -1404,7 +1415,7 @@ def string_files():
                           **looks_files()[1], **party_files()[1], **mapwnd_files()[1], **popup_files()[1], **mission_files()[1],
                           **helpguide_files()[1], **deck_files()[1], **skilldlg_files()[1], **guild_files()[1], **templates_files()[1],
                           **observe_files()[1], **coreaction_files()[0],
-                          **pvp_files()[1]}.items():
+                          **pvp_files()[1], **partysearch_files()[1]}.items():
         texts.setdefault(text_id, text)
     for text_id, text in book_texts().items():
         texts.setdefault(text_id, text)
@@ -1480,7 +1491,8 @@ def all_art():
             unlock_files()[2] +
             looks_files()[2] + party_files()[2] + compass_files()[0] + map_window_art() +
             mission_files()[2] + deck_files()[2] + guild_files()[2] + book_files()[0]
-            + templates_files()[2] + observe_files()[2] + agenttext_files()[2])
+            + templates_files()[2] + observe_files()[2] + agenttext_files()[2]
+            + partysearch_files()[2])
 
 
 def map_window_art():

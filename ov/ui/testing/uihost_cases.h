@@ -124,6 +124,10 @@ UiHostCaseStep UiHostPartyCase(const char* name, unsigned tick);
 // ov/ui/game/party/testing/uihost_partywnd_run.cpp): the formation panel in
 // the outpost, an invitation typed, a removal, an acceptance, leaving, entering.
 UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick);
+// The party search window ("party-search",
+// ov/ui/game/party/testing/uihost_ptsearch_run.cpp): its tabs, an
+// advertisement and a request sent to the realm.
+UiHostCaseStep UiHostPartySearchCase(const char* name, unsigned tick);
 // The guild window's case ("guildwnd-pages", ov/ui/game/guild/testing/uihost_guild_window_run.cpp):
 // the roster, a promotion, an invitation and the pages against the realm's guild.
 UiHostCaseStep UiHostGuildWindowCase(const char* name, unsigned tick);

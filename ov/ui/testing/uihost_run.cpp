@@ -276,6 +276,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostLooksCase,
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
                                                              UiHostPartyWindowCase,
+                                                             UiHostPartySearchCase,
                                                              UiHostMapWndObserveCase,
                                                              UiHostWorldMapCase,
                                                              UiHostPopupCase,
