@@ -2753,6 +2753,117 @@ def merchant_command(run, args):
     return checks
 
 
+INVENTORY_KEY = "i"         # the default key map's: action 139 toggles the inventory window
+ITEM_LOADER_ART = 257172    # an item image's pending mark: the data set has no item models
+TRASH_ART = 157728          # the trash: the last cell of the slot backgrounds, in their base colour
+BAG_ART = 134698            # the bag pane's background
+POTIONS, DYE, BACKPACK = 5, 6, 2   # net/realm: the backpack's first two items
+ITEM_MOVE = re.compile(r"Realm: item message 112: item (\d+) to bag (\d+) slot (\d+)")
+ITEM_DESTROY = re.compile(r"Realm: item message 103$", re.M)
+
+
+def drag(run, geometry, source, target):
+    """Presses the left button on source, moves it a few pixels (a drag
+    starts at 3), then onto target, and releases it there (screen points
+    within the window)."""
+    left, top = geometry[:2]
+    run.x("xdotool", "mousemove", "--sync", str(left + source[0]), str(top + source[1]))
+    time.sleep(0.3)
+    run.x("xdotool", "mousedown", "1")
+    time.sleep(0.3)
+    for step in (4, 8):
+        run.x("xdotool", "mousemove", "--sync", str(left + source[0] + step), str(top + source[1]))
+        time.sleep(0.2)
+    run.x("xdotool", "mousemove", "--sync", str(left + target[0]), str(top + target[1]))
+    time.sleep(0.6)
+    run.x("xdotool", "mousemove", "--sync", str(left + target[0] + 1), str(top + target[1]))
+    time.sleep(0.4)
+    run.x("xdotool", "mouseup", "1")
+
+
+def middle(box):
+    return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+
+
+def inventory_command(run, args):
+    """"world"'s outpost, then the inventory: the inventory key (I, action
+    139 in the default key map) opens the inventory window (the screenshot
+    key's picture against reference/inventory-window.png); the open bag
+    (the backpack) shows the realm's potions and dye as its first two
+    items (the lowest row of item pictures): the potions dragged onto the
+    empty cell below them make the realm log the move into the backpack
+    (112), the dye dragged onto the trash asks first and OK makes the
+    realm log its destruction (103); the exit button quits with exit code
+    0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "inventory")
+    shown = None
+    if entered:
+        before = picture_of(run, "inventory-before", geometry)
+        run.key(INVENTORY_KEY)
+        try:
+            wait_for("the inventory window", lambda: window_box(picture_of(run, "inventory-wait", geometry), before),
+                     20, 0.5)
+        except Failed:
+            pass
+        run.move_mouse_away(geometry)
+        time.sleep(1)
+        shown, _ = run.screenshot("inventory-window", 60)
+        window = window_box(shown, before)
+        # The window reaches down to its open bag, below the title's box.
+        region = window and (window[0], window[1], window[2], shown.height)
+        items = art_boxes(shown, ITEM_LOADER_ART, region) if region else []
+        trash = art_box(shown, TRASH_ART, region) if region else None
+        log("the inventory window at %s, items %s, trash %s" % (window, items, trash))
+        lowest = [b for b in items if items and b[1] == max(i[1] for i in items)]
+        if check("the inventory key opens the inventory window with its open bag's items and the trash",
+                 len(lowest) >= 2 and trash is not None, "window at %s" % (window,)):
+            potions, dye = sorted(lowest)[:2]
+            # The cell below the potions: a row is 50 units high, a column 41 wide.
+            pitch = dye[0] - potions[0]
+            below = (middle(potions)[0], middle(potions)[1] + round(pitch * 50 / 41))
+            moved = len(ITEM_MOVE.findall(run.read(run.realm_log)))
+            drag(run, geometry, middle(potions), below)
+            try:
+                wait_for("the realm's item move", lambda: len(ITEM_MOVE.findall(run.read(run.realm_log))) > moved,
+                         20, 0.3)
+            except Failed:
+                pass
+            moves = ITEM_MOVE.findall(run.read(run.realm_log))[moved:]
+            check("the potions dragged onto an empty cell make the realm log their move into the backpack (112)",
+                  len(moves) == 1 and moves[0][:2] == (str(POTIONS), str(BACKPACK)), "%s" % moves)
+            run.move_mouse_away(geometry)
+            time.sleep(1.5)
+            dropped = picture_of(run, "inventory-moved", geometry)
+            drag(run, geometry, middle(dye), middle(trash))
+            run.move_mouse_away(geometry)
+            time.sleep(1.5)
+            asked = picture_of(run, "inventory-trash-asked", geometry)
+            # The question's buttons: the confirming one in the prominent
+            # button's art, Cancel beside it in the plain one.
+            whole = (0, 0) + asked.size
+            confirm = [b for b in art_boxes(asked, PROMINENT_BUTTON_ART, whole) if b not in
+                       art_boxes(dropped, PROMINENT_BUTTON_ART, whole)]
+            cancel = [b for b in art_boxes(asked, BUTTON_ART, whole) if b not in art_boxes(dropped, BUTTON_ART, whole)]
+            log("the trash's question: confirm %s, cancel %s" % (confirm, cancel))
+            destroyed = len(ITEM_DESTROY.findall(run.read(run.realm_log)))
+            if check("the dye dropped on the trash asks first (OK and Cancel) and nothing is destroyed yet",
+                     len(confirm) == 1 and len(cancel) == 1 and destroyed == 0,
+                     "confirm %s, cancel %s, %d destroyed" % (confirm, cancel, destroyed)):
+                click_picture(run, asked, confirm[0])
+                try:
+                    wait_for("the realm's destruction", lambda: ITEM_DESTROY.search(run.read(run.realm_log)), 20, 0.3)
+                except Failed:
+                    pass
+                check("OK makes the realm log the item's destruction (103)",
+                      len(ITEM_DESTROY.findall(run.read(run.realm_log))) == 1)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("inventory-window", shown)], full, list(faults), args.update_reference)
+    return checks
+
+
 PARTY_MODE_ART = 293027   # the party window's mode buttons, at the top left of its formation panel
 PARTY_ICON_ART = 301079   # the roster's ready icons and the invite button, at the bottom left of the roster
 PARTY_WINDOW_REACH = (40, 60, 400, 700)   # the window about its mode buttons: left, up, right, down
@@ -2911,7 +3022,8 @@ SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run"
              "game-travel": game_travel_command, "game-party": game_party_command}
 SCENARIOS["attributes"] = attributes_command
 SCENARIOS["merchant"] = merchant_command
-OUTPOST_SCENARIOS = ("attributes", "merchant")   # carried on from "world"'s outpost
+SCENARIOS["inventory"] = inventory_command
+OUTPOST_SCENARIOS = ("attributes", "merchant", "inventory")   # carried on from "world"'s outpost
 
 
 def main():
