@@ -116,6 +116,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy
@@ -2864,6 +2865,151 @@ def inventory_command(run, args):
     return checks
 
 
+DECK_ITEM = 2                 # the start menu's deck builder (action 143)
+TEMPLATE_ICONS_ART = 265579   # the template storage menu's button and its entries' icons
+SECONDARY_TAKEN = "Realm: agent 100 takes secondary profession 3 with attribute 14"
+TEMPLATE_LIST_ART = 265578    # the template list's icons: folder, "..", template
+TEMPLATE_NAME = "Build one"
+TEMPLATE_CASES = os.path.join(ROOT, "ov", "ui", "game", "templates", "testdata", "gen_template_cases.py")
+BUILD_LOADED = ("Realm: character message 63: agent 100 takes secondary profession 3",
+                "Realm: character message 14: 1 attributes for agent 100",
+                "Realm: character message 91: a skill bar of 8 for agent 100")
+
+
+def realm_build_code():
+    """The code of the realm's Bram with the secondary profession "!secondary"
+    gives him, as the template oracle's script computes it."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "codes.h")
+        subprocess.run([sys.executable, TEMPLATE_CASES, "--uihost", CONST_DATA, out], check=True)
+        found = re.search(r'kUiHostRealmBuild\[\] = L"([^"]*)"', open(out).read())
+    return found.group(1) if found else None
+
+
+def template_entry(run, check, geometry, menu, picture, index, name):
+    """Opens the deck builder's template menu (its button at menu) and
+    chooses its entry of the index (load 0, save 1, manage 2, code 3: the
+    skill menu of an agent) by its caption, right of its icon (the first
+    entry's icon lies over the button's). Returns the picture after, or
+    None."""
+    click_picture(run, picture, menu)
+    time.sleep(1.5)
+    opened = picture_of(run, name + "-menu", geometry)
+    icons = sorted(b for b in art_boxes(opened, TEMPLATE_ICONS_ART, (0, 0) + opened.size)
+                   if b[1] > menu[1] and b[0] < menu[2] + 40 and b[2] > menu[0])
+    log("the template menu's entries' icons below the first: %s" % (icons,))
+    if not check("the template menu opens its four entries (load, save, manage, code)", len(icons) == 3,
+                 "%s" % (icons,)):
+        return None
+    pitch = icons[1][1] - icons[0][1]
+    icon = icons[index - 1] if index else (icons[0][0], icons[0][1] - pitch, icons[0][2], icons[0][3] - pitch)
+    click_picture(run, opened, (icon[2] + 10, icon[1], icon[2] + 30, icon[3]))
+    time.sleep(2)
+    return picture_of(run, name, geometry)
+
+
+def templates_command(run, args):
+    """"world"'s outpost with Bram, given secondary profession 3 by the
+    realm ("!secondary"): the start menu's deck builder entry opens the
+    deck builder; its template menu's Save opens the skills save window; a
+    click into its name edit, the name typed and Enter write the template
+    file into the prefix's user data folder (Templates\Skills), whose code
+    is the template oracle's for the realm's build; the menu's Load opens
+    the load window, the entry chosen and Load make the realm log the
+    secondary profession (63), the attributes (14) and the skill bar (91);
+    the exit button quits with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "templates", True)
+    if entered:
+        say(run, "!secondary")
+        try:
+            wait_for("the secondary profession", lambda: SECONDARY_TAKEN in run.read(run.realm_log), 30, 0.3)
+        except Failed:
+            pass
+        check("the realm gives Bram secondary profession 3 (\"!secondary\")", SECONDARY_TAKEN in run.read(run.realm_log))
+        time.sleep(1)
+        run.move_mouse_away(geometry)
+        before = picture_of(run, "templates-before", geometry)
+        deck = open_from_start_menu(run, check, geometry, DECK_ITEM, "templates")
+        window = deck and window_box(deck, before)
+        # The menu's button at the left of the profession's row (the box of
+        # the window's title bar may start right of the body's edge).
+        region = window and (max(0, window[0] - 60), window[1], window[2], window[3])
+        try:
+            deck = wait_for("the template menu's button", lambda: region and art_box(
+                picture_of(run, "templates-deck", geometry), TEMPLATE_ICONS_ART, region) and
+                picture_of(run, "templates-deck", geometry), 20, 0.5)
+        except Failed:
+            pass
+        menu = art_box(deck, TEMPLATE_ICONS_ART, region) if region else None
+        log("the deck builder at %s, its template menu at %s" % (window, menu))
+        saving = None
+        if check("the start menu's entry opens the deck builder with its template menu", menu is not None):
+            saving = template_entry(run, check, geometry, menu, deck, 1, "templates-save")
+        save_window = saving and window_box(saving, deck)
+        buttons = art_boxes(saving, BUTTON_ART, (save_window[0], save_window[1], save_window[2], saving.height)) \
+            if save_window else []
+        log("the save window at %s, its buttons %s" % (save_window, buttons))
+        if check("Save opens the save window (Show Code, Cancel and Refresh)", len(buttons) == 3):
+            # The name edit: the row between Show Code and the bottom row.
+            show_code, cancel = buttons[0], buttons[1]
+            edit_y = (show_code[3] + cancel[1]) // 2
+            click_picture(run, saving, (save_window[0] + (save_window[2] - save_window[0]) // 2, edit_y) * 2)
+            type_text(run, TEMPLATE_NAME)
+            time.sleep(0.5)
+            picture_of(run, "templates-typed", geometry)
+            run.key("Return")
+            files = []
+            try:
+                files = wait_for("the template file", lambda: glob.glob(os.path.join(
+                    run.prefix, "drive_c", "users", "*", "Documents", "*", "Templates", "Skills",
+                    TEMPLATE_NAME + ".txt")), 20, 0.3)
+            except Failed:
+                pass
+            time.sleep(1)
+            code = open(files[0], errors="replace").read().strip() if files else None
+            expected = realm_build_code()
+            log("the template file %s: %s (the oracle's %s)" % (files, code, expected))
+            check("the typed name and Enter write the template into the user data folder's Templates\\Skills",
+                  len(files) == 1)
+            check("the file holds the template oracle's code of the realm's build", code == expected and expected,
+                  "%s, expected %s" % (code, expected))
+            saved = picture_of(run, "templates-saved", geometry)
+            loading = template_entry(run, check, geometry, menu, saved, 0, "templates-load")
+            load_window = loading and window_box(loading, saved)
+            region = load_window and (load_window[0], load_window[1], load_window[2], loading.height)
+            entry = art_box(loading, TEMPLATE_LIST_ART, region) if region else None
+            buttons = art_boxes(loading, BUTTON_ART, region) if region else []
+            log("the load window at %s, its entry's icon %s, its buttons %s" % (load_window, entry, buttons))
+            if check("Load opens the load window with the saved template's entry, Cancel and Refresh",
+                     entry is not None and len(buttons) == 2):
+                # The entry's name right of its icon, then the window's Load
+                # ("Apply"), right of Cancel and as wide.
+                click_picture(run, loading, (entry[2] + 10, entry[1], entry[2] + 30, entry[3]))
+                time.sleep(1)
+                cancel = buttons[0]
+                run.move_mouse_away(geometry)
+                chosen = picture_of(run, "templates-chosen", geometry)
+                early = [l for l in BUILD_LOADED if l in run.read(run.realm_log)]
+                check("choosing the entry sends nothing yet", not early, "%s" % early)
+                click_picture(run, chosen, (cancel[2], cancel[1], 2 * cancel[2] - cancel[0], cancel[3]))
+                try:
+                    wait_for("the loaded build", lambda: all(l in run.read(run.realm_log) for l in BUILD_LOADED),
+                             20, 0.3)
+                except Failed:
+                    pass
+                realm = run.read(run.realm_log)
+                check("the entry and Load make the realm log the build's requests (63, 14, 91) once each",
+                      all(realm.count(l) == 1 for l in BUILD_LOADED),
+                      "%s" % [realm.count(l) for l in BUILD_LOADED])
+                time.sleep(1)
+                check("the load window closes", window_box(picture_of(run, "templates-loaded", geometry), saved) is None)
+        quit_by_exit_button(run, check, geometry)
+    return checks
+
+
 PARTY_MODE_ART = 293027   # the party window's mode buttons, at the top left of its formation panel
 PARTY_ICON_ART = 301079   # the roster's ready icons and the invite button, at the bottom left of the roster
 PARTY_WINDOW_REACH = (40, 60, 400, 700)   # the window about its mode buttons: left, up, right, down
@@ -3023,7 +3169,8 @@ SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run"
 SCENARIOS["attributes"] = attributes_command
 SCENARIOS["merchant"] = merchant_command
 SCENARIOS["inventory"] = inventory_command
-OUTPOST_SCENARIOS = ("attributes", "merchant", "inventory")   # carried on from "world"'s outpost
+SCENARIOS["templates"] = templates_command
+OUTPOST_SCENARIOS = ("attributes", "merchant", "inventory", "templates")   # carried on from "world"'s outpost
 
 
 def main():
