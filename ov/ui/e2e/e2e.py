@@ -3010,6 +3010,102 @@ def templates_command(run, args):
     return checks
 
 
+SKILL_USED = re.compile(r"Realm: skill (\d+) \(copy (\d+)\) used")
+GAME_MAP_SKILL, SECOND_SKILL = "8", "73"   # net/realm: hot key 0 on a game map, hot key 1 after "!skills"
+SKILLS_GIVEN = "Realm: skill 73 on hot key 1"
+SKILL_BAR_SLOTS = 8
+
+
+def skill_uses(run, since=0):
+    return SKILL_USED.findall(run.read(run.realm_log))[since:]
+
+
+def compare_crop(check, name, picture, full, unsettled, update, limit=0.01):
+    """A part of the screen against reference/NAME.png at its own size
+    (written anew with update)."""
+    path = os.path.join(REFERENCE, name + ".png")
+    if picture is None or not full:
+        log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
+    elif update:
+        if unsettled:
+            log("no reference %s written: %d checks failed" % (name, len(unsettled)))
+        else:
+            picture.save(path, optimize=True)
+            log("wrote the reference " + path)
+    elif os.path.isfile(path):
+        # Its box, found from what changed on the screen, may differ by a
+        # pixel or two.
+        reference = Image.open(path).convert("RGB")
+        near_size = all(abs(a - b) <= 3 for a, b in zip(reference.size, picture.size))
+        share = differing_share(picture.resize(reference.size, Image.BOX), reference) if near_size else 1.0
+        check("%s matches its reference" % name, near_size and share < limit,
+              "%.4f of the pixels differ, %s against %s" % (share, picture.size, reference.size))
+    else:
+        check("%s has a reference" % name, False, path)
+
+
+def game_skills_command(run, args):
+    """"world"'s outpost as a game map (the realm's `--world explorable`:
+    in an outpost the bar uses no skill), whose bar starts with skill 8 on
+    hot key 0; "!skills" in the chat has the realm put skill 73 on hot key
+    1, and its slot (the second of the HUD's bar) is what changes in the
+    bar's band. Key 1 (the default key map's action 164) makes the realm
+    log the use of skill 8, a click on the second slot that of skill 73;
+    the bar's picture (the band of its eight slots) against
+    reference/skills-bar.png; the exit button quits with exit code 0 and
+    no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "explorable", "--pack", WORLD_PACK], "skills")
+    bar = None
+    if entered:
+        left, top, width, height = geometry
+        band = (width // 4, height * 3 // 4, width * 3 // 4, height)
+        before = picture_of(run, "skills-before", geometry)
+        say(run, "!skills")
+        try:
+            wait_for("the second skill", lambda: SKILLS_GIVEN in run.read(run.realm_log), 30, 0.3)
+        except Failed:
+            pass
+        time.sleep(2)
+        run.move_mouse_away(geometry)
+        given = picture_of(run, "skills-given", geometry)
+        slot = changed_box(before, given, band)
+        log("the second slot at %s" % (slot,))
+        if check("\"!skills\" puts a skill on the bar's second slot", SKILLS_GIVEN in run.read(run.realm_log) and
+                 slot is not None and slot[2] - slot[0] < width // 10):
+            shot, _ = run.screenshot("skills-bar", 60)
+            # The bar: the second slot's row band, from a slot and a half
+            # before it to seven and a fifth after it (slots 1.125 wide apart).
+            w = slot[2] - slot[0]
+            bar = shot.crop((max(0, slot[0] - round(w * 1.5)), slot[1] - 6, min(width, slot[2] + round(w * 7.2)),
+                             slot[3] + 6))
+            bar.save(os.path.join(run.work, "skills-bar-crop.png"))
+            used = len(skill_uses(run))
+            run.key("1")
+            try:
+                wait_for("the realm's skill use", lambda: len(skill_uses(run)) > used, 20, 0.3)
+            except Failed:
+                pass
+            uses = skill_uses(run, used)
+            check("key 1 makes the realm log the use of skill 8 (hot key 0)",
+                  [u[0] for u in uses] == [GAME_MAP_SKILL], "%s" % uses)
+            used = len(skill_uses(run))
+            click_picture(run, given, slot)
+            try:
+                wait_for("the realm's skill use", lambda: len(skill_uses(run)) > used, 20, 0.3)
+            except Failed:
+                pass
+            uses = skill_uses(run, used)
+            check("a click on the second slot makes the realm log the use of skill 73 (hot key 1)",
+                  [u[0] for u in uses] == [SECOND_SKILL], "%s" % uses)
+        time.sleep(3)
+        quit_by_exit_button(run, check, geometry)
+    compare_crop(check, "skills-bar", bar, full, list(faults), args.update_reference)
+    return checks
+
+
 PARTY_MODE_ART = 293027   # the party window's mode buttons, at the top left of its formation panel
 PARTY_ICON_ART = 301079   # the roster's ready icons and the invite button, at the bottom left of the roster
 PARTY_WINDOW_REACH = (40, 60, 400, 700)   # the window about its mode buttons: left, up, right, down
@@ -3170,7 +3266,8 @@ SCENARIOS["attributes"] = attributes_command
 SCENARIOS["merchant"] = merchant_command
 SCENARIOS["inventory"] = inventory_command
 SCENARIOS["templates"] = templates_command
-OUTPOST_SCENARIOS = ("attributes", "merchant", "inventory", "templates")   # carried on from "world"'s outpost
+SCENARIOS["game-skills"] = game_skills_command
+OUTPOST_SCENARIOS = ("attributes", "merchant", "inventory", "templates", "game-skills")   # carried on from "world"'s outpost
 
 
 def main():
