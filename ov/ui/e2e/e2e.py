@@ -1910,6 +1910,17 @@ def say(run, line):
     run.key("Return")
 
 
+def say_until(run, line, logged, timeout=30):
+    """A chat line to the realm, then a wait for the realm's log line that it
+    brings; whether that line came."""
+    say(run, line)
+    try:
+        wait_for("the realm's \"%s\"" % logged, lambda: logged in run.read(run.realm_log), timeout, 0.3)
+    except Failed:
+        pass
+    return logged in run.read(run.realm_log)
+
+
 def corner_walk(run, check, geometry):
     """A click beyond the wall of the outpost's house walks around its
     corner: the realm ("corner" in the chat) places the character beside
@@ -2683,11 +2694,7 @@ def merchant_command(run, args):
     if entered:
         left, top, width, height = geometry
         before = picture_of(run, "merchant-before", geometry)
-        say(run, "merchant near")
-        try:
-            wait_for("the merchant's place", lambda: MERCHANT_PLACED in run.read(run.realm_log), 30, 0.3)
-        except Failed:
-            pass
+        say_until(run, "merchant near", MERCHANT_PLACED)
         time.sleep(3)
         run.move_mouse_away(geometry)
         near = picture_of(run, "merchant-near", geometry)
@@ -2923,12 +2930,8 @@ def templates_command(run, args):
     check = checker(checks, faults)
     geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "templates", True)
     if entered:
-        say(run, "!secondary")
-        try:
-            wait_for("the secondary profession", lambda: SECONDARY_TAKEN in run.read(run.realm_log), 30, 0.3)
-        except Failed:
-            pass
-        check("the realm gives Bram secondary profession 3 (\"!secondary\")", SECONDARY_TAKEN in run.read(run.realm_log))
+        check("the realm gives Bram secondary profession 3 (\"!secondary\")",
+              say_until(run, "!secondary", SECONDARY_TAKEN))
         time.sleep(1)
         run.move_mouse_away(geometry)
         before = picture_of(run, "templates-before", geometry)
@@ -3063,18 +3066,14 @@ def game_skills_command(run, args):
         left, top, width, height = geometry
         band = (width // 4, height * 3 // 4, width * 3 // 4, height)
         before = picture_of(run, "skills-before", geometry)
-        say(run, "!skills")
-        try:
-            wait_for("the second skill", lambda: SKILLS_GIVEN in run.read(run.realm_log), 30, 0.3)
-        except Failed:
-            pass
+        given_skill = say_until(run, "!skills", SKILLS_GIVEN)
         time.sleep(2)
         run.move_mouse_away(geometry)
         given = picture_of(run, "skills-given", geometry)
         slot = changed_box(before, given, band)
         log("the second slot at %s" % (slot,))
-        if check("\"!skills\" puts a skill on the bar's second slot", SKILLS_GIVEN in run.read(run.realm_log) and
-                 slot is not None and slot[2] - slot[0] < width // 10):
+        if check("\"!skills\" puts a skill on the bar's second slot",
+                 given_skill and slot is not None and slot[2] - slot[0] < width // 10):
             shot, _ = run.screenshot("skills-bar", 60)
             # The bar: the second slot's row band, from a slot and a half
             # before it to seven and a fifth after it (slots 1.125 wide apart).
