@@ -1757,9 +1757,11 @@ def press_play(run, check, geometry):
     return True, loading if loading != "view" else None
 
 
-def compare_references(check, names_pictures, full, unsettled, update, limits=None):
+def compare_references(check, names_pictures, full, unsettled, update, limits=None, own_size=()):
     """Each picture against reference/NAME.png (written anew with update):
-    at most 1% of the pixels differ, or the share `limits` gives the name."""
+    at most 1% of the pixels differ, or the share `limits` gives the name.
+    The pictures named in own_size (parts of the screen found in it) keep
+    their size: one a pixel or two off its reference's is scaled to it."""
     for name, picture in names_pictures:
         path = os.path.join(REFERENCE, name + ".png")
         if picture is None or not full:
@@ -1768,11 +1770,12 @@ def compare_references(check, names_pictures, full, unsettled, update, limits=No
             if unsettled:
                 log("no reference %s written: %d checks failed" % (name, len(unsettled)))
             else:
-                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
+                (picture if name in own_size else picture.resize(REFERENCE_SIZE, Image.BOX)).save(path, optimize=True)
                 log("wrote the reference " + path)
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
-            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
+            near = name not in own_size or all(abs(a - b) <= 3 for a, b in zip(reference.size, picture.size))
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference) if near else 1.0
             limit = (limits or {}).get(name, 0.01)
             check("%s matches its reference" % name, share < limit, "%.4f of the pixels differ" % share)
         else:
@@ -3008,7 +3011,8 @@ def templates_command(run, args):
                       all(realm.count(l) == 1 for l in BUILD_LOADED),
                       "%s" % [realm.count(l) for l in BUILD_LOADED])
                 time.sleep(1)
-                check("the load window closes", window_box(picture_of(run, "templates-loaded", geometry), saved) is None)
+                loaded = picture_of(run, "templates-loaded", geometry)
+                check("the load window closes", window_box(loaded, saved) is None)
         quit_by_exit_button(run, check, geometry)
     return checks
 
@@ -3021,30 +3025,6 @@ SKILL_BAR_SLOTS = 8
 
 def skill_uses(run, since=0):
     return SKILL_USED.findall(run.read(run.realm_log))[since:]
-
-
-def compare_crop(check, name, picture, full, unsettled, update, limit=0.01):
-    """A part of the screen against reference/NAME.png at its own size
-    (written anew with update)."""
-    path = os.path.join(REFERENCE, name + ".png")
-    if picture is None or not full:
-        log("%s: not compared (%s)" % (name, "no picture" if picture is None else "the window is not full"))
-    elif update:
-        if unsettled:
-            log("no reference %s written: %d checks failed" % (name, len(unsettled)))
-        else:
-            picture.save(path, optimize=True)
-            log("wrote the reference " + path)
-    elif os.path.isfile(path):
-        # Its box, found from what changed on the screen, may differ by a
-        # pixel or two.
-        reference = Image.open(path).convert("RGB")
-        near_size = all(abs(a - b) <= 3 for a, b in zip(reference.size, picture.size))
-        share = differing_share(picture.resize(reference.size, Image.BOX), reference) if near_size else 1.0
-        check("%s matches its reference" % name, near_size and share < limit,
-              "%.4f of the pixels differ, %s against %s" % (share, picture.size, reference.size))
-    else:
-        check("%s has a reference" % name, False, path)
 
 
 def game_skills_command(run, args):
@@ -3101,7 +3081,8 @@ def game_skills_command(run, args):
                   [u[0] for u in uses] == [SECOND_SKILL], "%s" % uses)
         time.sleep(3)
         quit_by_exit_button(run, check, geometry)
-    compare_crop(check, "skills-bar", bar, full, list(faults), args.update_reference)
+    compare_references(check, [("skills-bar", bar)], full, list(faults), args.update_reference,
+                       own_size=("skills-bar",))
     return checks
 
 
