@@ -40,6 +40,8 @@ constexpr uint32_t kHeroAgent    = 200;  // hero h plays agent 200 + h
 constexpr uint32_t kRechargeSecs = 2;
 // The game map's skill: chapter 0, usable, no adrenaline, no effects.
 constexpr uint32_t kGameMapSkill = 8;
+// "!skills" puts a second one on hot key 1: chapter 0, no target, no adrenaline.
+constexpr uint32_t kSecondSkill = 73;
 
 using Clock = std::chrono::steady_clock;
 
@@ -487,6 +489,16 @@ void RealmCharRunNpcPage(RealmConn* conn) {
   GameMsg(125).U(4).Units(RealmChatCoded("I seek work.")).U(0x102).U(0).Send(conn);
   GameMsg(125).U(12).Units(RealmChatCoded("Farewell")).U(128).U(0).Send(conn);
   LogMsg(1, "Realm: the page of NPC %u sent", npc);
+}
+
+void RealmCharRunSkills(RealmConn* conn) {
+  std::lock_guard<std::mutex> lock(s_mutex);
+  auto                        it = s_states.find(conn);
+  if (it == s_states.end())
+    return;
+  it->second.bar[1] = {kSecondSkill, 0, false, {}};
+  SendBar(conn, it->second);
+  LogMsg(1, "Realm: skill %u on hot key 1", kSecondSkill);
 }
 
 void RealmCharRunBundle(RealmConn* conn) {

@@ -42,6 +42,8 @@ void RealmCharRunFight(RealmConn* conn);
 // player's agent (110 slot 0); its drop (44) empties the slot (110).
 constexpr uint32_t kBundleItem = 950;
 void RealmCharRunBundle(RealmConn* conn);
+// "!skills": skill 73 on hot key 1 of the player's bar (217).
+void RealmCharRunSkills(RealmConn* conn);
 // The outpost's standing of the player: statistics 0 to 14 (232), the four
 // faction caps (233 to 236), three title tiers (242) and two titles (245),
 // one between tiers and one at its top tier. Displaying the first title

@@ -189,6 +189,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmCharRunSkirmish(conn);
   } else if (text == "bundle") {
     RealmCharRunBundle(conn);
+  } else if (text == "skills") {
+    RealmCharRunSkills(conn);
   } else if (text == "fight") {
     RealmCharRunFight(conn);
   } else if (text == "feats") {

@@ -665,6 +665,30 @@ TEST_F(RealmWorld, ExplorableWorldRechargesTheSkillUsed) {
   EXPECT_EQ(use(), (std::vector<uint32_t>{227, 228, 225}));
 }
 
+// "!skills" on a game map: skill 73 on hot key 1 beside the bar's skill 8
+// (217), and its use is answered as the first one's.
+TEST_F(RealmWorld, SkillsLinePutsASecondSkillOnTheBar) {
+  ASSERT_TRUE(RealmWorldSelect("explorable"));
+  Connect();
+  Pump();
+  s_got.clear();
+  RealmCharRunSkills(realm);
+  Pump();
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 217u);
+  EXPECT_EQ(At(s_got[0], 12), 8u);   // hot key 0
+  EXPECT_EQ(At(s_got[0], 16), 73u);  // hot key 1
+  s_got.clear();
+  uintptr_t m68[] = {68, 73, 0, 100, 0};
+  MsgConnSendChecked(client, m68, 5);
+  MsgConnFlush(client);
+  Pump();
+  std::vector<uint32_t> ids;
+  for (const Got& g : s_got)
+    ids.push_back(g.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{227, 228, 225}));
+}
+
 // The fight world: the explorable map, then the NPC's three attacks on the
 // player's agent with their damage, the death and the resurrection.
 TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {

@@ -858,6 +858,8 @@ KEYMAP_EXACT = {0: 137, 1: 148, 2: 208, 16: 174, 42: 141, 43: 135, 17: 187, 49: 
                 20: 136,
                 # C opens the attributes window, K the deck builder (its attribute list)
                 67: 138, 75: 143,
+                # I opens the inventory window
+                73: 139,
                 # walking: W forward, S backward, A and D turn, Q and E strafe, R auto-run, X about-face
                 87: 173, 83: 172, 65: 162, 68: 163, 81: 145, 69: 146, 82: 183, 88: 177}
 KEYMAP_OWN = [5, 6, 7, 8, 11, 12, 19, 23, 24, 25, 26, 27] + list(range(91, 105))

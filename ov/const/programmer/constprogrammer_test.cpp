@@ -286,6 +286,8 @@ TEST(ConstKey, DefaultMap) {
   // C opens the attributes window, K the deck builder.
   EXPECT_EQ(map[KEY_A + 'C' - 'A'], 138u);
   EXPECT_EQ(map[KEY_A + 'K' - 'A'], 143u);
+  // I opens the inventory window.
+  EXPECT_EQ(map[KEY_A + 'I' - 'A'], 139u);
   for (uint32_t k : {5u, 6u, 7u, 8u, 11u, 12u, 19u, 23u, 24u, 25u, 26u, 27u, 91u, 104u})
     EXPECT_EQ(map[k], k);
   for (uint32_t k = 0; k < CONST_KEYS; ++k)

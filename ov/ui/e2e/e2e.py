@@ -116,6 +116,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy
@@ -1756,9 +1757,11 @@ def press_play(run, check, geometry):
     return True, loading if loading != "view" else None
 
 
-def compare_references(check, names_pictures, full, unsettled, update, limits=None):
+def compare_references(check, names_pictures, full, unsettled, update, limits=None, own_size=()):
     """Each picture against reference/NAME.png (written anew with update):
-    at most 1% of the pixels differ, or the share `limits` gives the name."""
+    at most 1% of the pixels differ, or the share `limits` gives the name.
+    The pictures named in own_size (parts of the screen found in it) keep
+    their size: one a pixel or two off its reference's is scaled to it."""
     for name, picture in names_pictures:
         path = os.path.join(REFERENCE, name + ".png")
         if picture is None or not full:
@@ -1767,11 +1770,12 @@ def compare_references(check, names_pictures, full, unsettled, update, limits=No
             if unsettled:
                 log("no reference %s written: %d checks failed" % (name, len(unsettled)))
             else:
-                picture.resize(REFERENCE_SIZE, Image.BOX).save(path, optimize=True)
+                (picture if name in own_size else picture.resize(REFERENCE_SIZE, Image.BOX)).save(path, optimize=True)
                 log("wrote the reference " + path)
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
-            share = differing_share(picture.resize(reference.size, Image.BOX), reference)
+            near = name not in own_size or all(abs(a - b) <= 3 for a, b in zip(reference.size, picture.size))
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference) if near else 1.0
             limit = (limits or {}).get(name, 0.01)
             check("%s matches its reference" % name, share < limit, "%.4f of the pixels differ" % share)
         else:
@@ -1907,6 +1911,17 @@ def say(run, line):
     time.sleep(0.5)
     type_text(run, line)
     run.key("Return")
+
+
+def say_until(run, line, logged, timeout=30):
+    """A chat line to the realm, then a wait for the realm's log line that it
+    brings; whether that line came."""
+    say(run, line)
+    try:
+        wait_for("the realm's \"%s\"" % logged, lambda: logged in run.read(run.realm_log), timeout, 0.3)
+    except Failed:
+        pass
+    return logged in run.read(run.realm_log)
 
 
 def corner_walk(run, check, geometry):
@@ -2682,11 +2697,7 @@ def merchant_command(run, args):
     if entered:
         left, top, width, height = geometry
         before = picture_of(run, "merchant-before", geometry)
-        say(run, "merchant near")
-        try:
-            wait_for("the merchant's place", lambda: MERCHANT_PLACED in run.read(run.realm_log), 30, 0.3)
-        except Failed:
-            pass
+        say_until(run, "merchant near", MERCHANT_PLACED)
         time.sleep(3)
         run.move_mouse_away(geometry)
         near = picture_of(run, "merchant-near", geometry)
@@ -2750,6 +2761,328 @@ def merchant_command(run, args):
         time.sleep(1)
         quit_by_exit_button(run, check, geometry)
     compare_references(check, [("merchant-window", shown)], full, list(faults), args.update_reference)
+    return checks
+
+
+INVENTORY_KEY = "i"         # the default key map's: action 139 toggles the inventory window
+ITEM_LOADER_ART = 257172    # an item image's pending mark: the data set has no item models
+TRASH_ART = 157728          # the trash: the last cell of the slot backgrounds, in their base colour
+BAG_ART = 134698            # the bag pane's background
+POTIONS, DYE, BACKPACK = 5, 6, 2   # net/realm: the backpack's first two items
+ITEM_MOVE = re.compile(r"Realm: item message 112: item (\d+) to bag (\d+) slot (\d+)")
+ITEM_DESTROY = re.compile(r"Realm: item message 103$", re.M)
+
+
+def drag(run, geometry, source, target):
+    """Presses the left button on source, moves it a few pixels (a drag
+    starts at 3), then onto target, and releases it there (screen points
+    within the window)."""
+    left, top = geometry[:2]
+    run.x("xdotool", "mousemove", "--sync", str(left + source[0]), str(top + source[1]))
+    time.sleep(0.3)
+    run.x("xdotool", "mousedown", "1")
+    time.sleep(0.3)
+    for step in (4, 8):
+        run.x("xdotool", "mousemove", "--sync", str(left + source[0] + step), str(top + source[1]))
+        time.sleep(0.2)
+    run.x("xdotool", "mousemove", "--sync", str(left + target[0]), str(top + target[1]))
+    time.sleep(0.6)
+    run.x("xdotool", "mousemove", "--sync", str(left + target[0] + 1), str(top + target[1]))
+    time.sleep(0.4)
+    run.x("xdotool", "mouseup", "1")
+
+
+def middle(box):
+    return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+
+
+def inventory_command(run, args):
+    """"world"'s outpost, then the inventory: the inventory key (I, action
+    139 in the default key map) opens the inventory window (the screenshot
+    key's picture against reference/inventory-window.png); the open bag
+    (the backpack) shows the realm's potions and dye as its first two
+    items (the lowest row of item pictures): the potions dragged onto the
+    empty cell below them make the realm log the move into the backpack
+    (112), the dye dragged onto the trash asks first and OK makes the
+    realm log its destruction (103); the exit button quits with exit code
+    0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "inventory")
+    shown = None
+    if entered:
+        before = picture_of(run, "inventory-before", geometry)
+        run.key(INVENTORY_KEY)
+        try:
+            wait_for("the inventory window", lambda: window_box(picture_of(run, "inventory-wait", geometry), before),
+                     20, 0.5)
+        except Failed:
+            pass
+        run.move_mouse_away(geometry)
+        time.sleep(1)
+        shown, _ = run.screenshot("inventory-window", 60)
+        window = window_box(shown, before)
+        # The window reaches down to its open bag, below the title's box.
+        region = window and (window[0], window[1], window[2], shown.height)
+        items = art_boxes(shown, ITEM_LOADER_ART, region) if region else []
+        trash = art_box(shown, TRASH_ART, region) if region else None
+        log("the inventory window at %s, items %s, trash %s" % (window, items, trash))
+        lowest = [b for b in items if items and b[1] == max(i[1] for i in items)]
+        if check("the inventory key opens the inventory window with its open bag's items and the trash",
+                 len(lowest) >= 2 and trash is not None, "window at %s" % (window,)):
+            potions, dye = sorted(lowest)[:2]
+            # The cell below the potions: a row is 50 units high, a column 41 wide.
+            pitch = dye[0] - potions[0]
+            below = (middle(potions)[0], middle(potions)[1] + round(pitch * 50 / 41))
+            moved = len(ITEM_MOVE.findall(run.read(run.realm_log)))
+            drag(run, geometry, middle(potions), below)
+            try:
+                wait_for("the realm's item move", lambda: len(ITEM_MOVE.findall(run.read(run.realm_log))) > moved,
+                         20, 0.3)
+            except Failed:
+                pass
+            moves = ITEM_MOVE.findall(run.read(run.realm_log))[moved:]
+            check("the potions dragged onto an empty cell make the realm log their move into the backpack (112)",
+                  len(moves) == 1 and moves[0][:2] == (str(POTIONS), str(BACKPACK)), "%s" % moves)
+            run.move_mouse_away(geometry)
+            time.sleep(1.5)
+            dropped = picture_of(run, "inventory-moved", geometry)
+            drag(run, geometry, middle(dye), middle(trash))
+            run.move_mouse_away(geometry)
+            time.sleep(1.5)
+            asked = picture_of(run, "inventory-trash-asked", geometry)
+            # The question's buttons: the confirming one in the prominent
+            # button's art, Cancel beside it in the plain one.
+            whole = (0, 0) + asked.size
+            confirm = [b for b in art_boxes(asked, PROMINENT_BUTTON_ART, whole) if b not in
+                       art_boxes(dropped, PROMINENT_BUTTON_ART, whole)]
+            cancel = [b for b in art_boxes(asked, BUTTON_ART, whole) if b not in art_boxes(dropped, BUTTON_ART, whole)]
+            log("the trash's question: confirm %s, cancel %s" % (confirm, cancel))
+            destroyed = len(ITEM_DESTROY.findall(run.read(run.realm_log)))
+            if check("the dye dropped on the trash asks first (OK and Cancel) and nothing is destroyed yet",
+                     len(confirm) == 1 and len(cancel) == 1 and destroyed == 0,
+                     "confirm %s, cancel %s, %d destroyed" % (confirm, cancel, destroyed)):
+                click_picture(run, asked, confirm[0])
+                try:
+                    wait_for("the realm's destruction", lambda: ITEM_DESTROY.search(run.read(run.realm_log)), 20, 0.3)
+                except Failed:
+                    pass
+                check("OK makes the realm log the item's destruction (103)",
+                      len(ITEM_DESTROY.findall(run.read(run.realm_log))) == 1)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("inventory-window", shown)], full, list(faults), args.update_reference)
+    return checks
+
+
+DECK_ITEM = 2                 # the start menu's deck builder (action 143)
+TEMPLATE_ICONS_ART = 265579   # the template storage menu's button and its entries' icons
+SECONDARY_TAKEN = "Realm: agent 100 takes secondary profession 3 with attribute 14"
+TEMPLATE_LIST_ART = 265578    # the template list's icons: folder, "..", template
+TEMPLATE_NAME = "Build one"
+TEMPLATE_CASES = os.path.join(ROOT, "ov", "ui", "game", "templates", "testdata", "gen_template_cases.py")
+BUILD_LOADED = ("Realm: character message 63: agent 100 takes secondary profession 3",
+                "Realm: character message 14: 1 attributes for agent 100",
+                "Realm: character message 91: a skill bar of 8 for agent 100")
+
+
+def realm_build_code():
+    """The code of the realm's Bram with the secondary profession "!secondary"
+    gives him, as the template oracle's script computes it."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "codes.h")
+        subprocess.run([sys.executable, TEMPLATE_CASES, "--uihost", CONST_DATA, out], check=True)
+        found = re.search(r'kUiHostRealmBuild\[\] = L"([^"]*)"', open(out).read())
+    return found.group(1) if found else None
+
+
+def template_entry(run, check, geometry, menu, picture, index, name):
+    """Opens the deck builder's template menu (its button at menu) and
+    chooses its entry of the index (load 0, save 1, manage 2, code 3: the
+    skill menu of an agent) by its caption, right of its icon (the first
+    entry's icon lies over the button's). Returns the picture after, or
+    None."""
+    click_picture(run, picture, menu)
+    time.sleep(1.5)
+    opened = picture_of(run, name + "-menu", geometry)
+    icons = sorted(b for b in art_boxes(opened, TEMPLATE_ICONS_ART, (0, 0) + opened.size)
+                   if b[1] > menu[1] and b[0] < menu[2] + 40 and b[2] > menu[0])
+    log("the template menu's entries' icons below the first: %s" % (icons,))
+    if not check("the template menu opens its four entries (load, save, manage, code)", len(icons) == 3,
+                 "%s" % (icons,)):
+        return None
+    pitch = icons[1][1] - icons[0][1]
+    icon = icons[index - 1] if index else (icons[0][0], icons[0][1] - pitch, icons[0][2], icons[0][3] - pitch)
+    click_picture(run, opened, (icon[2] + 10, icon[1], icon[2] + 30, icon[3]))
+    time.sleep(2)
+    return picture_of(run, name, geometry)
+
+
+def templates_command(run, args):
+    """"world"'s outpost with Bram, given secondary profession 3 by the
+    realm ("!secondary"): the start menu's deck builder entry opens the
+    deck builder; its template menu's Save opens the skills save window; a
+    click into its name edit, the name typed and Enter write the template
+    file into the prefix's user data folder (Templates\Skills), whose code
+    is the template oracle's for the realm's build; the menu's Load opens
+    the load window, the entry chosen and Load make the realm log the
+    secondary profession (63), the attributes (14) and the skill bar (91);
+    the exit button quits with exit code 0 and no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "outpost", "--pack", WORLD_PACK], "templates", True)
+    if entered:
+        check("the realm gives Bram secondary profession 3 (\"!secondary\")",
+              say_until(run, "!secondary", SECONDARY_TAKEN))
+        time.sleep(1)
+        run.move_mouse_away(geometry)
+        before = picture_of(run, "templates-before", geometry)
+        deck = open_from_start_menu(run, check, geometry, DECK_ITEM, "templates")
+        window = deck and window_box(deck, before)
+        # The menu's button at the left of the profession's row (the box of
+        # the window's title bar may start right of the body's edge).
+        region = window and (max(0, window[0] - 60), window[1], window[2], window[3])
+        try:
+            deck = wait_for("the template menu's button", lambda: region and art_box(
+                picture_of(run, "templates-deck", geometry), TEMPLATE_ICONS_ART, region) and
+                picture_of(run, "templates-deck", geometry), 20, 0.5)
+        except Failed:
+            pass
+        menu = art_box(deck, TEMPLATE_ICONS_ART, region) if region else None
+        log("the deck builder at %s, its template menu at %s" % (window, menu))
+        saving = None
+        if check("the start menu's entry opens the deck builder with its template menu", menu is not None):
+            saving = template_entry(run, check, geometry, menu, deck, 1, "templates-save")
+        save_window = saving and window_box(saving, deck)
+        buttons = art_boxes(saving, BUTTON_ART, (save_window[0], save_window[1], save_window[2], saving.height)) \
+            if save_window else []
+        log("the save window at %s, its buttons %s" % (save_window, buttons))
+        if check("Save opens the save window (Show Code, Cancel and Refresh)", len(buttons) == 3):
+            # The name edit: the row between Show Code and the bottom row.
+            show_code, cancel = buttons[0], buttons[1]
+            edit_y = (show_code[3] + cancel[1]) // 2
+            click_picture(run, saving, (save_window[0] + (save_window[2] - save_window[0]) // 2, edit_y) * 2)
+            type_text(run, TEMPLATE_NAME)
+            time.sleep(0.5)
+            picture_of(run, "templates-typed", geometry)
+            run.key("Return")
+            files = []
+            try:
+                files = wait_for("the template file", lambda: glob.glob(os.path.join(
+                    run.prefix, "drive_c", "users", "*", "Documents", "*", "Templates", "Skills",
+                    TEMPLATE_NAME + ".txt")), 20, 0.3)
+            except Failed:
+                pass
+            time.sleep(1)
+            code = open(files[0], errors="replace").read().strip() if files else None
+            expected = realm_build_code()
+            log("the template file %s: %s (the oracle's %s)" % (files, code, expected))
+            check("the typed name and Enter write the template into the user data folder's Templates\\Skills",
+                  len(files) == 1)
+            check("the file holds the template oracle's code of the realm's build", code == expected and expected,
+                  "%s, expected %s" % (code, expected))
+            saved = picture_of(run, "templates-saved", geometry)
+            loading = template_entry(run, check, geometry, menu, saved, 0, "templates-load")
+            load_window = loading and window_box(loading, saved)
+            region = load_window and (load_window[0], load_window[1], load_window[2], loading.height)
+            entry = art_box(loading, TEMPLATE_LIST_ART, region) if region else None
+            buttons = art_boxes(loading, BUTTON_ART, region) if region else []
+            log("the load window at %s, its entry's icon %s, its buttons %s" % (load_window, entry, buttons))
+            if check("Load opens the load window with the saved template's entry, Cancel and Refresh",
+                     entry is not None and len(buttons) == 2):
+                # The entry's name right of its icon, then the window's Load
+                # ("Apply"), right of Cancel and as wide.
+                click_picture(run, loading, (entry[2] + 10, entry[1], entry[2] + 30, entry[3]))
+                time.sleep(1)
+                cancel = buttons[0]
+                run.move_mouse_away(geometry)
+                chosen = picture_of(run, "templates-chosen", geometry)
+                early = [l for l in BUILD_LOADED if l in run.read(run.realm_log)]
+                check("choosing the entry sends nothing yet", not early, "%s" % early)
+                click_picture(run, chosen, (cancel[2], cancel[1], 2 * cancel[2] - cancel[0], cancel[3]))
+                try:
+                    wait_for("the loaded build", lambda: all(l in run.read(run.realm_log) for l in BUILD_LOADED),
+                             20, 0.3)
+                except Failed:
+                    pass
+                realm = run.read(run.realm_log)
+                check("the entry and Load make the realm log the build's requests (63, 14, 91) once each",
+                      all(realm.count(l) == 1 for l in BUILD_LOADED),
+                      "%s" % [realm.count(l) for l in BUILD_LOADED])
+                time.sleep(1)
+                loaded = picture_of(run, "templates-loaded", geometry)
+                check("the load window closes", window_box(loaded, saved) is None)
+        quit_by_exit_button(run, check, geometry)
+    return checks
+
+
+SKILL_USED = re.compile(r"Realm: skill (\d+) \(copy (\d+)\) used")
+GAME_MAP_SKILL, SECOND_SKILL = "8", "73"   # net/realm: hot key 0 on a game map, hot key 1 after "!skills"
+SKILLS_GIVEN = "Realm: skill 73 on hot key 1"
+SKILL_BAR_SLOTS = 8
+
+
+def skill_uses(run, since=0):
+    return SKILL_USED.findall(run.read(run.realm_log))[since:]
+
+
+def game_skills_command(run, args):
+    """"world"'s outpost as a game map (the realm's `--world explorable`:
+    in an outpost the bar uses no skill), whose bar starts with skill 8 on
+    hot key 0; "!skills" in the chat has the realm put skill 73 on hot key
+    1, and its slot (the second of the HUD's bar) is what changes in the
+    bar's band. Key 1 (the default key map's action 164) makes the realm
+    log the use of skill 8, a click on the second slot that of skill 73;
+    the bar's picture (the band of its eight slots) against
+    reference/skills-bar.png; the exit button quits with exit code 0 and
+    no leak."""
+    checks = []
+    faults = []
+    check = checker(checks, faults)
+    geometry, full, entered = enter_outpost(run, check, ["--world", "explorable", "--pack", WORLD_PACK], "skills")
+    bar = None
+    if entered:
+        left, top, width, height = geometry
+        band = (width // 4, height * 3 // 4, width * 3 // 4, height)
+        before = picture_of(run, "skills-before", geometry)
+        given_skill = say_until(run, "!skills", SKILLS_GIVEN)
+        time.sleep(2)
+        run.move_mouse_away(geometry)
+        given = picture_of(run, "skills-given", geometry)
+        slot = changed_box(before, given, band)
+        log("the second slot at %s" % (slot,))
+        if check("\"!skills\" puts a skill on the bar's second slot",
+                 given_skill and slot is not None and slot[2] - slot[0] < width // 10):
+            shot, _ = run.screenshot("skills-bar", 60)
+            # The bar: the second slot's row band, from a slot and a half
+            # before it to seven and a fifth after it (slots 1.125 wide apart).
+            w = slot[2] - slot[0]
+            bar = shot.crop((max(0, slot[0] - round(w * 1.5)), slot[1] - 6, min(width, slot[2] + round(w * 7.2)),
+                             slot[3] + 6))
+            bar.save(os.path.join(run.work, "skills-bar-crop.png"))
+            used = len(skill_uses(run))
+            run.key("1")
+            try:
+                wait_for("the realm's skill use", lambda: len(skill_uses(run)) > used, 20, 0.3)
+            except Failed:
+                pass
+            uses = skill_uses(run, used)
+            check("key 1 makes the realm log the use of skill 8 (hot key 0)",
+                  [u[0] for u in uses] == [GAME_MAP_SKILL], "%s" % uses)
+            used = len(skill_uses(run))
+            click_picture(run, given, slot)
+            try:
+                wait_for("the realm's skill use", lambda: len(skill_uses(run)) > used, 20, 0.3)
+            except Failed:
+                pass
+            uses = skill_uses(run, used)
+            check("a click on the second slot makes the realm log the use of skill 73 (hot key 1)",
+                  [u[0] for u in uses] == [SECOND_SKILL], "%s" % uses)
+        time.sleep(3)
+        quit_by_exit_button(run, check, geometry)
+    compare_references(check, [("skills-bar", bar)], full, list(faults), args.update_reference,
+                       own_size=("skills-bar",))
     return checks
 
 
@@ -2911,7 +3244,10 @@ SCENARIOS = {"login": login, "account": account, "charselect": charselect, "run"
              "game-travel": game_travel_command, "game-party": game_party_command}
 SCENARIOS["attributes"] = attributes_command
 SCENARIOS["merchant"] = merchant_command
-OUTPOST_SCENARIOS = ("attributes", "merchant")   # carried on from "world"'s outpost
+SCENARIOS["inventory"] = inventory_command
+SCENARIOS["templates"] = templates_command
+SCENARIOS["game-skills"] = game_skills_command
+OUTPOST_SCENARIOS = ("attributes", "merchant", "inventory", "templates", "game-skills")   # carried on from "world"'s outpost
 
 
 def main():

@@ -250,8 +250,9 @@ void WndCreate(const FrameMsgHdr* hdr, const FrameCreateRecord* create) {
   if (FrameId attrib = FrameCreate(frame, 0x100, DECK_CHILD_ATTRIB, GmDeckAttribPanelProc, 0, nullptr))
     FrameSubclass(attrib, UiCtlAnimSelectionProc, 0);
   FrameCreate(frame, 0x100, DECK_CHILD_PROFESSION, UiCtlDropListProc, 0, nullptr);
+  // The deck builder's builds are skill templates (type 0).
   if (FrameId menu = FrameCreate(frame, 0x100, DECK_CHILD_TEMPLATES, TemplatesStorageMenuProc, 0, nullptr))
-    FrameSendMessage(menu, TEMPLATES_MENU_MSG_TYPE, Ptr(1), nullptr);
+    FrameSendMessage(menu, TEMPLATES_MENU_MSG_TYPE, Ptr(0), nullptr);
   FrameCreate(frame, 0x300, DECK_CHILD_HINT, UiCtlHintProc, 0, nullptr);
   if (FrameId text = FrameCreate(frame, 0x100, DECK_CHILD_TEXT, CtlTextProc, 0, nullptr)) {
     CtlTextSetColor(text, &kTextColor);

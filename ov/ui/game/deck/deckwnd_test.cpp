@@ -147,6 +147,8 @@ int AttribListProc(const FrameMsgHdr* hdr, void* data, void* result) {
 int TemplatesStorageMenuProc(const FrameMsgHdr* hdr, void* data, void* result) {
   if (hdr->msgId == 70)
     Wd().calls.push_back("templates " + std::to_string((uint32_t)(uintptr_t)data));
+  if (hdr->msgId == 71)
+    Wd().calls.push_back("templates type " + std::to_string((uint32_t)(uintptr_t)data));
   return FrameCallNextProc(hdr, data, result);
 }
 int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -320,6 +322,7 @@ TEST_F(DeckWndTest, TheCharactersSkillsOncePerCopy) {
   EXPECT_EQ(s_shown.front(), (std::pair<uint32_t, uint32_t>{PLAYER, PLAYER}));
   EXPECT_TRUE(Has("bar " + std::to_string(PLAYER)));
   EXPECT_TRUE(Has("templates " + std::to_string(PLAYER)));
+  EXPECT_TRUE(Has("templates type 0"));  // skill templates
   // A skill learned and one removed.
   uint32_t added[3] = {13, 1, 0xFFFFFFFF};
   FrameBroadcastMessage(0x10000051, added, nullptr);
