@@ -1983,9 +1983,11 @@ def corner_walk(run, check, geometry):
 
 
 # Where the walk ends varies with the forward key's timing: the ground's
-# edge and the character's turn move from run to run (3% of the pixels were
-# seen to differ); the character check below holds what matters.
-WALKED_SHARE = 0.08
+# edge and the character's turn move from run to run (3% of the pixels
+# differ as a rule; on a busy machine the key was once held long enough for
+# 600 units instead of 450, and 16% differed); the character check below
+# holds what matters.
+WALKED_SHARE = 0.2
 # The character in the middle of the view: the share of the box around it
 # whose pixels are far from the ground's colour (the ground alone: none).
 CHARACTER_BOX = (0.4, 0.4, 0.6, 0.7)
