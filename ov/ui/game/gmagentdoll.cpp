@@ -127,8 +127,10 @@ void RefreshDisplayFlags(const AgentDoll* d) {
                                                  MissionCliGetMissionFlags(), d->hasTabard);
   uint32_t       visible = 0;
   // Only the player and active heroes have an inventory to ask (not a pet
-  // or another agent: the item client holds none for them).
-  const uint32_t item = d->agent && GmItemGetAgentBag(d->agent) ? ItemCliGetEquippedItem(d->agent, 7, &visible) : 0;
+  // or another agent: the item client holds none for them); the item
+  // client knows it by the inventory's id, a hero's differs from its agent.
+  const uint32_t bag  = d->agent ? GmItemGetAgentBag(d->agent) : 0;
+  const uint32_t item = bag ? ItemCliGetEquippedItem(bag, 7, &visible) : 0;
   const uint32_t words[3] = {0xFFFFFFFF, flags, item};
   ToDoll(d, DOLL_MSG_SET_OPTIONS, words);
 }
@@ -157,10 +159,10 @@ void Show(AgentDoll* d, uint32_t agent) {
   RefreshDisplayFlags(d);
   CharCliFixedAppearance fixed = {};
   const uint32_t         slots = !Controlled(agent) && CharCliGetAgentAppearance(agent, &fixed) ? 2 : DOLL_SLOTS;
-  if (GmItemGetAgentBag(agent))
+  if (const uint32_t bag = GmItemGetAgentBag(agent))
     for (uint32_t slot = 0; slot < slots; ++slot) {
       uint32_t       visible = 0;
-      const uint32_t item    = ItemCliGetEquippedItem(agent, slot, &visible);
+      const uint32_t item    = ItemCliGetEquippedItem(bag, slot, &visible);
       SetSlot(d, slot, visible ? item : 0);
     }
   if (doll && FrameTestStyles(d->frame, AGENT_DOLL_STYLE_NAME_TIP))

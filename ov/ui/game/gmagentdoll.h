@@ -60,8 +60,8 @@ enum : uint32_t {
   AGENT_DOLL_MSG_CONTROLS   = 88,  // data: const uint32_t[3], the 3-D doll's controls
   AGENT_DOLL_MSG_TABARD     = 89,  // data: const ConstTabard* or null
   AGENT_DOLL_MSG_FRAMING    = 90,  // data: const uint32_t[2] {a, b}
-  AGENT_DOLL_NOTIFY_CLICK   = 8,   // data: const uint32_t* (the 3-D doll's words)
-  AGENT_DOLL_NOTIFY_HOVER   = 9,   // data: const uint32_t*
+  AGENT_DOLL_NOTIFY_CLICK   = 8,   // data: const FrameMouseMsg* (the 3-D doll's mouse down)
+  AGENT_DOLL_NOTIFY_HOVER   = 9,   // data: the hover flag itself (0 off, 1 on), no pointer
 };
 enum : uint32_t {
   AGENT_DOLL_STYLE_BORDER     = 0x2000,  // a panel border around the figure

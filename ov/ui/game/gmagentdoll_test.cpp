@@ -25,7 +25,9 @@ namespace {
 constexpr uint32_t kPlayer = 10, kHero = 20, kGoneHero = 21, kOther = 30;
 using Msgs = std::vector<std::pair<uint32_t, uint32_t>>;  // message, first word (or the value)
 Msgs                         g_doll;
-std::map<uint32_t, uint32_t> g_equipped;  // slot -> item of the player
+// The inventories (ids unlike their agents') and their worn items.
+constexpr uint32_t kPlayerBag = 110, kHeroBag = 120;
+std::map<uint32_t, std::map<uint32_t, uint32_t>> g_equipped;  // inventory -> slot -> item
 uint32_t                     g_gold, g_storage, g_displayFlags, g_mapKind;
 CharCliActiveHero            g_hero = {3, kHero, 7, 0, {}, 0}, g_goneHero = {4, kGoneHero, 8, 0, {}, 0};
 CharCliHeroData              g_heroData = {};
@@ -85,13 +87,14 @@ const ConstTabard* GuildCliGetGuildTabard(uint32_t) {
 }
 const wchar_t* CharCliGetCharacterName(uint32_t) { return nullptr; }
 uint32_t GmItemGetAgentBag(uint32_t agent);
-uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* visible) {
-  // The item client asserts an inventory of the agent.
-  EXPECT_NE(0u, GmItemGetAgentBag(agent)) << "equipment asked of agent " << agent << " without an inventory";
+uint32_t ItemCliGetEquippedItem(uint32_t inventory, uint32_t slot, uint32_t* visible) {
+  // The item client asserts a known inventory (asked by an agent's id, it
+  // finds none).
+  EXPECT_TRUE(inventory == kPlayerBag || inventory == kHeroBag) << "equipment asked of inventory " << inventory;
   *visible = 1;
-  return agent == kPlayer && g_equipped.count(slot) ? g_equipped[slot] : 0;
+  return g_equipped.count(inventory) && g_equipped[inventory].count(slot) ? g_equipped[inventory][slot] : 0;
 }
-uint32_t GmItemGetAgentBag(uint32_t agent) { return agent == kPlayer || agent == kHero ? 5 : 0; }
+uint32_t GmItemGetAgentBag(uint32_t agent) { return agent == kPlayer ? kPlayerBag : agent == kHero ? kHeroBag : 0; }
 bool     ItemCliValidate(uint32_t item) { return item == 61 || item == 62; }
 bool     ItemCliIsEquippable(uint32_t item) { return item == 61 || item == 62; }
 uint32_t ItemCliGetEquipSlotMask(uint32_t item) { return item == 61 ? 0x1 : 0x10; }  // a weapon, armour
@@ -124,7 +127,7 @@ class GmAgentDollTest : public UiCtlEventFixture {
   void SetUp() override {
     UiCtlEventFixture::SetUp();
     g_doll.clear();
-    g_equipped = {{0, 51}, {3, 53}};
+    g_equipped = {{kPlayerBag, {{0, 51}, {3, 53}}}, {kHeroBag, {{1, 72}}}};
     g_gold = 500, g_storage = 2000, g_displayFlags = 0, g_mapKind = 0;
     g_equips.clear();
     receiver = FrameCreate(0, 0, 0, Receiver, 0, nullptr);
@@ -168,10 +171,13 @@ TEST_F(GmAgentDollTest, WhatTheDollIsTold) {
   FrameSendMessage(doll, AGENT_DOLL_MSG_TABARD, (void*)&shown, nullptr);
   EXPECT_EQ(g_doll, (Msgs{{79, 7}, {81, 0xE}}));
 
-  // A hero: a composite of its files; a hero whose data is gone: nothing.
+  // A hero: a composite of its files, the items of its own inventory; a
+  // hero whose data is gone: nothing.
   g_doll.clear();
   Show(doll, kHero);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{74, 0}), 1);
+  EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{76, 72}), 1);
+  EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{76, 51}), 0);
   g_doll.clear();
   Show(doll, kGoneHero);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{74, 0}), 1);

@@ -245,11 +245,13 @@ int GmPosseRosterProc(const FrameMsgHdr* hdr, void* data, void* result) {
       const uint32_t           agent = n->childCode >= (int32_t)POSSE_CHILD_DOLL_FIRST
                                            ? (uint32_t)n->childCode - POSSE_CHILD_DOLL_FIRST
                                            : 0;
+      // A click carries the mouse record (its first word the button); hover
+      // carries its on/off flag itself, no record: it goes back as it came.
       const uint32_t* words = static_cast<const uint32_t*>(n->data);
       if (n->notifyId == AGENT_DOLL_NOTIFY_CLICK && agent && words && words[0] == 0)
         Select(r, agent);
-      else if (n->notifyId == AGENT_DOLL_NOTIFY_HOVER && words)
-        FrameSendMessage(n->childId, AGENT_DOLL_MSG_HOVER, (void*)(uintptr_t)words[0], nullptr);
+      else if (n->notifyId == AGENT_DOLL_NOTIFY_HOVER)
+        FrameSendMessage(n->childId, AGENT_DOLL_MSG_HOVER, n->data ? (void*)1 : nullptr, nullptr);
       return 1;
     }
     case POSSE_MSG_GET_SELECTED:

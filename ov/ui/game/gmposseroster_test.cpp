@@ -1,10 +1,12 @@
 // The posse roster on the frame system over the recording graphics back
 // end, with the agent dolls, the mission, character and party clients as
 // doubles: places for three and nine agents, the dolls' messages, the
-// selection shared by two rosters, clicks and hover, heroes joining and
+// selection shared by two rosters, clicks and hover (also with the frame
+// system's mouse: its hover flag is no pointer), heroes joining and
 // leaving (the selected one too), the layout, and the faults: no
 // controlled agent yet, a hero reported twice, an id beyond the dolls'
 // codes, a departing hero without a doll.
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -39,6 +41,13 @@ int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
     g_dolls[hdr->frameId].push_back({hdr->msgId, word});
     return 1;
   }
+  // The mouse's press and hover go to the roster as the real doll passes
+  // them on: the frame system's data untouched (a mouse record, the hover
+  // flag itself).
+  if (hdr->msgId == FRAME_MSG_MOUSE_DOWN)
+    FrameNotify(hdr->frameId, AGENT_DOLL_NOTIFY_CLICK, 0, data);
+  else if (hdr->msgId == FRAME_MSG_MOUSE_HOVER)
+    FrameNotify(hdr->frameId, AGENT_DOLL_NOTIFY_HOVER, 0, data);
   return FrameCallNextProc(hdr, data, result);
 }
 
@@ -157,16 +166,18 @@ TEST_F(GmPosseRosterTest, TheSelectionIsShared) {
   EXPECT_EQ(Msgs(old.end() - 2, old.end()), (Msgs{{85, POSSE_COLOR_NORMAL}, {87, 0}}));
 
   // A click on a doll (first word 0) selects it; other words do not; hover
-  // goes back to the doll.
+  // (its flag itself, no pointer) goes back to the doll, on and off.
   g_heard.clear();
-  const uint32_t other[1] = {1}, click[1] = {0}, hover[1] = {1};
+  const uint32_t other[1] = {1}, click[1] = {0};
   FrameNotify(Doll(b, 201), AGENT_DOLL_NOTIFY_CLICK, 0, (void*)other);
   EXPECT_EQ(Selected(b), 203u);
   FrameNotify(Doll(b, 201), AGENT_DOLL_NOTIFY_CLICK, 0, (void*)click);
   EXPECT_EQ(Selected(a), 201u);
   EXPECT_EQ(g_heard.size(), 2u);
-  FrameNotify(Doll(b, 204), AGENT_DOLL_NOTIFY_HOVER, 0, (void*)hover);
+  FrameNotify(Doll(b, 204), AGENT_DOLL_NOTIFY_HOVER, 0, (void*)1);
   EXPECT_EQ(g_dolls[Doll(b, 204)].back(), (std::pair<uint32_t, uint32_t>{86, 1}));
+  FrameNotify(Doll(b, 204), AGENT_DOLL_NOTIFY_HOVER, 0, nullptr);
+  EXPECT_EQ(g_dolls[Doll(b, 204)].back(), (std::pair<uint32_t, uint32_t>{86, 0}));
 
   // The selected hero leaves: both fall back to the player's character.
   g_heard.clear();
@@ -218,6 +229,41 @@ TEST_F(GmPosseRosterTest, ReportsThatCannotBeTrusted) {
   FrameSendMessage(r, POSSE_MSG_SELECT, (void*)(uintptr_t)999, nullptr);
   EXPECT_EQ(Selected(r), kPlayerAgent);
   EXPECT_TRUE(g_heard.empty());
+}
+
+// The system's mouse over a hero's doll and pressed there: the frame
+// system's hover flag (once a pointer read as a word: an access violation)
+// lights the doll and leaving it clears it; the left press selects the hero,
+// the right one does not.
+TEST_F(GmPosseRosterTest, TheSystemsMouseOnADoll) {
+  const FrameId r = Roster();
+  Run();
+  const FrameId hero = Doll(r, 203), player = Doll(r, kPlayerAgent);
+  for (FrameId doll : {hero, player})
+    FrameSetMouseFlags(doll, FRAME_MOUSE_LEFT | FRAME_MOUSE_RIGHT | FRAME_MOUSE_HOVER, 0);
+  auto middle = [](FrameId f) {
+    MathRect rect;
+    FrameGetRect(&rect, f);
+    return FramePoint{(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
+  };
+  const FramePoint at = middle(hero), away = middle(player);
+  using Heard = std::pair<uint32_t, uint32_t>;
+  MoveTo(at.x, at.y);
+  EXPECT_EQ(g_dolls[hero].back(), (Heard{AGENT_DOLL_MSG_HOVER, 1}));
+  for (uint32_t id : {EVENT_MOUSE_DOWN, EVENT_MOUSE_UP}) {
+    const EventMouse right = {2, 0, at.x / screen.x, at.y / screen.y, id == EVENT_MOUSE_DOWN ? 4u : 0u, 0};
+    Dispatch(id, &right, sizeof(right));
+  }
+  EXPECT_EQ(Selected(r), kPlayerAgent);
+  PressAt(at.x, at.y);
+  ReleaseAt(at.x, at.y);
+  EXPECT_EQ(Selected(r), 203u);
+  ASSERT_EQ(g_heard.size(), 1u);
+  EXPECT_EQ(g_heard[0].agent, 203u);
+  MoveTo(away.x, away.y);
+  const Msgs& told = g_dolls[hero];
+  EXPECT_NE(std::find(told.begin(), told.end(), Heard{AGENT_DOLL_MSG_HOVER, 0}), told.end());
+  EXPECT_EQ(g_dolls[player].back(), (Heard{AGENT_DOLL_MSG_HOVER, 1}));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 // waits for the unlocks and the equipment record; a weapon with two
 // upgrades and a dye, created after the question before replacing the
 // starter weapon, reaches the realm (item message 132) and Create waits
-// again; pictures of the weapon page and the chest page; the party's hero
-// chosen in the roster shows the note instead of the check box.
+// again; pictures of the weapon page and the chest page; the party's hero's
+// doll clicked in the roster with the system's mouse (hovering it once
+// crashed) shows the note instead of the check box.
 
 #include "net/realm/realmaccount.h"
 #include "ov/ui/testing/uihost_fixture.h"

@@ -145,14 +145,20 @@ bool TemplatesEquipmentApply(uint32_t targetAgent, const AccountTemplateDataEqui
     return false;
   }
   const bool controlled = targetAgent == CharCliAgentGetControlled();
+  // The item client knows the worn items by the inventory's id (a hero's is
+  // not its agent's); an agent without one has nothing to create into.
   const uint32_t inventory = GmItemGetAgentBag(targetAgent);
+  if (!inventory) {
+    LogMsg(1, "Templates: agent %u has no inventory: the equipment template is not applied", targetAgent);
+    return false;
+  }
   const uint32_t count = templateData.itemCount < 7 ? templateData.itemCount : 7;
   for (uint32_t i = 0; i < count; ++i) {
     const AccountTemplateEquipItem& e = templateData.item[i];
     if (e.slot >= ITEM_EQUIP_SLOTS)
       continue;
     uint32_t visible = 0;
-    const uint32_t item = ItemCliGetEquippedItem(targetAgent, e.slot, &visible);
+    const uint32_t item = ItemCliGetEquippedItem(inventory, e.slot, &visible);
     if (item) {
       const ItemCliData* data = ItemCliGetData(item);
       // Ordinary equipment is never replaced.

@@ -441,10 +441,15 @@ TEST_F(TemplatesChecks, EquipmentApplyRequests) {
   g_items[500] = {ITEM_FLAG_PVP, 77};     // created PvP item in slot 2
   g_items[501] = {0, 0};                  // ordinary item in slot 3
   g_items[502] = {ITEM_FLAG_PVP, 0};      // PvP item without an index in slot 4
-  g_equipped[{kPlayer, 2}] = 500;
-  g_equipped[{kPlayer, 3}] = 501;
-  g_equipped[{kPlayer, 4}] = 502;
-  g_equipped[{kHero, 2}] = 500;
+  // The worn items by inventory (100 the player's, 200 the hero's), unlike
+  // the agents' ids; the hero's agent id as an inventory would wear an
+  // ordinary item in slot 5 (asked by the agent, the hero's slot 5 stays).
+  g_equipped[{100, 2}] = 500;
+  g_equipped[{100, 3}] = 501;
+  g_equipped[{100, 4}] = 502;
+  g_equipped[{200, 2}] = 500;
+  g_equipped[{200, 3}] = 501;
+  g_equipped[{kHero, 5}] = 501;
   AccountTemplateDataEquip t = {};
   t.itemCount = 6;
   t.item[0] = Entry(2, 0, {UnlockOf(11)}, 5);  // re-creates item 77 with the upgrades and dye
@@ -458,13 +463,22 @@ TEST_F(TemplatesChecks, EquipmentApplyRequests) {
   EXPECT_EQ((std::vector<std::string>{"Msg132 100 77 1 [" + up + "] 5 2 255", "Msg132 100 " + a + " 0 [] 3 6 255",
                                       "Msg132 100 " + a + " 3 [1,2,3] 9 0 255"}),
             g_calls);
-  // A hero: index 0 is sent as it is, in a slot with a PvP item or empty.
+  // A hero: index 0 is sent as it is, in a slot with a PvP item or empty;
+  // its inventory's ordinary item (slot 3) stays.
   g_calls.clear();
-  t.itemCount = 2;
+  t.itemCount = 3;
   t.item[0] = Entry(2, 0, {}, 0);
   t.item[1] = Entry(5, 0);
+  t.item[2] = Entry(3, 0);
   ASSERT_TRUE(TemplatesEquipmentApply(kHero, t));
   EXPECT_EQ((std::vector<std::string>{"Msg132 200 0 0 [] 0 2 255", "Msg132 200 0 0 [] 0 5 255"}), g_calls);
+  // An agent without an inventory: refused and logged, nothing sent.
+  LogCapture log;
+  g_calls.clear();
+  g_agents[kHero].bag = 0;
+  EXPECT_FALSE(TemplatesEquipmentApply(kHero, t));
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(log.Has("has no inventory"));
 }
 
 TEST_F(TemplatesChecks, BuildFromAnAgent) {

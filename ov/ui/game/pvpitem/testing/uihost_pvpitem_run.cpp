@@ -9,8 +9,8 @@
 // (picture "pvpitem-weapon"), then Create, and the question before
 // replacing the starter weapon answered with its Create: the realm gets the
 // request (item message 132). Then the chest page's tab (picture
-// "pvpitem-armor"); the party's hero chosen in the window's roster: the
-// check box gives way to the note (heroes always equip).
+// "pvpitem-armor"); the party's hero's doll clicked in the window's roster:
+// the check box gives way to the note (heroes always equip).
 // The log gets:
 //   pvpitem button B            the inventory's "PvpItem" button exists (1)
 //   pvpitem open O              the window opened (1)
@@ -240,12 +240,13 @@ bool Step(unsigned step) {
     }
     case 14:
       return s_pictured;
-    // The party's hero chosen in the window's roster (as the inventory
-    // case chooses it: the roster's own selection, which it reports).
-    case 15:
-      if (const FrameId roster = FrameGetChild(Window(), PVP_WND_CHILD_ROSTER))
-        FrameSendMessage(roster, POSSE_MSG_SELECT, (void*)(uintptr_t)HERO, nullptr);
+    // The party's hero chosen in the window's roster: its doll clicked with
+    // the system's mouse (the pointer's move over it hovers it first).
+    case 15: {
+      const FrameId roster = FrameGetChild(Window(), PVP_WND_CHILD_ROSTER);
+      Click(roster ? FrameGetChild(roster, (int32_t)(POSSE_CHILD_DOLL_FIRST + HERO)) : 0);
       return true;
+    }
     case 17: {
       uint32_t agent = 0;
       if (const FrameId roster = FrameGetChild(Window(), PVP_WND_CHILD_ROSTER))

@@ -114,8 +114,8 @@ uint32_t GmItemGetAgentBag(uint32_t agent) {
   const Agent* a = Find(agent);
   return a ? a->bag : 0;
 }
-uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisible) {
-  auto it = g_equipped.find({agent, slot});
+uint32_t ItemCliGetEquippedItem(uint32_t inventory, uint32_t slot, uint32_t* outVisible) {
+  auto it = g_equipped.find({inventory, slot});
   if (outVisible)
     *outVisible = it != g_equipped.end();
   return it == g_equipped.end() ? 0 : it->second;

@@ -29,7 +29,7 @@ struct Item {
   uint32_t pvpIndex = 0;
 };
 extern std::map<uint32_t, Agent> g_agents;
-extern std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;  // (agent, slot) -> item
+extern std::map<std::pair<uint32_t, uint32_t>, uint32_t> g_equipped;  // (inventory, slot) -> item
 extern std::map<uint32_t, Item> g_items;
 extern std::map<uint32_t, ItemCliEquipSpec> g_equipSpecs;  // by inventory; absent: not readable
 extern uint32_t g_controlled;
