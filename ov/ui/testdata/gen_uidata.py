@@ -119,6 +119,8 @@ FORMS = [
     ('GmView', DESIGN_SIZE, [
         ('Chat', 8, 520, 400, 200, 'LB'), ('SkillBar', 312, 700, 400, 60, 'B'),
         ('StatHealth', 312, 676, 196, 20, 'B'), ('StatEnergy', 516, 676, 196, 20, 'B'),
+        # The effects over the health and energy bars, the upkept skills over them.
+        ('Effects', 312, 616, 400, 56, 'B'), ('SkillUpkeep', 312, 556, 400, 56, 'B'),
         ('Target', 412, 8, 200, 40, 'T'), ('Compass', 848, 8, 168, 168, 'RT'),
         ('StartMenuBar', 8, 744, 300, 24, 'LB'), ('MissionStatus', 8, 8, 300, 100, 'LT'),
         ('DnStat', 1000, 744, 16, 16, 'RB'), ('StClock', 940, 744, 56, 16, 'RB'),
