@@ -284,7 +284,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostGuildWindowCase,
                                                              UiHostTemplatesBrowseCase, UiHostBookCase,
                                                              UiHostPopupCase, UiHostTemplatesCase,
-                                                             UiHostObserveCase, UiHostAgentTextCase}) {
+                                                             UiHostObserveCase, UiHostAgentTextCase,
+                                                             UiHostFightCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;
