@@ -231,7 +231,9 @@ bool MdlEffectFind(MdlEffects* e, uint32_t key, MdlLayers* l, uint32_t value, ui
       t = e->colours[layer.texIndex];
     else if (layer.texKind == AMET_TEX_TABLE)
       t = e->textures[layer.texIndex];
-    l->textures.push_back(t);
+    // A layer without a texture reads white: the graphics layer takes a
+    // texture in every layer (a null one is fatal).
+    l->textures.push_back(t ? t : MdlTexFixed(0xFFFFFFFF));
     l->ops.push_back(layer.stageOp);
     l->flags.push_back(layer.stageFlags);
     l->texWords.push_back(layer.texIndexWord);

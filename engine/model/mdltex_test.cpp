@@ -252,6 +252,13 @@ TEST_F(MaterialSets, EffectLayersFromTheTableAndTheirFallbacks) {
   EXPECT_EQ(ModelConvertStageOp(8), d.ops[2]);
   EXPECT_TRUE(set.instanceFlags & MDLI_PROJECTION_800);
   HandleRelease(m);
+  // Key 8's layer has no texture: it reads the white texture.
+  m = MdlMtlPlain(&set, 0, 0, 8);
+  d = Describe(m);
+  ASSERT_EQ(2u, d.count);
+  EXPECT_EQ(IGrTextureGet(MdlTexFixed(0xFFFFFFFF)), d.textures[1]);
+  EXPECT_EQ(ModelConvertStageOp(1), d.ops[1]);
+  HandleRelease(m);
   // Key 10 has 17 layers: 16 in all.
   m = MdlMtlPlain(&set, 0, 0, 10);
   EXPECT_EQ(16u, Describe(m).count);

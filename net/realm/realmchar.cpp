@@ -365,6 +365,22 @@ void RealmCharOnMessage(RealmConn* conn, uint32_t agent, uint32_t id, const void
   }
 }
 
+namespace {
+void Raise(RealmConn* conn) {
+  GameMsg(239).U(100).U(0).Send(conn);
+  GameMsg(161).U(34).U(100).F(1.0f).Send(conn);
+  LogMsg(1, "Realm: agent 100 raised");
+}
+}  // namespace
+
+void RealmCharRaiseFighter(RealmConn* conn) {
+  {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    s_states[conn].raise = false;
+  }
+  Raise(conn);
+}
+
 void RealmCharPoll(RealmConn* conn) {
   std::lock_guard<std::mutex> lock(s_mutex);
   auto                        it = s_states.find(conn);
@@ -373,9 +389,7 @@ void RealmCharPoll(RealmConn* conn) {
   const Clock::time_point now = Clock::now();
   if (it->second.raise && now >= it->second.raiseAt) {
     it->second.raise = false;
-    GameMsg(239).U(100).U(0).Send(conn);
-    GameMsg(161).U(34).U(100).F(1.0f).Send(conn);
-    LogMsg(1, "Realm: agent 100 raised");
+    Raise(conn);
   }
   for (HotKey& k : it->second.bar)
     if (k.recharging && now >= k.rechargeEnd) {
@@ -463,7 +477,7 @@ void RealmCharOnFeats(RealmConn* conn, uint32_t board, uint32_t group) {
   GameMsg(402).U(board).U(group).Send(conn);
 }
 
-void RealmCharRunFight(RealmConn* conn) {
+void RealmCharRunFight(RealmConn* conn, bool raise) {
   const uint32_t player = 100, npc = 101;
   LogMsg(1, "Realm: the NPC %u fights agent %u", npc, player);
   GameMsg(158).U(42).U(player).U(500).Send(conn);
@@ -473,6 +487,8 @@ void RealmCharRunFight(RealmConn* conn) {
     GameMsg(162).U(16).U(player).U(npc).F(amount).Send(conn);
   }
   GameMsg(239).U(player).U(0x10).Send(conn);
+  if (!raise)
+    return;
   std::lock_guard<std::mutex> lock(s_mutex);
   CharState&                  s = s_states[conn];
   s.raise                       = true;

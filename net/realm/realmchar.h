@@ -35,9 +35,12 @@ void RealmCharRunNpcPage(RealmConn* conn);
 // player's health maximum (158 kind 42), three attacks of the NPC (159 kind
 // 4) each with its damage (158 kind 10, 162 kind 16), the last one killing:
 // the player dead (239 with 0x10), then, kFightRaiseMs later (by the
-// loops' poll), raised (239 with 0) to full health (161 kind 34).
+// loops' poll), raised (239 with 0) to full health (161 kind 34). Without
+// raise the player stays dead until RealmCharRaiseFighter.
 constexpr uint32_t kFightRaiseMs = 3000;
-void RealmCharRunFight(RealmConn* conn);
+void RealmCharRunFight(RealmConn* conn, bool raise = true);
+// The fight's resurrection now (a pending one is dropped).
+void RealmCharRaiseFighter(RealmConn* conn);
 // "!bundle": a bundle (item kBundleItem of item type 6, 352) held by the
 // player's agent (110 slot 0); its drop (44) empties the slot (110).
 constexpr uint32_t kBundleItem = 950;

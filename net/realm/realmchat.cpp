@@ -193,6 +193,10 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmCharRunSkills(conn);
   } else if (text == "fight") {
     RealmCharRunFight(conn);
+  } else if (text == "fight stay") {
+    RealmCharRunFight(conn, false);
+  } else if (text == "raise") {
+    RealmCharRaiseFighter(conn);
   } else if (text == "feats") {
     RealmCharRunFeats(conn);
   } else if (text == "quest") {

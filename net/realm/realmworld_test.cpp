@@ -731,6 +731,27 @@ TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
   EXPECT_EQ(At(s_got[0], 4), 100u);
   EXPECT_EQ(At(s_got[0], 8), 0u);
   EXPECT_EQ(s_got[1].id, 161u);
+  // "!raise" raises at once and drops the pending raise; "!fight stay"
+  // leaves the player dead.
+  s_got.clear();
+  RealmCharRunFight(realm);
+  RealmCharRaiseFighter(realm);
+  Pump();
+  ASSERT_GE(s_got.size(), 2u);
+  EXPECT_EQ(s_got[s_got.size() - 2].id, 239u);
+  EXPECT_EQ(At(s_got[s_got.size() - 2], 8), 0u);
+  EXPECT_EQ(s_got.back().id, 161u);
+  s_got.clear();
+  RealmCharRunFight(realm, false);
+  Pump();
+  ASSERT_FALSE(s_got.empty());
+  EXPECT_EQ(s_got.back().id, 239u);
+  EXPECT_EQ(At(s_got.back(), 8), 0x10u);
+  s_got.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFightRaiseMs + 100));
+  RealmConnPoll(realm);
+  Pump();
+  EXPECT_TRUE(s_got.empty());
 }
 
 // The chest world: the explorable map, the chest's type (the generated chest

@@ -156,6 +156,9 @@ void AvItemRelease(uint32_t agent);
 void AvItemRefresh(uint32_t agent);
 void AvItemMoveToAgent(uint32_t itemAgent, uint32_t agent);
 void AvSetItemState(uint32_t agent, uint32_t state);
+// The item an agent's dropped-item view shows; 0 for none (no view, or a
+// view of another kind).
+uint32_t AvGetItemAgentItem(uint32_t agent);
 void AvAttachToAgent(uint32_t agentA, uint32_t agentB);
 
 void     AvSetShadowPref(uint32_t pref, uint32_t value);

@@ -688,7 +688,8 @@ TEST_F(AvActionTest, RemovalFreesEverything) {
 namespace {
 
 // The character client's operations reach the queues while the character
-// views run: an attack (agent value 4) and its damage (value 16).
+// views run: an attack (agent value 4), its damage (value 16), the death and
+// the full health of a resurrection.
 TEST_F(AvActionTest, CharacterClientOperations) {
   AvCharView* a = Make(70);
   AvCharView* t = Make(71, 1);
@@ -708,8 +709,17 @@ TEST_F(AvActionTest, CharacterClientOperations) {
   AvUpdate(0.001f);
   AvUpdate(0.001f);
   EXPECT_EQ(t->Animation(), 62u);
+  // Raised to full health (agent value 34): the view's record and its shown
+  // copy at once; an agent without a view keeps it in its record.
+  ops->StatusFlags(71, 0);
+  ops->StatFraction(71, AV_CHAR_STAT_HEALTH, 1.0f);
+  EXPECT_FLOAT_EQ(t->Visible().m_stats[AV_CHAR_STAT_HEALTH].Shown(), 1.0f);
+  ops->StatFraction(72, AV_CHAR_STAT_HEALTH, 0.25f);
+  ASSERT_TRUE(AvCharDataFind(72));
+  EXPECT_FLOAT_EQ(AvCharDataFind(72)->m_stats[AV_CHAR_STAT_HEALTH].Shown(), 0.25f);
   AvShutdown();
   EXPECT_FALSE(AvGetCharViewOps()->AgentValue4);
+  EXPECT_FALSE(AvGetCharViewOps()->StatFraction);
   AvInit();  // for the fixture's own shut-down
 }
 

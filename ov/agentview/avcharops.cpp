@@ -34,6 +34,14 @@ void StatRate(uint32_t agent, uint32_t stat, float value, float rate) { AvCharQu
 void StatusFlags(uint32_t agent, uint32_t flags) { AvCharQueueStatus(agent, flags, false); }
 void StatusFlags2(uint32_t agent, uint32_t flags) { AvCharQueueStatus(agent, flags, true); }
 void StatMaximum(uint32_t agent, uint32_t stat, uint32_t maximum) { AvCharQueueStatMaximum(agent, stat, maximum); }
+// A stat set outright (a resurrection's full health): the view's record and
+// its shown copy at once, else the record kept by index.
+void StatFraction(uint32_t agent, uint32_t stat, float fraction) {
+  if (AvCharView* v = View(agent))
+    v->SetStatFraction(stat, fraction);
+  else
+    AvCharIndexSetStatFraction(agent, stat, fraction);
+}
 void Level(uint32_t agent, uint32_t level) { AvCharQueueLevel(agent, level); }
 void SetLevel(uint32_t agent, uint32_t level) { AvCharIndexSetLevel(agent, level); }
 void Emote(uint32_t agent, uint32_t key, uint32_t variant, uint32_t flags) {
@@ -95,6 +103,7 @@ void AvCharOpsFill() {
   ops->StatusFlags     = StatusFlags;
   ops->StatusFlags2    = StatusFlags2;
   ops->StatMaximum     = StatMaximum;
+  ops->StatFraction    = StatFraction;
   ops->Level           = Level;
   ops->SetLevel        = SetLevel;
   ops->Emote           = Emote;
@@ -122,6 +131,7 @@ void AvCharOpsRestore() {
   ops->StatusFlags          = absent->StatusFlags;
   ops->StatusFlags2         = absent->StatusFlags2;
   ops->StatMaximum          = absent->StatMaximum;
+  ops->StatFraction         = absent->StatFraction;
   ops->Level                = absent->Level;
   ops->SetLevel             = absent->SetLevel;
   ops->Emote                = absent->Emote;

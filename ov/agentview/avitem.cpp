@@ -416,6 +416,11 @@ void AvSetItemState(uint32_t agent, uint32_t state) {
     v->SetReservedFor(state);
 }
 
+uint32_t AvGetItemAgentItem(uint32_t agent) {
+  const AvItemView* v = AvItemFind(agent);
+  return v ? v->Item() : 0;
+}
+
 void AvAttachToAgent(uint32_t itemAgent, uint32_t agent) {
   if (!itemAgent || !agent)
     return;

@@ -331,6 +331,20 @@ TEST_F(AvItemTest, ReplacementPickingAndSuspension) {
   EXPECT_TRUE(v->Render(false, 0.01f, &list));
 }
 
+// The item an agent's view shows (the name plate names it): the view's
+// item; none without a view, for a view of another kind, or once removed.
+TEST_F(AvItemTest, ItemOfAnAgent) {
+  Item(501, 2);
+  Make(40, 501);
+  Character(41);
+  EXPECT_EQ(AvGetItemAgentItem(40), 501u);
+  EXPECT_EQ(AvGetItemAgentItem(41), 0u);
+  EXPECT_EQ(AvGetItemAgentItem(42), 0u);
+  EXPECT_EQ(AvGetItemAgentItem(0), 0u);
+  AvItemRelease(40);
+  EXPECT_EQ(AvGetItemAgentItem(40), 0u);
+}
+
 // ---- mannequins ----
 
 struct MannequinTest : AvItemTest {

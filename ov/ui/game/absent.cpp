@@ -109,10 +109,6 @@ void CharCliRequestTrade(uint32_t) { GM_ABSENT("CharCliRequestTrade"); }
 GM_ABSENT_PROC(GmAnimMonitorProc)
 void GmMapLabelShowRecord(const void*) { GM_ABSENT("GmMapLabelShowRecord"); }
 void GmViewErrorText(FrameId, const wchar_t*, bool) { GM_ABSENT("GmViewErrorText"); }
-uint32_t AvGetItemAgentItem(uint32_t) {
-  GM_ABSENT("AvGetItemAgentItem");
-  return 0;
-}
 GM_ABSENT_PROC(UiReauthProc)
 GM_ABSENT_PROC(UiCtlPanelBorderProc)
 bool CharCliGetAgentAppearance(uint32_t, CharCliFixedAppearance*) {

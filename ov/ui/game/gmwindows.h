@@ -351,9 +351,6 @@ struct AtMonologueParam {
   uint32_t       milliseconds;
   uint32_t       flag;
 };
-// The item a dropped-item agent shows (the name plate's item name); 0 for
-// none.
-uint32_t AvGetItemAgentItem(uint32_t agent);
 // The agent doll ("Items and gold"): an agent as a 3-D figure wearing its
 // equipment (messages in gmagentdoll.h).
 int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result);

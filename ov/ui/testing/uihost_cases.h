@@ -139,6 +139,10 @@ UiHostCaseStep UiHostObserveCase(const char* name, unsigned tick);
 // The monster's case ("monster-fight", uihost_monster_run.cpp): the NPC of
 // the realm's fight world drawn as the generated monster.
 UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick);
+// The fight's case ("fight-play", ov/agentview/testing/uihost_fight_run.cpp):
+// the realm's fight once more on the steady clock, pictures at the first
+// hit, after the death and after the resurrection.
+UiHostCaseStep UiHostFightCase(const char* name, unsigned tick);
 // The chest's case ("chest-open", ov/agentview/testing/uihost_chest_run.cpp):
 // the realm's chest opening, its items dropping and picked up.
 UiHostCaseStep UiHostChestCase(const char* name, unsigned tick);

@@ -287,7 +287,8 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostTemplatesBrowseCase, UiHostBookCase,
                                                              UiHostPopupCase, UiHostTemplatesCase,
                                                              UiHostObserveCase, UiHostAgentTextCase,
-                                                             UiHostAvEffectsCase, UiHostPvpItemCase}) {
+                                                             UiHostAvEffectsCase, UiHostPvpItemCase,
+                                                             UiHostFightCase}) {
     switch (step(s_case.c_str(), s_ticks)) {
       case UIHOST_CASE_GOES_ON: EventSetTimer(0.5f, OnTick, 0); return;
       case UIHOST_CASE_DONE: EventQuit(); return;

@@ -93,8 +93,9 @@ bool     s_recharging;
 bool     s_playing;   // the skirmish's broadcasts and view calls are logged
 bool     s_playDone;  // the NPC's text, the skirmish's last message, came
 
-// The character views' table, recording while the skirmish plays (the
-// program's own form logs once and does nothing).
+// While the skirmish plays, the character views' table is wrapped: each
+// call is logged and passed on to the program's own row (kept in s_views).
+// Only this case installs it, and it takes it away when the skirmish ends.
 std::string ViewArg(uint32_t v) { return std::to_string(v); }
 std::string ViewArg(float v) {
   char text[32];
@@ -114,9 +115,26 @@ struct ViewCall {
     LogMsg(1, "uihost: char view %s", text.c_str());
   }
 };
-#define UIHOST_VIEW_OP(name, params, args) [] params { ViewCall{#name} args; },
+AvCharViewOps s_views;
+bool          s_wrapped;
+#define UIHOST_VIEW_OP(name, params, args) \
+  [] params {                              \
+    ViewCall{#name} args;                  \
+    s_views.name args;                     \
+  },
 const AvCharViewOps kViewOps = {AV_CHAR_VIEW_OPS(UIHOST_VIEW_OP)};
 #undef UIHOST_VIEW_OP
+
+void WrapViews() {
+  s_views             = *AvCharViewOpsFill();
+  *AvCharViewOpsFill() = kViewOps;
+  s_wrapped            = true;
+}
+void UnwrapViews() {
+  if (s_wrapped)
+    *AvCharViewOpsFill() = s_views;
+  s_wrapped = false;
+}
 
 const uint32_t kPlayWatched[] = {CHAR_UI_BUFF_TARGET_ADDED, CHAR_UI_BUFF_TARGET_EXTENDED, CHAR_UI_BUFF_TARGET_REMOVED,
                                  CHAR_UI_BUFF_SOURCE_ADDED, CHAR_UI_BUFF_SOURCE_REMOVED,  CHAR_UI_CHAT_LOCAL,
@@ -385,8 +403,6 @@ void PlayModel() {
 
 }  // namespace
 
-const AvCharViewOps* AvGetCharViewOps() { return &kViewOps; }
-
 UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
   const bool requests = !strcmp(name, "char-requests"), prefsSend = !strcmp(name, "char-prefs-send"),
              prefsBack = !strcmp(name, "char-prefs-back"), skill = !strcmp(name, "char-skill"),
@@ -409,6 +425,7 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
     return UIHOST_CASE_GOES_ON;
   }
   if (tick >= TICKS_MAX) {
+    UnwrapViews();
     LogMsg(1, "uihost: case ended by its timer");
     return UIHOST_CASE_DONE;
   }
@@ -444,6 +461,7 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
       Requests();
     if (play) {
       s_playing = true;
+      WrapViews();
       CommCliSendChat(L"!skirmish", 0);
     }
     if (progress) {
@@ -476,6 +494,7 @@ UiHostCaseStep UiHostCharCase(const char* name, unsigned tick) {
     if (!s_playDone)
       return UIHOST_CASE_GOES_ON;
     s_playing = false;
+    UnwrapViews();
     PlayModel();
     LogMsg(1, "uihost: char case done");
     return UIHOST_CASE_DONE;

@@ -1,0 +1,193 @@
+// uihost_run's fight case ("fight-play"), against the realm in the test's
+// process with its "fight" world and its agents on: the test account plays
+// Bram onto the fight's game map, where the NPC (101) stands before the
+// player's agent (100). The world's own fight (three attacks, the death and
+// the resurrection 3 s later) plays at the entry; once the player stands
+// again and the screen's art is in, the game's clock is made steady (16 ms
+// a frame) and, 64 ticks later (the frames' smoothed time step settled),
+// the case asks the realm for the fight once more without its timed
+// resurrection ("!fight stay": the realm's 3 s are real time, which the
+// steady frames do not keep), and for the resurrection ("!raise") once the
+// dead picture is taken. Every frame it watches the views; the pictures are
+// taken so many steady ticks after what they show, so that the poses, the
+// number's rise and the fades are the same in every run:
+//   fight-hit    12 ticks after the first hit's damage number appeared
+//   fight-dead   90 ticks after the player's view shows it dead
+//   fight-raised 90 ticks after it shows it alive again
+// (The server's attacks, damage and death come in one burst; without the
+// hit waits, whose agent values the character client does not pass on, the
+// damage plays as it comes: the number shows with the death.)
+// The log gets:
+//   fight ready                     the fight asked for
+//   fight hit health H number N     the player's shown health and whether
+//                                   its damage number is there
+//   fight dead health H             at the death
+//   fight raised health H           at the resurrection
+//   fight waiting ...               what was missing when time ran out
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/rtl/log.h"
+#include "engine/frame/frame.h"
+#include "ov/agentview/avapi.h"
+#include "ov/agentview/avchar.h"
+#include "ov/char/charcli.h"
+#include "ov/comm/commcli.h"
+#include "ov/ui/testing/uihost_cases.h"
+#include "ov/ui/ui.h"
+#include "ov/ui/uigame.h"
+
+namespace {
+
+enum : uint32_t { PLAYER = 100, NPC = 101, TICKS_MAX = 90 };
+constexpr uint32_t kFloaters = 0x1000000;
+constexpr uint32_t kSettle = 64, kHitPicture = 12, kDeathPicture = 90, kRaisePicture = 90;
+
+enum Phase : uint32_t { WAIT_FIRST, WAIT_ART, SETTLE, WAIT_HIT, HIT, WAIT_DEATH, DEAD, WAIT_RAISE, RAISED, DONE };
+
+Phase    s_phase = WAIT_FIRST;
+bool     s_firstDead, s_polling;
+uint32_t s_at;
+unsigned s_viewsAt;
+
+FrameId View() {
+  FrameId game = UiHostGameFrame();
+  return game ? FrameGetChild(game, CONTROL_GAME_VIEW) : 0;
+}
+
+AvCharView* Player() { return AvCharViewFind(PLAYER); }
+
+bool Dead() { return Player() && (Player()->Visible().m_status & CHAR_STATUS_DEAD) != 0; }
+
+float Health() { return Player() ? Player()->Visible().m_stats[AV_CHAR_STAT_HEALTH].Shown() : -1.0f; }
+
+bool Number() {
+  const FrameId view = View();
+  return view && FrameGetChild(view, (int32_t)(kFloaters + PLAYER)) != 0;
+}
+
+uint32_t Since() { return UiHostSteadyTicks() - s_at; }
+
+void Mark(Phase next) {
+  s_phase = next;
+  s_at    = UiHostSteadyTicks();
+}
+
+void Start() {
+  UiHostSteadyClock(16);
+  Mark(SETTLE);
+}
+
+// The player's shown state whenever it changes (what the run went through).
+void Trace() {
+  static std::string s_last;
+  AvCharView*                  npc    = AvCharViewFind(NPC);
+  const IAgentView::CCharData* record = AvCharDataFind(PLAYER);
+  char                         line[300];
+  snprintf(line, sizeof(line),
+           "health %.2f dead %d anim %u sequence %d number %d record %.2f %x npc anim %u flags %x actions %u "
+           "sideline %u effects %u",
+           (double)Health(), Dead() ? 1 : 0, Player() ? Player()->Animation() : 0,
+           Player() ? Player()->SequenceIndex() : -2, Number() ? 1 : 0,
+           record ? (double)record->m_stats[AV_CHAR_STAT_HEALTH].Shown() : -1.0, record ? record->m_status : 0,
+           npc ? npc->Animation() : 0, npc ? npc->AnimFlags() : 0, npc ? npc->ActionCount() : 0,
+           npc ? npc->SidelineCount() : 0, Player() ? Player()->EffectCount() : 0);
+  if (s_last == line)
+    return;
+  s_last = line;
+  LogMsg(1, "uihost: fight state phase %u %s", (unsigned)s_phase, line);
+}
+
+// Every tick (a timer of a millisecond is due at the next one; one of no
+// delay would be due again in the same tick).
+void Poll() {
+  Trace();
+  switch (s_phase) {
+    case SETTLE:
+      if (Since() >= kSettle) {
+        CommCliSendChat(L"!fight stay", 0);
+        LogMsg(1, "uihost: fight ready");
+        Mark(WAIT_HIT);
+      }
+      break;
+    case WAIT_HIT:
+      if (Number()) {
+        LogMsg(1, "uihost: fight hit health %.2f number %d", (double)Health(), Number() ? 1 : 0);
+        Mark(HIT);
+      }
+      break;
+    case HIT:
+      if (Since() >= kHitPicture) {
+        UiHostPicture("fight-hit", nullptr, 2);
+        Mark(WAIT_DEATH);
+      }
+      break;
+    case WAIT_DEATH:
+      if (Dead()) {
+        LogMsg(1, "uihost: fight dead health %.2f", (double)Health());
+        Mark(DEAD);
+      }
+      break;
+    case DEAD:
+      if (Since() >= kDeathPicture) {
+        UiHostPicture("fight-dead", nullptr, 2);
+        CommCliSendChat(L"!raise", 0);
+        Mark(WAIT_RAISE);
+      }
+      break;
+    case WAIT_RAISE:
+      if (!Dead()) {
+        LogMsg(1, "uihost: fight raised health %.2f", (double)Health());
+        Mark(RAISED);
+      }
+      break;
+    case RAISED:
+      if (Since() >= kRaisePicture) {
+        UiHostPicture("fight-raised", nullptr, 2);
+        Mark(DONE);
+      }
+      break;
+    default: break;
+  }
+  if (s_phase != DONE)
+    UiHostAfter(0.001f, Poll);
+}
+
+}  // namespace
+
+UiHostCaseStep UiHostFightCase(const char* name, unsigned tick) {
+  bool                 inPlay;
+  const UiHostCaseStep start =
+      UiHostPlayCaseStart(name, "fight-play", tick, TICKS_MAX, L"UiHostFight", L"Bram", &inPlay);
+  if (!inPlay) {
+    if (start == UIHOST_CASE_DONE)
+      LogMsg(1, "uihost: fight waiting: phase %u view %d controlled %u agents %d %d", (unsigned)s_phase,
+             View() ? 1 : 0, CharCliAgentGetControlled(), Player() ? 1 : 0, AvCharViewFind(NPC) ? 1 : 0);
+    return start;
+  }
+  if (s_phase == WAIT_FIRST) {
+    // The world's own fight: seen dead, then standing again.
+    if (!View() || CharCliAgentGetControlled() != PLAYER || !Player() || !AvCharViewFind(NPC))
+      return UIHOST_CASE_GOES_ON;
+    // (Views made after the death stand at once; the raise comes 3 s after
+    // the entry.)
+    if (!s_viewsAt)
+      s_viewsAt = tick;
+    s_firstDead = s_firstDead || Dead();
+    if (!s_polling) {
+      s_polling = true;
+      Poll();
+    }
+    if (!Dead() && (s_firstDead || tick - s_viewsAt >= 10)) {
+      s_phase = WAIT_ART;
+      UiHostWhenArtReady(Start);
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
+  if (s_phase == DONE) {
+    LogMsg(1, "uihost: fight case done");
+    return UIHOST_CASE_DONE;
+  }
+  return UIHOST_CASE_GOES_ON;
+}

@@ -1,0 +1,34 @@
+// The realm's fight under Wine (uihost_run's "fight-play" case,
+// ov/agentview/testing/uihost_fight_run.cpp) against the realm's fight world
+// with its agents: the NPC's attacks on the player's character, on the
+// steady clock. The server's burst (three attacks with their damage, then
+// the death) shows the damage number over the player as it falls; the
+// character then lies dead (the dead pose, its shadow fading); the
+// resurrection raises it to full health.
+#include "net/realm/realmagent.h"
+#include "ov/ui/testing/uihost_fixture.h"
+
+namespace {
+
+using namespace uihost;
+
+class UiHostFight : public UiHostInWorldPack {
+ protected:
+  const char* World() const override { return "fight"; }
+};
+
+TEST_F(UiHostFight, TheFightsHitDeathAndResurrectionAreShown) {
+  ASSERT_EQ(0, Run("fight-play", L"-windowed", 300000)) << s_log;
+  ASSERT_EQ(1u, Lines(s_log, "uihost: fight case done").size()) << s_log;
+  EXPECT_EQ(1u, Lines(s_log, "uihost: fight ready").size()) << s_log;
+  // The burst's damage all at once: the number over the player, dead.
+  EXPECT_EQ("0.00 number 1", Field("fight hit health ")) << s_log;
+  EXPECT_EQ("0.00", Field("fight dead health ")) << s_log;
+  EXPECT_EQ("1.00", Field("fight raised health ")) << s_log;
+  for (const char* fault : {"has no model file; not drawn", "could not be created", "cannot be made"})
+    EXPECT_EQ(std::string::npos, s_log.find(fault)) << fault << "\n" << s_log;
+  for (const char* picture : {"fight-hit", "fight-dead", "fight-raised"})
+    ExpectPicture(picture, 3.0, 0.02, s_log);
+}
+
+}  // namespace
