@@ -1757,11 +1757,13 @@ def press_play(run, check, geometry):
     return True, loading if loading != "view" else None
 
 
-def compare_references(check, names_pictures, full, unsettled, update, limits=None, own_size=()):
+def compare_references(check, names_pictures, full, unsettled, update, limits=None, own_size=(), tolerances=None):
     """Each picture against reference/NAME.png (written anew with update):
-    at most 1% of the pixels differ, or the share `limits` gives the name.
-    The pictures named in own_size (parts of the screen found in it) keep
-    their size: one a pixel or two off its reference's is scaled to it."""
+    at most 1% of the pixels differ, or the share `limits` gives the name;
+    a pixel differs by more than 8 levels, or the level `tolerances` gives
+    the name. The pictures named in own_size (parts of the screen found in
+    it) keep their size: one a pixel or two off its reference's is scaled
+    to it."""
     for name, picture in names_pictures:
         path = os.path.join(REFERENCE, name + ".png")
         if picture is None or not full:
@@ -1775,7 +1777,8 @@ def compare_references(check, names_pictures, full, unsettled, update, limits=No
         elif os.path.isfile(path):
             reference = Image.open(path).convert("RGB")
             near = name not in own_size or all(abs(a - b) <= 3 for a, b in zip(reference.size, picture.size))
-            share = differing_share(picture.resize(reference.size, Image.BOX), reference) if near else 1.0
+            tolerance = (tolerances or {}).get(name, 8)
+            share = differing_share(picture.resize(reference.size, Image.BOX), reference, tolerance) if near else 1.0
             limit = (limits or {}).get(name, 0.01)
             check("%s matches its reference" % name, share < limit, "%.4f of the pixels differ" % share)
         else:
@@ -2277,9 +2280,11 @@ def location_tags(picture):
 
 
 TRAVEL_REQUEST = re.compile(r"Realm: travel request mission (\d+) territory (\d+) language (\d+) district (\d+)")
-# The continent's overlays drift over the overview with the clock (2% of
-# the pixels were seen to differ); its tags are checked apart.
+# The continent's overlays drift over the overview with the clock: over the
+# whole parchment they shift its shades by up to 24 levels (18% of the
+# pixels by more than 8, 1% by more than 24); its tags are checked apart.
 OVERVIEW_SHARE = 0.05
+OVERVIEW_TOLERANCE = 24
 # The new outpost's picture follows the loading by a few seconds: the
 # character's idle pose and the camera's settling vary a little (0.8% seen).
 ARRIVED_SHARE = 0.03
@@ -2445,7 +2450,8 @@ def game_travel_command(run, args):
               "%.3f of the middle is not ground" % character_share(arrived))
     compare_references(check, [("travel-map", shown), ("travel-overview", overview), ("travel-panel", panel),
                                ("travel-arrived", arrived)], full, list(faults), args.update_reference,
-                       {"travel-overview": OVERVIEW_SHARE, "travel-arrived": ARRIVED_SHARE})
+                       {"travel-overview": OVERVIEW_SHARE, "travel-arrived": ARRIVED_SHARE},
+                       tolerances={"travel-overview": OVERVIEW_TOLERANCE})
     return checks
 
 
