@@ -216,16 +216,6 @@ def _frontier(rgb):
     return _dxt3(img)
 
 
-def _dds(level, width, height, fourcc):
-    """A DDS file of one block-compressed level of any size."""
-    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000
-    head = struct.pack('<4sIIIIIII', b'DDS ', 124, flags, height, width, len(level), 0, 1)
-    head += b'\0' * 44
-    head += struct.pack('<II4sIIIII', 32, 0x4, fourcc, 0, 0, 0, 0, 0)
-    head += struct.pack('<IIIII', 0x1000, 0, 0, 0, 0)
-    return head + level
-
-
 def _solid_blocks_dxt1(rgb):
     """DXT1 of an image whose 4 x 4 blocks are solid: rgb (H/4, W/4, 3).
     Four-colour blocks (c0 > c1) of index 0, so each decodes exactly to c0."""
@@ -256,11 +246,11 @@ def mission_image(mission, width, height):
 def _mission_file(mission, width, height, fourcc):
     rgb = mission_image(mission, width, height)
     if fourcc == b'DXT1':
-        return _dds(_solid_blocks_dxt1(rgb), width, height, b'DXT1')
+        return tiletex.dds([_solid_blocks_dxt1(rgb)], width, b'DXT1', height)
     img = np.zeros((height, width, 4), np.uint8)
     img[..., :3] = np.repeat(np.repeat(rgb, 4, 0), 4, 1)
     img[..., 3] = 255
-    return _dds(tiletex.encode_dxt3(img), width, height, fourcc)
+    return tiletex.dds([tiletex.encode_dxt3(img)], width, fourcc, height)
 
 
 def _marker_icon(kind, side):

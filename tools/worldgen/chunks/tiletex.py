@@ -116,11 +116,13 @@ def padded(img):
     return np.tile(img, (4 // h, 4 // w, 1))
 
 
-def dds(levels, side, fourcc):
-    """A DDS file of square block-compressed levels (bytes each)."""
+def dds(levels, side, fourcc, height=None):
+    """A DDS file of block-compressed levels (bytes each): square of the
+    side, or side wide and height high."""
     flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000 | (0x20000 if len(levels) > 1 else 0)
     caps = 0x1000 | (0x400008 if len(levels) > 1 else 0)
-    head = struct.pack('<4sIIIIIII', b'DDS ', 124, flags, side, side, len(levels[0]), 0, len(levels))
+    high = side if height is None else height
+    head = struct.pack('<4sIIIIIII', b'DDS ', 124, flags, high, side, len(levels[0]), 0, len(levels))
     head += b'\0' * 44
     head += struct.pack('<II4sIIIII', 32, 0x4, fourcc, 0, 0, 0, 0, 0)
     head += struct.pack('<IIIII', caps, 0, 0, 0, 0)
