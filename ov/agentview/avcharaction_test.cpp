@@ -568,6 +568,63 @@ TEST_F(AvActionTest, DeathAndResurrection) {
   EXPECT_TRUE(log.Has(L"Health non-zero on resurrect") == false);
 }
 
+// The world pack's animation set (tools/worldgen/models/anim.py) in death
+// and resurrection: dying plays the fall once (flags 4) and a character
+// made dead starts it at its end, lying, and holds there (flags 7); the
+// resurrection plays the getting up once; in every style of the set.
+TEST_F(AvActionTest, WorldPackDeathPoses) {
+#include "animset.inc"
+  (void)kAnimSetFallbacks;
+  enum { DYING_STRETCH = 4, GETUP_STRETCH = 5 };
+  std::vector<uint32_t> ids;
+  for (const auto& q : kAnimSetSequences)
+    ids.push_back(q[0]);
+  auto stretch = [&](int32_t index) { return index >= 0 ? (int)kAnimSetSequences[index][1] : -1; };
+  auto played  = [&](int32_t index, uint32_t flags) {
+    return Count(ModelLog(), "play " + std::to_string(index) + " " + std::to_string(flags));
+  };
+  for (const auto& row : kAnimSetLookups) {
+    if (row[1] == 61 || row[1] == 62) {
+      EXPECT_EQ(stretch((int32_t)row[3]), DYING_STRETCH) << row[0] << " " << row[1];
+    }
+    if (row[1] == 34) {
+      EXPECT_EQ(stretch((int32_t)row[3]), GETUP_STRETCH) << row[0];
+    }
+  }
+  g_classFlags[0x30000100] = 0;
+  for (uint32_t agent : {70u, 71u}) {
+    g_agents[agent].position = {50.0f + (float)agent, 0, 0, 0};
+    if (agent == 71)
+      AvCharQueueStatus(agent, CHAR_STATUS_DEAD, false);  // the record dead before the view
+    NextModel()             = Model{};
+    NextModel().sequenceIds = ids;
+    ModelLog().clear();
+    AvCharCreateView(agent, 0x30000100, 0);
+    NextModel()   = Model{};
+    AvCharView* v = AvCharViewFind(agent);
+    ASSERT_TRUE(v);
+    if (agent == 70) {
+      AvCharQueueStatus(agent, CHAR_STATUS_DEAD, false);
+      Frames(2, 0.01f);
+      ASSERT_EQ(v->Animation(), 62u);
+      EXPECT_EQ(stretch(v->SequenceIndex()), DYING_STRETCH);
+      EXPECT_EQ(played(v->SequenceIndex(), 4), 1u);
+    } else {
+      Frames(1, 0.01f);
+      ASSERT_EQ(v->Animation(), 61u);
+      EXPECT_EQ(stretch(v->SequenceIndex()), DYING_STRETCH);
+      EXPECT_EQ(played(v->SequenceIndex(), 7), 1u);
+    }
+    ModelLog().clear();
+    AvCharQueueStatus(agent, 0, false);
+    Frames(1, 0.01f);
+    ASSERT_EQ(v->Animation(), 34u);
+    EXPECT_EQ(stretch(v->SequenceIndex()), GETUP_STRETCH);
+    EXPECT_EQ(played(v->SequenceIndex(), 4), 1u);
+    AvRemoveCharView(agent);
+  }
+}
+
 // The players' marker of missions of type 3 and 19 (link kind 2, file
 // 14930) goes at death and comes back at resurrection; not on other
 // missions, nor for monsters.

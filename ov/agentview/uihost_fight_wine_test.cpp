@@ -2,9 +2,11 @@
 // ov/agentview/testing/uihost_fight_run.cpp) against the realm's fight world
 // with its agents: the NPC's attacks on the player's character, on the
 // steady clock. The server's burst (three attacks with their damage, then
-// the death) shows the damage number over the player as it falls; the
-// character then lies dead (the dead pose, its shadow fading); the
-// resurrection raises it to full health.
+// the death) shows the damage number over the player; the character falls
+// and lies dead (the world pack's dying sequence held at its end, its
+// shadow fading); the resurrection gets it up at full health.
+#include <cstdio>
+
 #include "net/realm/realmagent.h"
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -25,6 +27,16 @@ TEST_F(UiHostFight, TheFightsHitDeathAndResurrectionAreShown) {
   EXPECT_EQ("0.00 number 1", Field("fight hit health ")) << s_log;
   EXPECT_EQ("0.00", Field("fight dead health ")) << s_log;
   EXPECT_EQ("1.00", Field("fight raised health ")) << s_log;
+  // Lying after the fall (dying, 62, held at its end), the shadow fading
+  // out; standing again (an idle: 2, 3 or 7) with a steady shadow.
+  unsigned animation = 0;
+  double   fade      = -1;
+  ASSERT_EQ(2, sscanf(Field("fight dead picture animation ").c_str(), "%u shadow %lf", &animation, &fade)) << s_log;
+  EXPECT_EQ(62u, animation);
+  EXPECT_TRUE(fade > 0.0 && fade < 1.0) << fade;
+  ASSERT_EQ(2, sscanf(Field("fight raised picture animation ").c_str(), "%u shadow %lf", &animation, &fade)) << s_log;
+  EXPECT_TRUE(animation == 2 || animation == 3 || animation == 7) << animation;
+  EXPECT_EQ(1.0, fade);
   for (const char* fault : {"has no model file; not drawn", "could not be created", "cannot be made"})
     EXPECT_EQ(std::string::npos, s_log.find(fault)) << fault << "\n" << s_log;
   for (const char* picture : {"fight-hit", "fight-dead", "fight-raised"})

@@ -6,9 +6,13 @@
 // again and the screen's art is in, the game's clock is made steady (16 ms
 // a frame) and, 64 ticks later (the frames' smoothed time step settled),
 // the case asks the realm for the fight once more without its timed
-// resurrection ("!fight stay": the realm's 3 s are real time, which the
-// steady frames do not keep), and for the resurrection ("!raise") once the
-// dead picture is taken. Every frame it watches the views; the pictures are
+// resurrection ("@fight stay": the realm's 3 s are real time, which the
+// steady frames do not keep), and for the resurrection ("@raise") once the
+// dead picture is taken. Both go on the realm's channel 9 ("@"), whose
+// echo shows no speech bubble: a bubble of the case's own line over the
+// player would stand where the damage number rises (the number starts at
+// three quarters of the height and climbs through the bubble's place over
+// the head). Every frame it watches the views; the pictures are
 // taken so many steady ticks after what they show, so that the poses, the
 // number's rise and the fades are the same in every run:
 //   fight-hit    12 ticks after the first hit's damage number appeared
@@ -22,7 +26,13 @@
 //   fight hit health H number N     the player's shown health and whether
 //                                   its damage number is there
 //   fight dead health H             at the death
+//   fight dead picture animation A shadow F
+//                                   the player's animation (62, dying, its
+//                                   fall over) and its shadow's fade (the
+//                                   fade starts when the fall ends)
 //   fight raised health H           at the resurrection
+//   fight raised picture animation A shadow F
+//                                   standing again (an idle), shadow steady
 //   fight waiting ...               what was missing when time ran out
 #include <cstdio>
 #include <cstring>
@@ -32,6 +42,7 @@
 #include "engine/frame/frame.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avshadow.h"
 #include "ov/char/charcli.h"
 #include "ov/comm/commcli.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -61,6 +72,9 @@ AvCharView* Player() { return AvCharViewFind(PLAYER); }
 bool Dead() { return Player() && (Player()->Visible().m_status & CHAR_STATUS_DEAD) != 0; }
 
 float Health() { return Player() ? Player()->Visible().m_stats[AV_CHAR_STAT_HEALTH].Shown() : -1.0f; }
+
+// The player's shadow's fade (1 steady, 0 faded out; -1 without a shadow).
+float Shadow() { return Player() && Player()->Shadow() ? AvShadowGetFade(Player()->Shadow()) : -1.0f; }
 
 bool Number() {
   const FrameId view = View();
@@ -106,7 +120,7 @@ void Poll() {
   switch (s_phase) {
     case SETTLE:
       if (Since() >= kSettle) {
-        CommCliSendChat(L"!fight stay", 0);
+        CommCliSendChat(L"@fight stay", 0);
         LogMsg(1, "uihost: fight ready");
         Mark(WAIT_HIT);
       }
@@ -131,8 +145,10 @@ void Poll() {
       break;
     case DEAD:
       if (Since() >= kDeathPicture) {
+        LogMsg(1, "uihost: fight dead picture animation %u shadow %.2f", Player() ? Player()->Animation() : 0,
+               (double)Shadow());
         UiHostPicture("fight-dead", nullptr, 2);
-        CommCliSendChat(L"!raise", 0);
+        CommCliSendChat(L"@raise", 0);
         Mark(WAIT_RAISE);
       }
       break;
@@ -144,6 +160,8 @@ void Poll() {
       break;
     case RAISED:
       if (Since() >= kRaisePicture) {
+        LogMsg(1, "uihost: fight raised picture animation %u shadow %.2f", Player() ? Player()->Animation() : 0,
+               (double)Shadow());
         UiHostPicture("fight-raised", nullptr, 2);
         Mark(DONE);
       }

@@ -23,7 +23,7 @@ from . import anim, composite, expanded, stored, storedskel
 SIG, VIS = storedskel.SIG, storedskel.VIS
 # Bones: root, chest, head, left and right arm, left and right leg. The
 # still sequence (0x51) keeps every bone where the geometry is; the
-# animation set (anim.py) swings the limbs.
+# animation set (anim.py) swings the limbs and lays the body down.
 BONES = [(0.0, 0.0, -36.0), (0.0, 0.0, -48.0), (0.0, 0.0, -66.0), (11.0, 0.0, -56.0), (-11.0, 0.0, -56.0),
          (4.0, 0.0, -34.0), (-4.0, 0.0, -34.0)]
 ROOT, CHEST, HEAD, ARM_L, ARM_R, LEG_L, LEG_R = range(7)
@@ -51,8 +51,10 @@ def skeleton_file():
     action points, bound cylinder 0 of radius 18 and height 72, the still
     sequence and the character animation set (anim.py)."""
     tracks = anim.limb_tracks([(LEG_L, 'leg', 1), (LEG_R, 'leg', -1), (ARM_L, 'arm', -1), (ARM_R, 'arm', 1)])
+    fall = anim.fall_tracks()
     bones = [{'pivot': p, 'flags': 0 if i == 0 else 1 | (len(HEAD_POINTS) << 8 if i == HEAD else 0),
-              't': [], 'r': tracks.get(i, []), 's': []} for i, p in enumerate(BONES)]
+              't': fall['t'] if i == ROOT else [], 'r': fall['r'] if i == ROOT else tracks.get(i, []), 's': []}
+             for i, p in enumerate(BONES)]
     d = {'flags_low': 1, 'sig': SIG, 'vis': VIS, 'cylinders': [(0, 18.0, 72.0, 0.0)], 'points': HEAD_POINTS,
          'bones': bones, 'bone_word': 0, 'key_times': anim.KEY_TIMES, 'sequences': anim.sequences()}
     return storedskel.stored_file(d)
