@@ -82,13 +82,6 @@ IDLE = (2 * TICKS, 4 * TICKS, 0.0, 4.0)
 RUN = (5 * TICKS, 5 * TICKS + 60000, 35.0, 30.0)
 WALK = (7 * TICKS, 8 * TICKS, 20.0, 15.0)
 STRETCHES = (STILL, IDLE, RUN, WALK)
-# Death and resurrection, far past the other stretches (the limbs lie
-# straight there): the fall (dying, 62, plays it once; dead, 61, of the
-# same key, starts it at its end and holds) and the getting up
-# (resurrection, 34; the timed effect's end, 58, shares its keys).
-DYING = (20 * TICKS, 21 * TICKS, 0.0, 0.0)
-GETUP = (22 * TICKS, 23 * TICKS, 0.0, 0.0)
-DEATH_STRETCHES = {34: GETUP, 61: DYING, 62: DYING}
 
 ROW = 32      # texels a row of the bar texture
 INSET = 2     # the quads' first texel across and down a row
@@ -151,34 +144,6 @@ def angle_code(degrees):
     return int(round(32768 + degrees / 360.0 * 65536)) & 0xFFFF
 
 
-# The root's turn about x in degrees over a fall or a rise (the rest of the
-# stretch it lies or stands): FALL of the stretch, keys every eighth.
-FALL = 80000
-BACK = 5.0      # the body's depth behind its axis: the back lies on the ground
-ROOT_PIVOT_HEIGHT = 36.0
-
-
-def fall_tracks():
-    """The root bone's keys {'t': [(ticks, (x, y, z))], 'r': [(ticks,
-    codes)]}: standing, but for the dying's fall backward over the heels
-    (the turn growing as in a free fall) to lie on the back, head behind
-    where the character stood, still to the stretch's end, and the getting
-    up, the way back (eased at both ends). The turn about x by a sends the
-    head (above the pivot) to -y; the translation keeps the heels where
-    they stood and lifts the axis by the back's depth as the body lies
-    down (negative z is up)."""
-    def pose(degrees):
-        a = np.radians(degrees)
-        h = ROOT_PIVOT_HEIGHT
-        return ((0.0, float(-h * np.sin(a)), float(h * (1 - np.cos(a)) - BACK * np.sin(a))),
-                (angle_code(degrees), 32768, 32768))
-    keys = [(0, pose(0.0))]
-    for (start, end, _, _), turn in ((DYING, lambda u: 90.0 * u * u),
-                                     (GETUP, lambda u: 90.0 * (1 - u * u * (3 - 2 * u)))):
-        keys += [(start + FALL * i // 8, pose(turn(i / 8.0))) for i in range(9)] + [(end, pose(turn(1.0)))]
-    return {'t': [(t, p[0]) for t, p in keys], 'r': [(t, p[1]) for t, p in keys]}
-
-
 def limb_tracks(limbs):
     """{bone: rotation keys [(ticks, (x, y, z codes))]} over the stretches:
     limbs is [(bone, 'leg' or 'arm', phase +1 or -1)]. Each stretch begins
@@ -204,7 +169,7 @@ STANCE_KEYS = (0xB0C99972, 0xD5AA4667, 0x592F606E, 0x3597DD74, 0x34EEBC0B)
 FOOT_EVENTS = {WALK: ((TICKS // 4, 2), (3 * TICKS // 4, 6)),
                RUN: ((3 * TICKS // 20, 2), (9 * TICKS // 20, 6))}
 KEY_TIMES = [(0, 0), (TICKS, 0)] + list(FOOT_EVENTS[WALK]) + list(FOOT_EVENTS[RUN])
-_KEY_RANGE = {STILL: (0, 0), IDLE: (0, 0), WALK: (2, 4), RUN: (4, 6), DYING: (0, 0), GETUP: (0, 0)}
+_KEY_RANGE = {STILL: (0, 0), IDLE: (0, 0), WALK: (2, 4), RUN: (4, 6)}
 
 # The animation styles' letters (style 0..11) and each style's fallback
 # list (the styles tried first, in order); letter positions count in an
@@ -329,19 +294,20 @@ def texture_files():
             (BLOB_TEXTURE, textures.dds(_blob(), b'DXT3'))]
 
 
-STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run', DYING: 'dying', GETUP: 'getup'}
+STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run'}
 
 
 def sequences_inc():
     """A C++ include for the tests: the skeleton's sequences in file order
     with the stretch each plays (kAnimSetSequences: {id, stretch};
-    stretches 0 idle, 1 walk, 2 run, 3 still, 4 dying, 5 getting up), every
+    stretches 0 idle, 1 walk, 2 run, 3 still), every
     style's lookup of every animation (kAnimSetLookups: {style, animation,
     id, first index, variants}; id 0 and index -1 when none is found) and
     the fallback rows (kAnimSetFallbacks: {id, first, second}, 0xFFFFFFFF
     for none)."""
-    kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3, 'dying': 4, 'getup': 5}
+    kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3}
     names = {st[:2]: n for st, n in STRETCH_NAMES.items()}
+    kinds.update(DEATH_KINDS)
     seqs = ', '.join('{0x%08Xu, %d}' % (q['id'], kinds[names[(q['start'], q['end'])]]) for q in sequences())
     lookups = ', '.join('{%d, %d, 0x%08Xu, %d, %d}' % row for row in animation_lookups())
     none = 0xFFFFFFFF
@@ -350,6 +316,45 @@ def sequences_inc():
     return ('static const uint32_t kAnimSetSequences[][2] = {%s};\n'
             'static const int64_t kAnimSetLookups[][5] = {%s};\n'
             'static const uint32_t kAnimSetFallbacks[][3] = {%s};\n' % (seqs, lookups, rows)).encode()
+
+
+# Death and resurrection, far past the other stretches on the timeline
+# (the limbs lie straight there): the fall (dying, 62, plays it once; dead,
+# 61, of the same key, starts it at its end and holds) and the getting up
+# (resurrection, 34; the timed effect's end, 58, shares its keys). In the
+# tests' include their stretches are 4 and 5.
+DYING = (20 * TICKS, 21 * TICKS, 0.0, 0.0)
+GETUP = (22 * TICKS, 23 * TICKS, 0.0, 0.0)
+DEATH_STRETCHES = {34: GETUP, 61: DYING, 62: DYING}
+DEATH_KINDS = {'dying': 4, 'getup': 5}
+_KEY_RANGE.update({DYING: (0, 0), GETUP: (0, 0)})
+STRETCH_NAMES.update({DYING: 'dying', GETUP: 'getup'})
+# The root's turn about x over a fall or a rise: the first FALL ticks of
+# the stretch, keys every eighth (the rest of it lies or stands).
+FALL = 80000
+BACK = 5.0      # the body's depth behind its axis: the back lies on the ground
+ROOT_PIVOT_HEIGHT = 36.0
+
+
+def fall_tracks():
+    """The root bone's keys {'t': [(ticks, (x, y, z))], 'r': [(ticks,
+    codes)]}: standing, but for the dying's fall backward over the heels
+    (the turn growing as in a free fall) to lie on the back, head behind
+    where the character stood, still to the stretch's end, and the getting
+    up, the way back (eased at both ends). The turn about x by a sends the
+    head (above the pivot) to -y; the translation keeps the heels where
+    they stood and lifts the axis by the back's depth as the body lies
+    down (negative z is up)."""
+    def pose(degrees):
+        a = np.radians(degrees)
+        h = ROOT_PIVOT_HEIGHT
+        return ((0.0, float(-h * np.sin(a)), float(h * (1 - np.cos(a)) - BACK * np.sin(a))),
+                (angle_code(degrees), 32768, 32768))
+    keys = [(0, pose(0.0))]
+    for (start, end, _, _), turn in ((DYING, lambda u: 90.0 * u * u),
+                                     (GETUP, lambda u: 90.0 * (1 - u * u * (3 - 2 * u)))):
+        keys += [(start + FALL * i // 8, pose(turn(i / 8.0))) for i in range(9)] + [(end, pose(turn(1.0)))]
+    return {'t': [(t, p[0]) for t, p in keys], 'r': [(t, p[1]) for t, p in keys]}
 
 
 def main(argv):
