@@ -709,5 +709,24 @@ TEST_F(PartySearchWindow, HeroesAndHenchmen) {
   CtlFrameListSelectItem(list, 30);
   Press(w, PT_SEARCH_BTN_HERO_ADD);
   EXPECT_EQ(Sent(), (Calls{"KickHero 31", "AddHero 30"}));
+  // Hero 30 joins once the list is laid out: its in-party text takes its
+  // place at the entry's right, clear of the name.
+  FrameLayoutPass();
+  S().heroData[30].agent = 602;
+  CharCliActiveHero joined = {};
+  joined.hero              = 30;
+  joined.agent             = 602;
+  FrameBroadcastMessage(CHAR_UI_HERO_ACTIVATED, &joined, nullptr);
+  FrameLayoutPass();
+  {
+    const FrameId item = FrameGetChild(list, 30), in = FrameGetChild(item, 1), name = FrameGetChild(item, 0);
+    ASSERT_TRUE(in && FrameIsShown(in));
+    MathRect ri = {}, rt = {}, rn = {};
+    FrameGetRect(&ri, item);
+    FrameGetRect(&rt, in);
+    FrameGetRect(&rn, name);
+    EXPECT_NEAR(rt.x1, ri.x1 - 4, 0.5f);
+    EXPECT_LE(rn.x1, rt.x0 + 0.5f);
+  }
 }
 }  // namespace

@@ -7,7 +7,8 @@
 // place. Then, with the system's mouse and keyboard: a picture of each
 // enabled tab (its tab clicked); on the heroes' tab the first hero (hero
 // 3, profession 1) selected and added (character message 28), on the
-// henchmen's tab henchman 121 selected and added (party message 157); back
+// henchmen's tab henchman 121 selected and added (party message 157), the
+// pictures of these two taken with the added one marked in the party; back
 // on the parties' tab a description typed into the advertising row
 // (emptied when the row shows) and Enter (168), the search type changed in
 // its drop list (172), party 10 selected and its merge button clicked
@@ -204,7 +205,18 @@ void Advertise() {
 }
 
 void NextTab();
-// On the heroes' and henchmen's tabs: the first hero, henchman 121, added.
+void TabPicture() {
+  MathRect rect;
+  FrameGetRect(&rect, s_window);
+  char name[32];
+  snprintf(name, sizeof(name), "party-search-%u", s_tab);
+  UiHostPicture(name, &rect, 1);
+  LogMsg(1, "uihost: ptsearch tab %u", s_tab);
+  ++s_tab;
+  UiHostAfter(0.5f, NextTab);
+}
+// On the heroes' and henchmen's tabs: the first hero, henchman 121, added;
+// their pictures follow once the realm has taken them into the party.
 void TabAction() {
   if (s_tab == PT_SEARCH_LIST_HEROES) {
     LogEntries(s_tab, "heroes");
@@ -224,17 +236,7 @@ void TabAction() {
     });
     return;
   }
-  ++s_tab;
-  UiHostAfter(0.5f, NextTab);
-}
-void TabPicture() {
-  MathRect rect;
-  FrameGetRect(&rect, s_window);
-  char name[32];
-  snprintf(name, sizeof(name), "party-search-%u", s_tab);
-  UiHostPicture(name, &rect, 1);
-  LogMsg(1, "uihost: ptsearch tab %u", s_tab);
-  UiHostAfter(0.5f, TabAction);
+  UiHostWhenArtReady(TabPicture);
 }
 void NextTab() {
   while (s_tab < PT_SEARCH_LISTS && !CtlPageIsPageEnabled(Tabs(), (int32_t)s_tab))
@@ -247,7 +249,7 @@ void NextTab() {
   }
   if (s_tab)
     Click(FrameGetChild(Tabs(), ~(int32_t)s_tab));
-  UiHostAfter(1.0f, [] { UiHostWhenArtReady(TabPicture); });
+  UiHostAfter(1.0f, TabAction);
 }
 
 void Open() {
@@ -269,7 +271,7 @@ void Open() {
   for (uint32_t p = 0; p < PT_SEARCH_LISTS; ++p)
     tabs |= CtlPageIsPageEnabled(Tabs(), (int32_t)p) ? 1u << p : 0u;
   LogMsg(1, "uihost: ptsearch ready %u %u", shown, tabs);
-  UiHostAfter(1.0f, [] { UiHostWhenArtReady(NextTab); });
+  UiHostAfter(1.0f, NextTab);
 }
 
 bool WorldIn() { return View() && PartyCliIsLeader() && PartyCliSearchGetEntry(2); }
@@ -312,8 +314,7 @@ UiHostCaseStep UiHostPartySearchCase(const char* name, unsigned tick) {
           if (FrameId item = FrameGetChild(List(PT_SEARCH_LIST_HEROES), (int32_t)HERO))
             FrameSendMessage(item, PT_SEARCH_MEMBER_MSG_GET_IN_PARTY, nullptr, &in);
           LogMsg(1, "uihost: ptsearch hero in party %u", in);
-          ++s_tab;
-          NextTab();
+          UiHostWhenArtReady(TabPicture);
         });
       }
   }
@@ -326,8 +327,7 @@ UiHostCaseStep UiHostPartySearchCase(const char* name, unsigned tick) {
         if (FrameId item = FrameGetChild(List(PT_SEARCH_LIST_HENCHMEN), (int32_t)HENCHMAN))
           FrameSendMessage(item, PT_SEARCH_MEMBER_MSG_GET_IN_PARTY, nullptr, &in);
         LogMsg(1, "uihost: ptsearch henchman in party %u", in);
-        ++s_tab;
-        NextTab();
+        UiHostWhenArtReady(TabPicture);
       });
     }
   }
