@@ -8,8 +8,9 @@
 // (28) and a henchman (157), with the keyboard a description typed into the
 // emptied box and Enter (the realm logs 168 and makes it the own
 // advertisement), the search type changed in its drop list (172), party 10
-// selected and asked to merge (170), the request withdrawn (171), and the
-// whisper button opening the chat window's whisper to party 10's leader.
+// selected and asked to merge (170), the request withdrawn (171), party
+// 11's request accepted (170), and the whisper button opening the chat
+// window's whisper to party 11's leader.
 #include "ov/ui/testing/uihost_fixture.h"
 
 namespace {
@@ -40,15 +41,19 @@ TEST_F(UiHostPartySearch, TabsAdvertisementRequestsAndCompany) {
   EXPECT_EQ((std::vector<std::string>{"2"}), Lines(s_log, "uihost: ptsearch type ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: ptsearch withdraw shown ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"0"}), Lines(s_log, "uihost: ptsearch withdrawn ")) << s_log;
-  EXPECT_EQ((std::vector<std::string>{"Dana"}), Lines(s_log, "uihost: ptsearch whisper ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1 1"}), Lines(s_log, "uihost: ptsearch accept shown ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: ptsearch accepted ")) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"Edda"}), Lines(s_log, "uihost: ptsearch whisper ")) << s_log;
   const std::string realm = RealmLog();
   EXPECT_EQ(1u, Count(realm, "Realm: party search sent")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: hero pool sent")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: hero 3 added")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: advertised type 3 'Realm search' asking 0")) << realm;
-  for (const char* line : {"Realm: party message 157", "Realm: party message 168", "Realm: party message 170",
-                           "Realm: party message 171", "Realm: party message 172"})
+  for (const char* line : {"Realm: party message 157", "Realm: party message 168", "Realm: party message 171",
+                           "Realm: party message 172"})
     EXPECT_EQ(1u, Count(realm, line)) << line << "\n" << realm;
+  // The merge request to party 10 and party 11's request accepted.
+  EXPECT_EQ(2u, Count(realm, "Realm: party message 170")) << realm;
   for (uint32_t t = 0; t < 3; ++t)
     ExpectPicture(("party-search-" + std::to_string(t)).c_str(), 3.0, 0.02, s_log);
 }

@@ -13,7 +13,8 @@
 // (emptied when the row shows) and Enter (168), the search type changed in
 // its drop list (172), party 10 selected and its merge button clicked
 // (170), the withdraw button that the realm's answer shows clicked (171),
-// and the whisper button, which opens the chat window's whisper to the
+// party 11's request to the own party accepted (170: the parties merge),
+// and the whisper button, which opens the chat window's whisper to that
 // party's leader.
 // The log gets:
 //   ptsearch ready C E                    the window made: the shown categories
@@ -27,6 +28,8 @@
 //   ptsearch type T                       the own advertisement's type after 172
 //   ptsearch withdraw shown S E           the withdraw button once the request is marked
 //   ptsearch withdrawn R                  the request after 171 (0: gone)
+//   ptsearch accept shown S E             the accept button with party 11 selected
+//   ptsearch accepted B                   paired both ways after 170 (1)
 //   ptsearch whisper NAME                 the chat window's whisper name
 //   ptsearch done                         the case ended
 //   ptsearch waiting ...                  what was missing when the time ran out
@@ -57,11 +60,12 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, ASKED = 10, HERO = 3, HENCHMAN = 121, NEW_TYPE_ROW = 1 };
+enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, ASKED = 10, ASKING = 11, HERO = 3, HENCHMAN = 121, NEW_TYPE_ROW = 1 };
 enum : int32_t { CHILD_DESCRIPTION = 12, CHILD_TABS = 13, CHAT_NAME_EDIT = 2 };
 constexpr float kWindowX = 120, kWindowY = 60, kWindowW = 720, kWindowH = 400;
 
-bool     s_sent, s_asked, s_done, s_advertised, s_typed, s_requested, s_withdrawn, s_heroAdded, s_henchAdded;
+bool     s_sent, s_asked, s_done, s_advertised, s_typed, s_requested, s_withdrawn, s_accepted, s_heroAdded,
+         s_henchAdded;
 FrameId  s_window;
 uint32_t s_tab, s_ownType;
 
@@ -133,7 +137,7 @@ void LogEntries(uint32_t p, const char* what) {
   LogMsg(1, "uihost: ptsearch %s%s", what, line.c_str());
 }
 
-// The whisper button with party 10 selected: the chat window's whisper.
+// The whisper button with party 11 selected: the chat window's whisper.
 void Whisper() {
   if (FrameId chat = FrameGetChild(View(), GM_CHILD_CHAT))
     FrameShow(chat, true);
@@ -148,6 +152,19 @@ void Whisper() {
       narrow[i] = (char)name[i];
     LogMsg(1, "uihost: ptsearch whisper %s", narrow);
     UiHostAfter(0.5f, Finish);
+  });
+}
+
+// Party 11 (type 1), which asks the own party, selected and its request
+// accepted: the parties merge (170).
+void Accept() {
+  Click(Party(1, ASKING));
+  UiHostAfter(0.5f, [] {
+    const FrameId accept = Button(PT_SEARCH_BTN_ACCEPT);
+    LogMsg(1, "uihost: ptsearch accept shown %d %d", accept && FrameIsShown(accept) ? 1 : 0,
+           accept && FrameIsEnabled(accept) ? 1 : 0);
+    Click(accept);
+    s_accepted = true;
   });
 }
 
@@ -361,6 +378,12 @@ UiHostCaseStep UiHostPartySearchCase(const char* name, unsigned tick) {
   if (s_withdrawn && !PartyCliSearchInSet1(ASKED)) {
     s_withdrawn = false;
     LogMsg(1, "uihost: ptsearch withdrawn 0");
+    UiHostAfter(0.5f, Accept);
+  }
+  // The realm's answer pairs the own party with party 11 both ways.
+  if (s_accepted && PartyCliSearchInSet1(ASKING)) {
+    s_accepted = false;
+    LogMsg(1, "uihost: ptsearch accepted %d", PartyCliSearchInSet2(ASKING) ? 1 : 0);
     UiHostAfter(0.5f, Whisper);
   }
   return UIHOST_CASE_GOES_ON;
