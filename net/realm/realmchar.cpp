@@ -193,6 +193,7 @@ void OnHero(RealmConn* conn, CharState& s, uint32_t id, const void* msg) {
     case 19: GameMsg(97).U(v).U(Field(msg, 8)).Send(conn); return;
     case 20: GameMsg(98).U(v).U(Field(msg, 8)).Send(conn); return;
     case 28:
+      LogMsg(1, "Realm: hero %u added", v);
       if (v == 0 || v >= kHeroes || s.active.count(v))
         return;
       if (s.pool.insert(v).second)
@@ -569,4 +570,27 @@ void RealmCharRunSkirmish(RealmConn* conn) {
   GameMsg(122).U(7).Send(conn);
   GameMsg(167).F2(0.0f, 0.0f).U(0).U(0x10001).Send(conn);
   GameMsg(164).U(npc).Units(RealmChatCoded("Done")).Send(conn);
+}
+
+void RealmCharRunHeroPool(RealmConn* conn) {
+  // {hero, level, primary, secondary, name}; hero 9 has no profession.
+  static const struct {
+    uint32_t    hero, level, primary, secondary;
+    const char* name;
+  } kPool[] = {
+      {1, 20, 2, 0, "Realm Ranger"}, {3, 15, 1, 5, "Realm Guard"}, {5, 10, 6, 0, "Realm Mage"},
+      {7, 20, 4, 2, "Realm Healer"}, {9, 5, 0, 0, "Realm Squire"},
+  };
+  std::lock_guard<std::mutex> lock(s_mutex);
+  CharState&                  s = s_states[conn];
+  for (const auto& h : kPool) {
+    if (!s.pool.insert(h.hero).second)
+      continue;
+    GameMsg m(115);
+    m.U(h.hero).U(h.level).U(h.primary).U(h.secondary).U(0).U(0).U(0).U(0);
+    for (int i = 0; i < 10; ++i)
+      m.U(0);
+    m.U(1).Text(h.name).Send(conn);
+  }
+  LogMsg(1, "Realm: hero pool sent");
 }

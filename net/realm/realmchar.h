@@ -64,3 +64,8 @@ void RealmCharReset();
 // rank in the attribute (58, beside its other ranks): a build of it then
 // uses the secondary profession.
 void RealmCharTakeSecondary(RealmConn* conn, uint32_t primary, uint32_t profession, uint32_t attrib);
+// The party search's company ("!partysearch"): the player's hero pool of
+// five heroes (115 named, the primary and secondary profession in fields 3
+// and 4: professions 2, 1/5, 6, 4/2 and one of profession 0); a later add
+// (28) of one of them activates it without a second 114.
+void RealmCharRunHeroPool(RealmConn* conn);

@@ -23,7 +23,8 @@
 // The party search: 168 advertises as the own advertisement 1 (476), 169
 // withdraws it (478), 170 and 171 ask and withdraw a request (474, 475),
 // 172 changes its type (480); "!partysearch" in the chat adds
-// advertisements of every type and battles of every type.
+// advertisements of every type, battles of every type, the player's hero
+// pool and three henchmen on offer.
 #include "net/realm/realmparty.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
 #include "net/realm/realmauth.h"
+#include "net/realm/realmchar.h"
 #include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "ov/char/gamemsgdesc.h"
@@ -170,6 +172,17 @@ void Travel(RealmConn* conn, const void* msg) {
   RealmWorldTravelled(mission);
 }
 
+// The outpost's company for the party search: the player's hero pool and
+// three henchmen on offer (112) of professions 1, 3 and 8 (182).
+void SearchCompany(RealmConn* conn) {
+  RealmCharRunHeroPool(conn);
+  static const uint32_t kHenchmen[3][2] = {{120, 1}, {121, 3}, {122, 8}};
+  for (const auto& h : kHenchmen) {
+    GameMsg(182).U(h[0]).U(h[1]).U(0).U(0).Send(conn);
+    GameMsg(112).U(h[0]).Send(conn);
+  }
+}
+
 }  // namespace
 
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
@@ -256,6 +269,7 @@ void RealmPartyRunSearch(RealmConn* conn) {
   for (uint32_t t = 0; t < 11; ++t)
     GameMsg(434).U(20 + t).U(t).Text(names[t]).U(t).U(1).U(t == 6 ? kTournament : t == 7 ? kTournOn : 0).Send(conn);
   GameMsg(437).Send(conn);
+  SearchCompany(conn);
   LogMsg(1, "Realm: party search sent");
 }
 

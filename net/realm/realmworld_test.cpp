@@ -18,6 +18,7 @@
 #include "net/realm/realmchar.h"
 #include "net/realm/realmguild.h"
 #include "net/realm/realmchest.h"
+#include "net/realm/realmparty.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
 #include "net/realm/realmvendor.h"
@@ -378,6 +379,43 @@ TEST_F(RealmWorld, PartySearchRequestsAreAnswered) {
   EXPECT_EQ(ids({172, 4}), (std::vector<uint32_t>{480}));
   EXPECT_EQ(At(s_got[0], 8), 4u);
   EXPECT_EQ(ids({169}), (std::vector<uint32_t>{478}));
+}
+
+// The party search's company: the hero pool (115, the professions in
+// fields 3 and 4) and the henchmen on offer (112, each after its
+// professions, 182); adding a hero of the pool activates it (113) without
+// telling the pool again (114).
+TEST_F(RealmWorld, PartySearchBringsTheHeroPoolAndHenchmen) {
+  Connect();
+  Pump();
+  Placed();
+  s_got.clear();
+  RealmPartyRunSearch(realm);
+  Pump();
+  std::vector<std::vector<uint32_t>> heroes;
+  std::vector<uint32_t>              henchmen;
+  for (size_t i = 0; i < s_got.size(); ++i) {
+    const Got& g = s_got[i];
+    if (g.id == 115)
+      heroes.push_back({At(g, 4), At(g, 12), At(g, 16), At(g, 76)});
+    if (g.id == 112) {
+      henchmen.push_back(At(g, 4));
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(s_got[i - 1].id, 182u);
+      EXPECT_EQ(At(s_got[i - 1], 4), At(g, 4));
+    }
+  }
+  EXPECT_EQ(heroes, (std::vector<std::vector<uint32_t>>{
+                        {1, 2, 0, 1}, {3, 1, 5, 1}, {5, 6, 0, 1}, {7, 4, 2, 1}, {9, 0, 0, 1}}));
+  EXPECT_EQ(henchmen, (std::vector<uint32_t>{120, 121, 122}));
+  s_got.clear();
+  uintptr_t m28[] = {28, 3};
+  MsgConnSendChecked(client, m28, 2);
+  MsgConnFlush(client);
+  Pump();
+  ASSERT_EQ(s_got.size(), 1u);
+  EXPECT_EQ(s_got[0].id, 113u);
+  EXPECT_EQ(At(s_got[0], 4), 3u);
 }
 
 // A travel request to a district the realm does not know (4094) is refused

@@ -86,10 +86,6 @@ uint32_t MissionCliPartyGetRank(uint32_t) {
   GM_ABSENT("MissionCliPartyGetRank");
   return 0;
 }
-const CharCliPoolHero* CharCliHeroEnumPool(uint32_t*) {
-  GM_ABSENT("CharCliHeroEnumPool");
-  return nullptr;
-}
 uint32_t CharCliGetMaxActiveHeroes() {
   GM_ABSENT("CharCliGetMaxActiveHeroes");
   return 0;

@@ -216,6 +216,11 @@ class CSearch : public CUiCtlInstance {
     FrameCreate(m_frame, 0x8100, code, UiCtlBtnProc, reinterpret_cast<uintptr_t>(TextEncode(text)), nullptr);
   }
   FrameId Tabs() const { return FrameGetChild(m_frame, kTabs); }
+  // The window's own rows (buttons, advertising row, filter) are placed by
+  // its arrange, which invalidating its layout alone does not run again: a
+  // button shown with nothing else changing would keep the place it was
+  // made at, under the whisper button.
+  void Rearrange() { FrameInvalidateSize(m_frame); }
   FrameId Page(uint32_t p) const { return Tabs() ? CtlPageGetPageFrame(Tabs(), (int32_t)p) : 0; }
 
   bool PageWanted(uint32_t p) const {
@@ -275,7 +280,7 @@ class CSearch : public CUiCtlInstance {
     }
     if (FrameId page = Page(PT_SEARCH_LIST_PARTIES))
       FrameSendMessage(page, PT_SEARCH_LIST_MSG_REFILTER, nullptr, nullptr);
-    FrameInvalidateLayout(m_frame);
+    Rearrange();
   }
 
   PtSearchMasks Masks() const {
@@ -322,7 +327,7 @@ class CSearch : public CUiCtlInstance {
         FrameEnable(btn, PtSearchButtonEnabled(m, b));
       }
     }
-    FrameInvalidateLayout(m_frame);
+    Rearrange();
   }
 
   void Title() {
@@ -356,7 +361,7 @@ class CSearch : public CUiCtlInstance {
         FrameSendMessage(d, kDescMsgReset, &reset, nullptr);
       }
     }
-    FrameInvalidateLayout(m_frame);
+    Rearrange();
   }
 
   // The leader's name of the selected advertisement, bounded.

@@ -92,7 +92,10 @@ class CSearchMember : public CUiCtlInstance {
       if (FrameId t = FrameGetChild(m_frame, kInParty))
         FrameShow(t, on);
     Colours();
-    FrameInvalidateLayout(m_frame);
+    // The in-party text is placed only while shown: the entry is arranged
+    // again (invalidating its layout alone would leave the text at the
+    // entry's origin, over the name).
+    FrameInvalidateSize(m_frame);
   }
   bool InParty() const { return m_flags & 1; }
 

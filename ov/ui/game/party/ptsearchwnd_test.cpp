@@ -606,6 +606,46 @@ TEST_F(PartySearchWindow, PartiesCategoriesRequestsAndButtons) {
   EXPECT_FALSE(FrameIsShown(Category(w, 2)));
 }
 
+// The realm's answer to a merge request shows the withdraw button in the
+// merge button's place along the right, nothing else changing in the
+// window: the row is laid out again, so that the button does not stay at
+// the window's origin under the whisper button (where a click hits the
+// whisper).
+TEST_F(PartySearchWindow, ButtonsShownByARequestTakeTheirPlaces) {
+  S().entries[4] = Ad(4, 1, 2, L"Aria");
+  const FrameId w = Window();
+  ASSERT_TRUE(w);
+  Select(w, 1, 4);
+  FrameLayoutPass();
+  ASSERT_TRUE(Enabled(w, PT_SEARCH_BTN_MERGE));
+  auto rect = [&](uint32_t b) {
+    MathRect r = {};
+    FrameGetRect(&r, FrameGetChild(w, (int32_t)b));
+    return r;
+  };
+  const MathRect merge = rect(PT_SEARCH_BTN_MERGE), close = rect(PT_SEARCH_BTN_CLOSE);
+  EXPECT_EQ(merge.x1, close.x0);
+  S().to[4]   = true;
+  uint32_t id = 4;
+  FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_PAIRED1, &id, nullptr);
+  FrameLayoutPass();
+  ASSERT_TRUE(Enabled(w, PT_SEARCH_BTN_WITHDRAW));
+  ASSERT_FALSE(Shown(w, PT_SEARCH_BTN_MERGE));
+  const MathRect withdraw = rect(PT_SEARCH_BTN_WITHDRAW), whisper = rect(PT_SEARCH_BTN_WHISPER);
+  EXPECT_EQ(withdraw.x1, close.x0);
+  EXPECT_EQ(withdraw.y0, close.y0);
+  EXPECT_GT(withdraw.x1 - withdraw.x0, 99.0f);
+  EXPECT_LE(whisper.x1, withdraw.x0);
+  // Withdrawn: merge again in the same place.
+  S().to[4] = false;
+  FrameBroadcastMessage(UI_MSG_PARTY_SEARCH_UNPAIRED, &id, nullptr);
+  FrameLayoutPass();
+  ASSERT_TRUE(Shown(w, PT_SEARCH_BTN_MERGE));
+  EXPECT_EQ(rect(PT_SEARCH_BTN_MERGE).x1, close.x0);
+  Press(w, PT_SEARCH_BTN_MERGE);
+  EXPECT_EQ(Sent(), (Calls{"Advertise 1 '' 4"}));
+}
+
 // The leader name of 20 units without a terminator reaches the whisper
 // and the vote bounded; another district disables the vote.
 TEST_F(PartySearchWindow, WhisperAndVoteTakeTheBoundedLeaderName) {
@@ -669,5 +709,24 @@ TEST_F(PartySearchWindow, HeroesAndHenchmen) {
   CtlFrameListSelectItem(list, 30);
   Press(w, PT_SEARCH_BTN_HERO_ADD);
   EXPECT_EQ(Sent(), (Calls{"KickHero 31", "AddHero 30"}));
+  // Hero 30 joins once the list is laid out: its in-party text takes its
+  // place at the entry's right, clear of the name.
+  FrameLayoutPass();
+  S().heroData[30].agent = 602;
+  CharCliActiveHero joined = {};
+  joined.hero              = 30;
+  joined.agent             = 602;
+  FrameBroadcastMessage(CHAR_UI_HERO_ACTIVATED, &joined, nullptr);
+  FrameLayoutPass();
+  {
+    const FrameId item = FrameGetChild(list, 30), in = FrameGetChild(item, 1), name = FrameGetChild(item, 0);
+    ASSERT_TRUE(in && FrameIsShown(in));
+    MathRect ri = {}, rt = {}, rn = {};
+    FrameGetRect(&ri, item);
+    FrameGetRect(&rt, in);
+    FrameGetRect(&rn, name);
+    EXPECT_NEAR(rt.x1, ri.x1 - 4, 0.5f);
+    EXPECT_LE(rn.x1, rt.x0 + 0.5f);
+  }
 }
 }  // namespace
