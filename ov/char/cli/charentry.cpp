@@ -37,6 +37,14 @@ uint32_t CharCliGetAttribPointsTotal(uint32_t agent) { return CharCliAttribGetPo
 
 const CharCliActiveHero* CharCliEnumActiveHeroes(uint32_t* index) { return CharCliActiveHeroEnum(index); }
 const CharCliHeroData*   CharCliEnumHeroData(uint32_t* index) { return CharCliHeroDataEnum(index); }
+const CharCliPoolHero*   CharCliHeroEnumPool(uint32_t* cursor) {
+  static CharCliPoolHero entry;
+  const CharCliHeroData* data = cursor ? CharCliHeroDataEnum(cursor) : nullptr;
+  if (!data)
+    return nullptr;
+  entry = {data->hero, data->agent != 0, data->values8[0], data->values8[1], data->level};
+  return &entry;
+}
 uint32_t                 CharCliGetActiveHeroCount() { return CharCliActiveHeroCount(); }
 uint32_t                 CharCliGetHeroDataCount() {
   uint32_t index = 0;

@@ -27,9 +27,20 @@ const CharCliAttribRecord* CharCliEnumAttribs(uint32_t agent, uint32_t* index);
 const CharCliAttribRecord* CharCliGetAttrib(uint32_t agent, uint32_t attrib);
 int32_t                    CharCliGetAttribPointsAvail(uint32_t agent);
 uint32_t                   CharCliGetAttribPointsTotal(uint32_t agent);
+// A hero of the player's pool as the windows read it: the hero data's two
+// 8-bit server values carry its primary and secondary profession.
+struct CharCliPoolHero {
+  uint32_t hero;
+  uint32_t active;
+  uint32_t primary, secondary;
+  uint32_t level;
+};
+
 // Heroes and pets.
 const CharCliActiveHero* CharCliEnumActiveHeroes(uint32_t* index);
 const CharCliHeroData*   CharCliEnumHeroData(uint32_t* index);
+// The pool's next entry after *cursor; null at the end.
+const CharCliPoolHero*   CharCliHeroEnumPool(uint32_t* cursor);
 uint32_t                 CharCliGetActiveHeroCount();
 uint32_t                 CharCliGetHeroDataCount();
 const CharCliHeroData*   CharCliGetHeroData(uint32_t hero);

@@ -98,6 +98,14 @@ TEST_F(CharEntry, PetsHeroesAndTheSkillsNotice) {
   EXPECT_EQ(CharCliGetHeroDataCount(), 2u);
   EXPECT_EQ(CharCliGetHeroData(6)->hero, 6u);
   EXPECT_EQ(CharCliGetActiveHeroCount(), 0u);
+  // The pool: each hero with its two professions and level, inactive until activated.
+  CharCliOnHeroActivate(6, 40, 41, 0);
+  std::vector<std::vector<uint32_t>> pool;
+  index = 0;
+  while (const CharCliPoolHero* h = CharCliHeroEnumPool(&index))
+    pool.push_back({h->hero, h->active, h->primary, h->secondary, h->level});
+  EXPECT_EQ(pool, (std::vector<std::vector<uint32_t>>{{4, 0, 1, 2, 3}, {6, 1, 1, 2, 3}}));
+  EXPECT_EQ(CharCliHeroEnumPool(nullptr), nullptr);
   TakeUi();
   CharCliOnSkillsNotice();
   EXPECT_EQ(TakeUi(), (std::vector<Ui>{{CHAR_UI_SKILLS_NOTICE, {0}}}));

@@ -256,16 +256,8 @@ const wchar_t* CharCliGetCharacterName(uint32_t agent);
 uint32_t ObGetObservedParty();
 // A party's rank in the current game from its account or guild (0: none).
 uint32_t MissionCliPartyGetRank(uint32_t party);
-// The player's hero pool ("Controlled character"): the next entry after
-// *cursor (null at the end), and the most active heroes the player may have.
-struct CharCliPoolHero {
-  uint32_t hero;
-  uint32_t active;
-  uint32_t primary, secondary;
-  uint32_t level;
-};
-const CharCliPoolHero* CharCliHeroEnumPool(uint32_t* cursor);
-uint32_t               CharCliGetMaxActiveHeroes();
+// The most active heroes the player may have ("Controlled character").
+uint32_t CharCliGetMaxActiveHeroes();
 // The heroes' flags ("Controlled character"): the all-heroes flag's
 // position (false, or infinite, when none) and the requests placing a
 // hero's or all heroes' flag (infinite: cleared), on game maps.

@@ -10,6 +10,7 @@
 #include "engine/text/text.h"
 #include "ov/agentview/avapi.h"
 #include "ov/char/charcli.h"
+#include "ov/char/cli/charentry.h"
 #include "ov/char/cli/charhero.h"
 #include "ov/mission/missioncli.h"
 #include "ov/party/partycli.h"
