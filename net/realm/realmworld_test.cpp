@@ -293,30 +293,41 @@ TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
     EXPECT_NE(g.id, 420u);
 }
 
-// The party requests are answered: entering (440, 441), the mission lists
-// (470), a battle join
-// refused (481), travel by a redirect to the mission asked for (420).
+// The party requests are answered: entering (the hall's battles, a
+// tournament the party may enter, 440), the mission lists (470), a battle
+// joined while entering (allowed, 481 {80}, and 441), travel by a redirect to the mission asked
+// for (420); a battle join and a cancel when not entering are refused.
 TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   Connect();
   Pump();
   s_got.clear();
-  uintptr_t m150[] = {150}, m152[] = {152}, m162[] = {162, 1, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
+  uintptr_t m150[] = {150}, m152[] = {152}, m162[] = {162, 3, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
+  uintptr_t m151[] = {151}, m162b[] = {162, 1, (uintptr_t)L""};
   MsgConnSendChecked(client, m150, 1);
   MsgConnSendChecked(client, m152, 1);
   MsgConnSendChecked(client, m162, 3);
   MsgConnSendChecked(client, m175, 6);
+  MsgConnSendChecked(client, m162b, 3);
+  MsgConnSendChecked(client, m151, 1);
   MsgConnFlush(client);
   Pump();
-  ASSERT_EQ(s_got.size(), 5u);
-  EXPECT_EQ(s_got[0].id, 440u);
-  EXPECT_EQ(s_got[1].id, 441u);
-  EXPECT_EQ(s_got[2].id, 470u);  // the mission lists asked for: two missions
-  EXPECT_EQ(At(s_got[2], 4), 2u);
-  EXPECT_EQ(s_got[3].id, 481u);
-  EXPECT_EQ(At(s_got[3], 4), 10u);
-  EXPECT_EQ(s_got[4].id, 420u);
-  EXPECT_EQ(At(s_got[4], 36), 549u);
-  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 152, 162, 175}));
+  std::vector<uint32_t> ids;
+  for (const Got& g : s_got)
+    ids.push_back(g.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{435, 368, 373, 372, 434, 434, 434, 434, 434, 434, 434, 440, 470, 481, 441,
+                                        420, 481, 439}));
+  ASSERT_EQ(ids.size(), 18u);
+  EXPECT_EQ(At(s_got[1], 4), 10u);   // tournament 10
+  EXPECT_EQ(At(s_got[3], 4), 10u);   // the own party entered in it
+  EXPECT_EQ(At(s_got[3], 8), 1u);
+  EXPECT_EQ(At(s_got[6], 4), 3u);    // battle 3: the tournament's open entry
+  EXPECT_EQ(At(s_got[6], 8), 7u);
+  EXPECT_EQ(At(s_got[12], 4), 2u);   // the mission lists asked for: two missions
+  EXPECT_EQ(At(s_got[13], 4), 80u);  // the join allowed
+  EXPECT_EQ(At(s_got[15], 36), 549u);
+  EXPECT_EQ(At(s_got[16], 4), 10u);  // no battle without entering
+  EXPECT_EQ(At(s_got[17], 4), 42u);  // nothing to cancel
+  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 152, 162, 175, 162, 151}));
 }
 
 // The formation requests: Bram invited by name joins, another name is
