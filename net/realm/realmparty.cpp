@@ -354,12 +354,15 @@ void RealmPartyRunMinions(RealmConn* conn) {
         .Send(conn);
     GameMsg(86).U(c).Words({kWorldgenMonster.geometry}).Send(conn);
   }
-  float x = 0, y = 0;
-  RealmAgentServerPosition(kPlayerAgent, &x, &y);
-  float side = -120;
-  for (const auto& a : kAgents) {
-    RealmAgentCreate(conn, a.agent, 0x20000000u | a.monsterClass, 1, x + 200, y + side, 150, 1);
-    side += 120;
+  // Without the agent messages only the classes, the pet and the team.
+  if (RealmAgentEnabled()) {
+    float x = 0, y = 0;
+    RealmAgentServerPosition(kPlayerAgent, &x, &y);
+    float side = -120;
+    for (const auto& a : kAgents) {
+      RealmAgentCreate(conn, a.agent, 0x20000000u | a.monsterClass, 1, x + 200, y + side, 150, 1);
+      side += 120;
+    }
   }
   // The pet is the player's (177 {agent, owner, name, values, behaviour}).
   GameMsg(177).U(kAgents[0].agent).U(kPlayerAgent).Text(kAgents[0].name).U(0).U(0).U(1).Send(conn);

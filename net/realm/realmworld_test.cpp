@@ -17,6 +17,7 @@
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmguild.h"
+#include "net/realm/realmparty.h"
 #include "net/realm/realmchest.h"
 #include "net/realm/realmpopup.h"
 #include "net/realm/realmprogress.h"
@@ -328,6 +329,37 @@ TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   EXPECT_EQ(At(s_got[16], 4), 10u);  // no battle without entering
   EXPECT_EQ(At(s_got[17], 4), 42u);  // nothing to cancel
   EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 152, 162, 175, 162, 151}));
+}
+
+// The own party's team agents on a chat line: two monster classes, one of
+// the first group (flag 0x100), one of the second (0x4000); the player's
+// pet (177) and three members of the party's team 0x7E (169).
+TEST_F(RealmWorld, MinionsAreAgentsOfThePartysTeam) {
+  Connect();
+  Pump();
+  s_got.clear();
+  RealmPartyRunMinions(realm);
+  Pump();
+  std::vector<const Got*> got;
+  for (const Got& g : s_got)
+    if (g.id == 85 || g.id == 86 || g.id == 177 || g.id == 169)
+      got.push_back(&g);
+  std::vector<uint32_t> ids;
+  for (const Got* g : got)
+    ids.push_back(g->id);
+  ASSERT_EQ(ids, (std::vector<uint32_t>{85, 86, 85, 86, 177, 169, 169, 169}));
+  EXPECT_EQ(At(*got[0], 4), 2u);
+  EXPECT_EQ(At(*got[0], 24), kWorldgenMonster.flags | 0x100u);
+  EXPECT_EQ(At(*got[2], 4), 3u);
+  EXPECT_EQ(At(*got[2], 24), kWorldgenMonster.flags | 0x4000u);
+  EXPECT_EQ(At(*got[4], 4), 120u);  // the pet, the player's agent's
+  EXPECT_EQ(At(*got[4], 8), 100u);
+  const uint32_t agents[3] = {120, 121, 122}, classes[3] = {0x20000002, 0x20000002, 0x20000003};
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(At(*got[5 + i], 4), agents[i]);
+    EXPECT_EQ(At(*got[5 + i], 8), 0x7Eu);
+    EXPECT_EQ(At(*got[5 + i], 12), classes[i]);
+  }
 }
 
 // The formation requests: Bram invited by name joins, another name is
