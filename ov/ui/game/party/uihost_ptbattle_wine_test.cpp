@@ -6,7 +6,8 @@
 // the guild battle entered with the mouse (162, the realm ends the
 // entering); the enter button again, the open tournament selected and its
 // confirmation (party-battle-confirm.bmp) confirmed (162 for the
-// tournament's battle).
+// tournament's battle); entering a third time, the guide's cancel button
+// (151, the realm ends the entering).
 
 #include "ov/ui/testing/uihost_fixture.h"
 
@@ -27,7 +28,8 @@ TEST_F(UiHostPartyBattle, EntersABattleAndConfirmsATournament) {
   EXPECT_EQ((std::vector<std::string>{"4 enter 1"}), Lines(s_log, "uihost: ptbattle kind ")) << s_log;
   // By sort code: type 10 (none: 0), the open tournament (7), the guild
   // battle (0), named (3), practice (5), ladder (4); type 8 never listed.
-  EXPECT_EQ((std::vector<std::string>{" 6 3 1 2 5 4", " 6 3 1 2 5 4"}), Lines(s_log, "uihost: ptbattle listed"))
+  EXPECT_EQ((std::vector<std::string>{" 6 3 1 2 5 4", " 6 3 1 2 5 4", " 6 3 1 2 5 4"}),
+            Lines(s_log, "uihost: ptbattle listed"))
       << s_log;
   // The guild battle enters; the tournament's ticket (type 0) lets it be
   // entered, and its tournament button shows.
@@ -35,7 +37,10 @@ TEST_F(UiHostPartyBattle, EntersABattleAndConfirmsATournament) {
   EXPECT_EQ((std::vector<std::string>{"1"}), Lines(s_log, "uihost: ptbattle confirm ")) << s_log;
   EXPECT_EQ((std::vector<std::string>{"1", "3"}), Lines(s_log, "uihost: ptbattle entered ")) << s_log;
   const std::string realm = RealmLog();
-  EXPECT_EQ(2u, Count(realm, "Realm: party message 150")) << realm;
+  EXPECT_EQ(1u, Count(s_log, "uihost: ptbattle cancelled")) << s_log;
+  EXPECT_EQ(3u, Count(realm, "Realm: party message 150")) << realm;
+  EXPECT_EQ(1u, Count(realm, "Realm: party message 151")) << realm;
+  EXPECT_EQ(1u, Count(realm, "Realm: entering cancelled")) << realm;
   EXPECT_EQ(2u, Count(realm, "Realm: party message 162")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: battle 1 entered \"\"")) << realm;
   EXPECT_EQ(1u, Count(realm, "Realm: battle 3 of tournament 10 entered")) << realm;

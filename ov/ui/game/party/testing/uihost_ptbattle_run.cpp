@@ -9,7 +9,9 @@
 // guide's enter button (162; the realm's 441 ends the entering). The enter
 // button once more (150), the open tournament (battle 3, tournament 10)
 // selected and its enter button pressed: the confirmation shows (pictured)
-// and its confirm button enters the tournament (162).
+// and its confirm button enters the tournament (162). Entering a third
+// time, the guide's cancel button cancels the entering (151; the realm's
+// 441 ends it).
 // The log gets:
 //   ptbattle kind K enter E             the hall's mission kind, the enter button shown
 //   ptbattle listed B ...               the guide's battles in their order
@@ -17,6 +19,7 @@
 //                                       button shown, after a selection
 //   ptbattle entered B                  the battle entered, once the entering ended
 //   ptbattle confirm S                  the confirmation shown
+//   ptbattle cancelled                  the entering ended after the cancel button
 //   ptbattle done                       the case ended
 //   ptbattle waiting ...                what was missing when the time ran out
 // Pictures: "party-battle" (the guide), "party-battle-confirm" (the
@@ -54,7 +57,7 @@
 namespace {
 
 enum : uint32_t { TICKS_MAX = 400, PLAYER = 100, BATTLE_PLAIN = 1, BATTLE_TOURN = 3 };
-enum : int32_t { GUIDE_ENTER = 0, GUIDE_TOURN = 2, GUIDE_CONFIRM = 3, GUIDE_LIST = 5 };
+enum : int32_t { GUIDE_ENTER = 0, GUIDE_CANCEL = 1, GUIDE_TOURN = 2, GUIDE_CONFIRM = 3, GUIDE_LIST = 5 };
 constexpr float kPartyX = 40, kPartyY = 120, kPartyW = 320, kPartyH = 460;
 constexpr float kGuideX = 400, kGuideY = 40, kGuideW = 460, kGuideH = 640;
 
@@ -62,7 +65,7 @@ bool     s_asked, s_done, s_clicked;
 // The battle entered last (0: none awaited) and whether the guide awaited
 // is the second one (the tournament's).
 uint32_t s_entering;
-bool     s_second, s_guideAwaited;
+bool     s_second, s_third, s_cancelling, s_guideAwaited;
 
 FrameId View() {
   FrameId game = UiHostGameFrame();
@@ -156,6 +159,11 @@ void GuideIn() {
   LogMsg(1, "uihost: ptbattle listed%s", listed.c_str());
   UiHostAfter(1.0f, [] {
     UiHostWhenArtReady([] {
+      if (s_third) {
+        s_cancelling = true;
+        Click(FrameGetChild(Guide(), GUIDE_CANCEL));
+        return;
+      }
       if (!s_second)
         GuidePicture("party-battle");
       UiHostAfter(0.5f, SelectAndEnter);
@@ -278,12 +286,16 @@ UiHostCaseStep UiHostPartyBattleCase(const char* name, unsigned tick) {
     LogMsg(1, "uihost: ptbattle entered %u", s_entering);
     const bool second = s_second;
     s_entering        = 0;
-    if (second) {
-      UiHostAfter(0.5f, Finish);
-    } else {
+    if (second)
+      s_third = true;
+    else
       s_second = true;
-      UiHostAfter(1.0f, AskToEnter);
-    }
+    UiHostAfter(1.0f, AskToEnter);
+  }
+  if (s_cancelling && !PartyCliIsEnteringMission() && !Guide()) {
+    s_cancelling = false;
+    LogMsg(1, "uihost: ptbattle cancelled");
+    UiHostAfter(0.5f, Finish);
   }
   return UIHOST_CASE_GOES_ON;
 }
