@@ -174,6 +174,8 @@ void RealmChatOnMessage(RealmConn* conn, const void* msg) {
     RealmCharTakeSecondary(conn, RealmSummaryAppearance(bytes, summary) >> 20 & 0xF, 3, 14);
   } else if (text == "partysearch") {
     RealmPartyRunSearch(conn);
+  } else if (text == "minions") {
+    RealmPartyRunMinions(conn);
   } else if (text == "guildhall") {
     RealmGuildGiveHall(conn, 191);
   } else if (text == "trade") {

@@ -8,9 +8,11 @@
 // player's party entered and a bracket of two, tournament 8 of type 0 ahead,
 // removed once a bracket is asked for, tournament 9 of type 1 under way with
 // two instances, the player's party in the second). Answers: 148 with the
-// bracket of twelve parties of an instance of tournament 9; 150 (enter) with
-// 440 then 441, 151 with 439; 152 with the formation lists (470: two
-// missions, one foe option); 161 with 469; 162 with 481 (refused, code 10), 163 with the map change into game mission 6 (408, 404), 164 with
+// bracket of twelve parties of an instance of tournament 9; 150 (enter)
+// with the hall's battles and 440 (entering), 151 while entering with 441
+// (else 439); 152 with the formation lists (470: two
+// missions, one foe option); 161 with 469; 162 while entering with 481
+// {80} and 441 for a battle offered (else 481, code 10), 163 with the map change into game mission 6 (408, 404), 164 with
 // 483, 165 with 481 {80}; 173 (ready) with a wait (472) that the next 173
 // ends; 174 to 176 with a redirect (420) to the mission asked for (or
 // mission 2), an outpost. Formation: 153 (mode) with 445; 154 (accept)
@@ -24,7 +26,9 @@
 // withdraws it (478), 170 and 171 ask and withdraw a request (474, 475),
 // 172 changes its type (480); "!partysearch" in the chat adds
 // advertisements of every type, battles of every type, the player's hero
-// pool and three henchmen on offer.
+// pool and three henchmen on offer; "!minions" (in a game map) the own
+// party's team agents: the player's pet and a minion (monster flag 0x100)
+// and a spirit (0x4000), members of the party's team.
 #include "net/realm/realmparty.h"
 
 #include <algorithm>
@@ -36,11 +40,13 @@
 #include "base/rtl/err.h"
 #include "base/rtl/log.h"
 #include "net/realm/realm.h"
+#include "net/realm/realmagent.h"
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmchat.h"
 #include "net/realm/realmgamemsg.h"
 #include "ov/char/gamemsgdesc.h"
+#include "worldgen.inc"
 
 namespace {
 using namespace gamemsgdesc;
@@ -66,6 +72,8 @@ constexpr uint32_t kUnknownName = 40;  // the notice of a name the realm does no
 
 bool s_waiting;
 bool s_tournSoonSent;
+// The party is entering (440 sent, 441 not yet): the hall's battles offered.
+bool s_entering;
 // The player owed the parties since its game login (0: none owed).
 uint32_t s_owedTo;
 // The players who joined the own party since the world was sent, and the
@@ -183,10 +191,79 @@ void SearchCompany(RealmConn* conn) {
   }
 }
 
+// Entering (150): the battles a guild hall offers while the party enters,
+// then 440. Battle 3 is the open entry of tournament 10, which the own
+// party is entered in (party value 1) and whose tickets are of type 0, so
+// that the battle guide may enter it; battle 8 (type 8) is never listed.
+constexpr uint32_t kTournHall = 10;
+struct HallBattle {
+  uint32_t index, type;
+  const char* name;
+  uint32_t value, tournament;
+};
+constexpr HallBattle kHallBattles[] = {
+    {1, 0, "Guild Battle", 0, 0}, {2, 3, "Named", 0, 0},  {3, 7, "Hall", 0, kTournHall},
+    {4, 4, "Realm", 3, 0},        {5, 5, "Practice", 0, 0}, {6, 10, "Ten", 0, 0}, {8, 8, "Eight", 0, 0},
+};
+
+const HallBattle* HallBattleAt(uint32_t index) {
+  for (const HallBattle& b : kHallBattles)
+    if (b.index == index)
+      return &b;
+  return nullptr;
+}
+
+void EnterHall(RealmConn* conn) {
+  const uint32_t serverSeconds = (uint32_t)(time(nullptr) - 978307200);
+  GameMsg(435).Send(conn);
+  Tournament(conn, serverSeconds, {kTournHall, 1, 59882, 59881, serverSeconds + 3600, serverSeconds + 7200,
+                                   serverSeconds + 3600, 4, 0, 0, 1, 4, 2, 0, 0, 1, 0});
+  GameMsg(373).U(kTournHall).U(0).Send(conn);
+  GameMsg(372).U(kTournHall).U(kOwnParty).U(1).Text("Realm Party").Send(conn);
+  for (const HallBattle& b : kHallBattles)
+    GameMsg(434).U(b.index).U(b.type).Text(b.name).U(b.value).U(1).U(b.tournament).Send(conn);
+  GameMsg(440).Send(conn);
+  s_entering = true;
+  LogMsg(1, "Realm: entering, %u battles offered", (uint32_t)(sizeof(kHallBattles) / sizeof(kHallBattles[0])));
+}
+
+// A battle joined (162 {index, name}) while entering: logged, the join
+// answered as allowed (481 {80}, which ends the join request), and the
+// party leaves the hall for it (441 ends the entering).
+void JoinBattle(RealmConn* conn, const void* msg) {
+  const uint32_t    index = Field(msg, 4);
+  const std::string name  = RealmNameAt(msg, 8, 64);
+  const HallBattle* b     = s_entering ? HallBattleAt(index) : nullptr;
+  if (!b) {
+    LogMsg(1, "Realm: battle %u refused", index);
+    GameMsg(481).U(10).Send(conn);
+    return;
+  }
+  if (b->tournament)
+    LogMsg(1, "Realm: battle %u of tournament %u entered", index, b->tournament);
+  else
+    LogMsg(1, "Realm: battle %u entered \"%s\"", index, name.c_str());
+  s_entering = false;
+  GameMsg(481).U(80).Send(conn);
+  GameMsg(441).Send(conn);
+}
+
+// Entering cancelled (151): 441 while entering, else refused (439).
+void CancelEnter(RealmConn* conn) {
+  if (!s_entering) {
+    GameMsg(439).U(42).Send(conn);
+    return;
+  }
+  s_entering = false;
+  GameMsg(441).Send(conn);
+  LogMsg(1, "Realm: entering cancelled");
+}
+
 }  // namespace
 
 void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId) {
   s_waiting = false;
+  s_entering = false;
   s_joined.clear();
   s_leaderId = playerId;
   // Server seconds count from 2001-01-01.
@@ -273,6 +350,40 @@ void RealmPartyRunSearch(RealmConn* conn) {
   LogMsg(1, "Realm: party search sent");
 }
 
+void RealmPartyRunMinions(RealmConn* conn) {
+  // Two monster classes of the generated monster: minions (flag 0x100) and
+  // spirits (0x4000); the agents stand beside the player's.
+  constexpr uint32_t kMinionClass = 2, kSpiritClass = 3, kTeam = 0x7E, kPlayerAgent = 100;
+  static const struct {
+    uint32_t    agent, monsterClass;
+    const char* name;
+  } kAgents[] = {{120, kMinionClass, "Realm Pet"}, {121, kMinionClass, "Realm Minion"}, {122, kSpiritClass, "Realm Spirit"}};
+  for (uint32_t c : {kMinionClass, kSpiritClass}) {
+    GameMsg(85)
+        .U(c).U(kWorldgenMonster.model).U(kWorldgenMonster.skin).U(0).U(0)
+        .U(kWorldgenMonster.flags | (c == kMinionClass ? 0x100u : 0x4000u))
+        .U(0).U(3)
+        .Units(RealmChatCoded(c == kMinionClass ? "Minion" : "Spirit"))
+        .Send(conn);
+    GameMsg(86).U(c).Words({kWorldgenMonster.geometry}).Send(conn);
+  }
+  // Without the agent messages only the classes, the pet and the team.
+  if (RealmAgentEnabled()) {
+    float x = 0, y = 0;
+    RealmAgentServerPosition(kPlayerAgent, &x, &y);
+    float side = -120;
+    for (const auto& a : kAgents) {
+      RealmAgentCreate(conn, a.agent, 0x20000000u | a.monsterClass, 1, x + 200, y + side, 150, 1);
+      side += 120;
+    }
+  }
+  // The pet is the player's (177 {agent, owner, name, values, behaviour}).
+  GameMsg(177).U(kAgents[0].agent).U(kPlayerAgent).Text(kAgents[0].name).U(0).U(0).U(1).Send(conn);
+  for (const auto& a : kAgents)
+    GameMsg(169).U(a.agent).U(kTeam).U(0x20000000u | a.monsterClass).Send(conn);
+  LogMsg(1, "Realm: team agents 120 (pet) and 121 (minion) and 122 (spirit) sent");
+}
+
 void RealmPartyOwe(uint32_t playerId) { s_owedTo = playerId; }
 
 void RealmPartyWhenPlaced(RealmConn* conn) {
@@ -329,16 +440,13 @@ void RealmPartyOnMessage(RealmConn* conn, uint32_t id, const void* msg) {
   if (!conn)
     return;
   switch (id) {
-    case 150:
-      GameMsg(440).Send(conn);
-      GameMsg(441).Send(conn);
-      return;
-    case 151: GameMsg(439).U(5).Send(conn); return;
+    case 150: EnterHall(conn); return;
+    case 151: CancelEnter(conn); return;
     // The mission lists, asked for: two missions and one foe option (value,
     // name and description texts).
     case 152: GameMsg(470).Ids16({10, 11}).StructWords(1, {1, 2, 3}).Send(conn); return;
     case 161: GameMsg(469).U(0).Send(conn); return;
-    case 162: GameMsg(481).U(10).Send(conn); return;
+    case 162: JoinBattle(conn, msg); return;
     case 163: RealmWorldEnterMission(conn); return;
     case 164: GameMsg(483).U(1).Send(conn); return;
     case 165: GameMsg(481).U(80).Send(conn); return;

@@ -13,6 +13,10 @@ void RealmPartyRunWorld(RealmConn* conn, uint32_t playerId);
 // every type in two districts and languages with requests both ways, and
 // battles of every type (6 and 7 of tournaments 7 and 9).
 void RealmPartyRunSearch(RealmConn* conn);
+// "!minions" in a game map: the own party's team agents, the player's pet
+// and a minion (monster flag 0x100, first group) and a spirit (0x4000,
+// second group), as agents of the party's team (169).
+void RealmPartyRunMinions(RealmConn* conn);
 // A game login owes its player the world's parties until the client is in
 // its map (RealmPartyWhenPlaced), as a game server names the party only to
 // a client whose map is open.

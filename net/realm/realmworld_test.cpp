@@ -17,6 +17,7 @@
 #include "net/realm/realmauth.h"
 #include "net/realm/realmchar.h"
 #include "net/realm/realmguild.h"
+#include "net/realm/realmparty.h"
 #include "net/realm/realmchest.h"
 #include "net/realm/realmparty.h"
 #include "net/realm/realmpopup.h"
@@ -294,30 +295,72 @@ TEST_F(RealmWorld, MissionWorldSendsOnBeforeTheAnswerThenEntersTheGame) {
     EXPECT_NE(g.id, 420u);
 }
 
-// The party requests are answered: entering (440, 441), the mission lists
-// (470), a battle join
-// refused (481), travel by a redirect to the mission asked for (420).
+// The party requests are answered: entering (the hall's battles, a
+// tournament the party may enter, 440), the mission lists (470), a battle
+// joined while entering (allowed, 481 {80}, and 441), travel by a redirect to the mission asked
+// for (420); a battle join and a cancel when not entering are refused.
 TEST_F(RealmWorld, PartyRequestsAreAnswered) {
   Connect();
   Pump();
   s_got.clear();
-  uintptr_t m150[] = {150}, m152[] = {152}, m162[] = {162, 1, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
+  uintptr_t m150[] = {150}, m152[] = {152}, m162[] = {162, 3, (uintptr_t)L"go"}, m175[] = {175, 549, 2, 3, 1, 1};
+  uintptr_t m151[] = {151}, m162b[] = {162, 1, (uintptr_t)L""};
   MsgConnSendChecked(client, m150, 1);
   MsgConnSendChecked(client, m152, 1);
   MsgConnSendChecked(client, m162, 3);
   MsgConnSendChecked(client, m175, 6);
+  MsgConnSendChecked(client, m162b, 3);
+  MsgConnSendChecked(client, m151, 1);
   MsgConnFlush(client);
   Pump();
-  ASSERT_EQ(s_got.size(), 5u);
-  EXPECT_EQ(s_got[0].id, 440u);
-  EXPECT_EQ(s_got[1].id, 441u);
-  EXPECT_EQ(s_got[2].id, 470u);  // the mission lists asked for: two missions
-  EXPECT_EQ(At(s_got[2], 4), 2u);
-  EXPECT_EQ(s_got[3].id, 481u);
-  EXPECT_EQ(At(s_got[3], 4), 10u);
-  EXPECT_EQ(s_got[4].id, 420u);
-  EXPECT_EQ(At(s_got[4], 36), 549u);
-  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 152, 162, 175}));
+  std::vector<uint32_t> ids;
+  for (const Got& g : s_got)
+    ids.push_back(g.id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{435, 368, 373, 372, 434, 434, 434, 434, 434, 434, 434, 440, 470, 481, 441,
+                                        420, 481, 439}));
+  ASSERT_EQ(ids.size(), 18u);
+  EXPECT_EQ(At(s_got[1], 4), 10u);   // tournament 10
+  EXPECT_EQ(At(s_got[3], 4), 10u);   // the own party entered in it
+  EXPECT_EQ(At(s_got[3], 8), 1u);
+  EXPECT_EQ(At(s_got[6], 4), 3u);    // battle 3: the tournament's open entry
+  EXPECT_EQ(At(s_got[6], 8), 7u);
+  EXPECT_EQ(At(s_got[12], 4), 2u);   // the mission lists asked for: two missions
+  EXPECT_EQ(At(s_got[13], 4), 80u);  // the join allowed
+  EXPECT_EQ(At(s_got[15], 36), 549u);
+  EXPECT_EQ(At(s_got[16], 4), 10u);  // no battle without entering
+  EXPECT_EQ(At(s_got[17], 4), 42u);  // nothing to cancel
+  EXPECT_EQ(RealmWorldSeenList(), (std::vector<uint32_t>{150, 152, 162, 175, 162, 151}));
+}
+
+// The own party's team agents on a chat line: two monster classes, one of
+// the first group (flag 0x100), one of the second (0x4000); the player's
+// pet (177) and three members of the party's team 0x7E (169).
+TEST_F(RealmWorld, MinionsAreAgentsOfThePartysTeam) {
+  Connect();
+  Pump();
+  s_got.clear();
+  RealmPartyRunMinions(realm);
+  Pump();
+  std::vector<const Got*> got;
+  for (const Got& g : s_got)
+    if (g.id == 85 || g.id == 86 || g.id == 177 || g.id == 169)
+      got.push_back(&g);
+  std::vector<uint32_t> ids;
+  for (const Got* g : got)
+    ids.push_back(g->id);
+  ASSERT_EQ(ids, (std::vector<uint32_t>{85, 86, 85, 86, 177, 169, 169, 169}));
+  EXPECT_EQ(At(*got[0], 4), 2u);
+  EXPECT_EQ(At(*got[0], 24), kWorldgenMonster.flags | 0x100u);
+  EXPECT_EQ(At(*got[2], 4), 3u);
+  EXPECT_EQ(At(*got[2], 24), kWorldgenMonster.flags | 0x4000u);
+  EXPECT_EQ(At(*got[4], 4), 120u);  // the pet, the player's agent's
+  EXPECT_EQ(At(*got[4], 8), 100u);
+  const uint32_t agents[3] = {120, 121, 122}, classes[3] = {0x20000002, 0x20000002, 0x20000003};
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(At(*got[5 + i], 4), agents[i]);
+    EXPECT_EQ(At(*got[5 + i], 8), 0x7Eu);
+    EXPECT_EQ(At(*got[5 + i], 12), classes[i]);
+  }
 }
 
 // The formation requests: Bram invited by name joins, another name is

@@ -128,6 +128,9 @@ UiHostCaseStep UiHostPartyWindowCase(const char* name, unsigned tick);
 // ov/ui/game/party/testing/uihost_ptsearch_run.cpp): its tabs, an
 // advertisement and a request sent to the realm.
 UiHostCaseStep UiHostPartySearchCase(const char* name, unsigned tick);
+// The battle guide ("party-battle", ov/ui/game/party/testing/uihost_ptbattle_run.cpp):
+// in the realm's guild hall, a battle entered and a tournament confirmed.
+UiHostCaseStep UiHostPartyBattleCase(const char* name, unsigned tick);
 // The guild window's case ("guildwnd-pages", ov/ui/game/guild/testing/uihost_guild_window_run.cpp):
 // the roster, a promotion, an invitation and the pages against the realm's guild.
 UiHostCaseStep UiHostGuildWindowCase(const char* name, unsigned tick);

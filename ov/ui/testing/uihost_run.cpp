@@ -277,6 +277,7 @@ void OnTick(const EventHdr*, const void*) {
                                                              UiHostPartyCase, UiHostCompassCase, UiHostMapWndCase,
                                                              UiHostPartyWindowCase,
                                                              UiHostPartySearchCase,
+                                                             UiHostPartyBattleCase,
                                                              UiHostMapWndObserveCase,
                                                              UiHostWorldMapCase,
                                                              UiHostPopupCase,
