@@ -220,6 +220,13 @@ bool Concerns(const AgentDoll* d, const void* data) {
   return d->agent && data && *static_cast<const uint32_t*>(data) == d->agent;
 }
 
+// The item client names an equipment change by its inventory, whose id is
+// not the agent's (a hero's inventory has its own id).
+bool ConcernsBag(const AgentDoll* d, const void* data) {
+  const uint32_t bag = d->agent ? GmItemGetAgentBag(d->agent) : 0;
+  return bag && data && *static_cast<const uint32_t*>(data) == bag;
+}
+
 }  // namespace
 
 int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
@@ -339,12 +346,12 @@ int GmAgentDollProc(const FrameMsgHdr* hdr, void* data, void* result) {
       RefreshDisplayFlags(d);
       return 1;
     case 0x100000ED:
-      // {agent, item, equipment slot, visible} of the shown agent.
-      if (Concerns(d, data) && words[2] < DOLL_SLOTS)
+      // {inventory, item, equipment slot, visible} of the shown agent's inventory.
+      if (ConcernsBag(d, data) && words[2] < DOLL_SLOTS)
         SetSlot(d, words[2], words[3] ? words[1] : 0);
       return 1;
     case 0x100000F0:
-      if (Concerns(d, data) && words[2] < DOLL_SLOTS)
+      if (ConcernsBag(d, data) && words[2] < DOLL_SLOTS)
         SetSlot(d, words[2], 0);
       return 1;
     default:

@@ -159,10 +159,13 @@ TEST_F(GmAgentDollTest, WhatTheDollIsTold) {
   g_doll.clear();
   Show(doll, kPlayer);
   EXPECT_TRUE(g_doll.empty());
-  // An equipment change of the shown agent, and of another.
-  uint32_t equipped[4] = {kPlayer, 57, 4, 1}, other[4] = {kOther, 58, 4, 1}, off[3] = {kPlayer, 57, 4};
+  // An equipment change of the shown agent's inventory, and of others (an
+  // inventory whose id is the shown agent's id is not its inventory).
+  uint32_t equipped[4] = {kPlayerBag, 57, 4, 1}, other[4] = {kHeroBag, 58, 4, 1}, byAgent[4] = {kPlayer, 59, 4, 1},
+           off[3] = {kPlayerBag, 57, 4};
   FrameBroadcastMessage(0x100000ED, equipped, nullptr);
   FrameBroadcastMessage(0x100000ED, other, nullptr);
+  FrameBroadcastMessage(0x100000ED, byAgent, nullptr);
   FrameBroadcastMessage(0x100000F0, off, nullptr);
   EXPECT_EQ(g_doll, (Msgs{{76, 57}, {76, 0}}));
   // A tabard shown instead of the guild's: bit 0 off, bits 2 and 3 on.
@@ -178,6 +181,13 @@ TEST_F(GmAgentDollTest, WhatTheDollIsTold) {
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{74, 0}), 1);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{76, 72}), 1);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{76, 51}), 0);
+  // The hero's inventory changes; the player's does not concern it.
+  g_doll.clear();
+  uint32_t heroWears[4] = {kHeroBag, 73, 2, 1}, playerOff[3] = {kPlayerBag, 51, 0}, heroOff[3] = {kHeroBag, 72, 1};
+  FrameBroadcastMessage(0x100000ED, heroWears, nullptr);
+  FrameBroadcastMessage(0x100000F0, playerOff, nullptr);
+  FrameBroadcastMessage(0x100000F0, heroOff, nullptr);
+  EXPECT_EQ(g_doll, (Msgs{{76, 73}, {76, 0}}));
   g_doll.clear();
   Show(doll, kGoneHero);
   EXPECT_EQ(std::count(g_doll.begin(), g_doll.end(), std::pair<uint32_t, uint32_t>{74, 0}), 1);

@@ -907,6 +907,27 @@ TEST_F(GmEffectTest, MonitorPanesPerAgent) {
   IFrameBroadcast(AV_MSG_TARGET, target, nullptr);
 }
 
+// A click on a monitored skill, with the announce key held, announces it:
+// the skill child passes on the frame system's click record, whose first
+// word is the button (the left one, 0, announces).
+TEST_F(GmEffectTest, MonitorAnnouncesALeftClickedSkill) {
+  S().manual = 20;
+  FrameId mon = FrameCreate(m_root, 0, 102, GmSkillMonitorProc, 0, nullptr);
+  Use(GM_UI_MSG_SKILL_USE_START, 20, 40, 1.0f);
+  FrameId pane = FrameGetChild(mon, GM_SKMON_CHILD_AGENT_FIRST + 20);
+  ASSERT_TRUE(pane);
+  FrameId child = FrameGetChild(pane, GM_SKMON_CHILD_WARMUP_FIRST);
+  ASSERT_TRUE(child);
+  FrameMouseMsg right = {1, 0, 1, 1, 1, 2, 0}, left = {0, 0, 1, 1, 1, 1, 0};
+  S().announceKey = false;
+  FrameNotify(child, 7, 0, &left);
+  S().announceKey = true;
+  FrameNotify(child, 7, 0, &right);
+  EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Request34 20 44"), 0);
+  FrameNotify(child, 7, 0, &left);
+  EXPECT_EQ(std::count(S().calls.begin(), S().calls.end(), "Request34 20 44"), 1);
+}
+
 TEST_F(GmEffectTest, WarmupFromOneAndAHalfSeconds) {
   S().controlled = kAgent;
   FrameId warm = FrameCreate(m_root, 0, 104, GmSkillWarmupProc, 0, nullptr);

@@ -39,6 +39,7 @@ void Sink(int, const wchar_t* text) {
 }
 
 constexpr uint32_t kOwn = 10, kFoe = 20;
+constexpr uint32_t kOwnBag = 55;  // the own agent's inventory, its id unlike the agent's
 
 ConstSkill Row(uint32_t type, uint32_t flags = 0, uint32_t profession = 1, uint32_t icon = 40000) {
   ConstSkill row = {};
@@ -353,7 +354,8 @@ TEST_F(GmCtlTest, RequirementsByStyle) {
     S().allegiance      = {{kFoe, 3}};
     S().comboState      = {{kFoe, c.targetCombo}};
     S().charFlags       = {{kFoe, c.targetFlags}};
-    S().weaponItem      = {{kOwn, 77}};
+    S().bagOf           = {{kOwn, kOwnBag}};
+    S().weaponItem      = {{kOwnBag, 77}};
     S().itemType        = {{77, c.heldType}};
     S().observer        = c.observer;
     const GmSkillRequirements r = GmSkillEvaluate(skill, kOwn, c.styles);
@@ -362,6 +364,12 @@ TEST_F(GmCtlTest, RequirementsByStyle) {
     EXPECT_EQ(r.weapon, c.expect.weapon) << c.name;
     EXPECT_EQ(r.failed, c.expect.failed) << c.name;
   }
+  // The weapon in hand is asked of the agent's inventory; an agent without
+  // one (not the player's nor a hero) holds none, and no inventory is asked.
+  S().skills[401]              = Row(8);
+  S().skills[401].attackCompat = 2;
+  EXPECT_EQ(GmSkillEvaluate(401, kFoe, GM_CTL_SKILL_IMAGE_STYLE_WARN_ON_FAILED_REQUIREMENTS).weapon, 1u);
+  EXPECT_EQ(Count("equipment of unknown inventory"), 0u);
   // No agent, or another agent than the controlled one: no combo check.
   S().skills[400]           = Row(8);
   S().skills[400].comboLink = 2;

@@ -601,8 +601,11 @@ void EvaluateWeapon(const ConstSkill* row, uint32_t agent, uint32_t* index, bool
   }
   if (MissionCliIsObserver())
     return;
+  // The item client knows the hand by the agent's inventory (a hero's id is
+  // not its agent's); an agent without one holds nothing known.
   uint32_t       visible = 0;
-  const uint32_t item    = ItemCliGetEquippedItem(agent, 0, &visible);
+  const uint32_t bag     = GmItemGetAgentBag(agent);
+  const uint32_t item    = bag ? ItemCliGetEquippedItem(bag, 0, &visible) : 0;
   uint32_t       bit     = 0;
   if (item)
     if (const ItemCliData* data = ItemCliGetData(item))

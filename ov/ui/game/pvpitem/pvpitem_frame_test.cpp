@@ -374,6 +374,32 @@ TEST_F(PvpFrames, ListsShowClosedChaptersDisabledWithTheTipAndFallBackToTheFirst
   EXPECT_TRUE(Shown(w, PVP_WND_CHILD_CHECK));
 }
 
+// The special entry follows what the shown agent's inventory wears in its
+// slot: the item client names the inventory, whose id is not the agent's.
+TEST_F(PvpFrames, TheSpecialEntryFollowsTheAgentsInventory) {
+  g_items[9] = {2, 0};
+  const FrameId w = Window();
+  Ready(w);
+  const FrameId items = FrameGetChild(Page(w, 1), PVP_PAGE_CHILD_ITEMS);
+  FrameId view = FrameGetChild(items, PVP_LIST_CHILD_VIEW), frames = 0, special = 0;
+  FrameSendMessage(view, CTL_VIEW_MSG_GET_PAGE, nullptr, &frames);
+  FrameSendMessage(frames, CTL_FRAMELIST_MSG_GET_ITEM, (void*)0, &special);
+  ASSERT_NE(special, 0u);
+  const auto item = [&] {
+    PvpEntryState st = {};
+    FrameSendMessage(special, PVP_ENTRY_MSG_STATE, nullptr, &st);
+    return st.item;
+  };
+  const uint32_t slot = PvpPageSlot(1);
+  uint32_t byAgent[4] = {kPlayer, 9, slot, 1}, hero[4] = {kHeroBag, 9, slot, 1}, other[4] = {kPlayerBag, 9, slot + 1, 1};
+  for (uint32_t* m : {byAgent, hero, other})
+    FrameBroadcastMessage(UI_MSG_ITEM_EQUIPPED, m, nullptr);
+  EXPECT_EQ(item(), 0u);
+  uint32_t own[4] = {kPlayerBag, 9, slot, 1};
+  FrameBroadcastMessage(UI_MSG_ITEM_EQUIPPED, own, nullptr);
+  EXPECT_EQ(item(), 9u);
+}
+
 // A refresh without an equipment entry for the page selects the special
 // entry, hidden for the player: the first shown entry is selected instead
 // and the page is notified, which fills the upgrade lists for that item

@@ -326,7 +326,9 @@ int EntryProc(const FrameMsgHdr* hdr, void* data, void* result, uint32_t kind) {
       return FrameCallNextProc(hdr, data, result);
     case UI_MSG_ITEM_EQUIPPED: {
       const uint32_t* w = static_cast<const uint32_t*>(data);
-      if (w && !e->row && e->slot < ITEM_EQUIP_SLOTS && w[2] == e->slot && w[0] == AgentOfEntry(e)) {
+      // {inventory, item, slot}: the inventory's id is not its agent's.
+      const uint32_t bag = w && !e->row && e->slot < ITEM_EQUIP_SLOTS ? GmItemGetAgentBag(AgentOfEntry(e)) : 0;
+      if (bag && w[2] == e->slot && w[0] == bag) {
         e->item = w[1];
         EntryImage(e);
         EntryTexts(e);

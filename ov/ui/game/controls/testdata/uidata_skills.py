@@ -39,6 +39,7 @@ ART = [
     (155927, 16, 16),    # progress bar sparkles: finish
     (155929, 16, 16),    # start, first
     (155931, 16, 16),    # start, second
+    (3000000 + 8, 64, 64),  # skill 8's icon: the realm's game maps put skill 8 on hot key 0
 ] + [
     # Icons of the skills the uihost case shows (skill s's icon is file
     # 3,000,000 + s); skill 20's stays out, so that its image waits for it.

@@ -86,10 +86,13 @@ const int32_t* ConstSkillGetEnergy(uint32_t energyIndex) {
 bool     MissionCliIsAltContentTerritory() { return S().altTerritory; }
 bool     MissionCliIsObserver() { return S().observer; }
 uint32_t CharCliAgentGetControlled() { return S().controlled; }
-uint32_t ItemCliGetEquippedItem(uint32_t agent, uint32_t slot, uint32_t* outVisible) {
+uint32_t ItemCliGetEquippedItem(uint32_t inventory, uint32_t slot, uint32_t* outVisible) {
+  // The item client knows inventories only (an agent's id finds none).
+  if (!std::any_of(S().bagOf.begin(), S().bagOf.end(), [&](const auto& b) { return b.second == inventory; }))
+    Call("equipment of unknown inventory %u", inventory);
   if (outVisible)
     *outVisible = 1;
-  return slot == 0 ? Lookup(S().weaponItem, agent, 0u) : 0;
+  return slot == 0 ? Lookup(S().weaponItem, inventory, 0u) : 0;
 }
 bool               ItemCliValidate(uint32_t item) { return Items().count(item) != 0; }
 const ItemCliData* ItemCliGetData(uint32_t item) {

@@ -35,7 +35,7 @@ struct State {
   uint32_t                        controlled   = 0;
   uint32_t                        target       = 0;
   std::map<uint32_t, uint32_t>    allegiance, comboState, charFlags;
-  std::map<uint32_t, uint32_t>    weaponItem;  // agent -> item in equip slot 0
+  std::map<uint32_t, uint32_t>    weaponItem;  // inventory -> item in equip slot 0
   std::map<uint32_t, uint32_t>    itemType;    // item -> type
   std::map<uint32_t, uint32_t>    bagOf;       // agent -> inventory
   // The progress bar double's value and range.
