@@ -35,13 +35,13 @@ TICKS = 100000  # a second
 
 # Each model's texture (ids of the world pack's own range) and colour.
 TEXTURES = {m: 600951 + i for i, m in enumerate((DAMAGE, HEAL, LEVEL, INTERRUPT) + HITS)}
-COLOURS = {DAMAGE: (230, 30, 20), HEAL: (70, 230, 110), LEVEL: (250, 210, 60), INTERRUPT: (255, 240, 120),
+COLOURS = {DAMAGE: (255, 60, 30), HEAL: (70, 230, 110), LEVEL: (250, 210, 60), INTERRUPT: (255, 240, 120),
            9172: (255, 170, 40), 284021: (200, 220, 255), 80843: (255, 80, 30)}
 
 # Bursts: shard count, side, centre height, radius at the start and the
 # end, the fall at the end, length (ticks); the heights and sizes in the
 # model's units.
-BURSTS = {DAMAGE: (8, 1.4, -9.0, 1.0, 6.0, 3.0, TICKS),
+BURSTS = {DAMAGE: (8, 1.8, -9.0, 1.0, 6.0, 3.0, TICKS),
           9172: (6, 4.0, 0.0, 2.0, 16.0, 4.0, 40000),
           284021: (4, 4.0, 0.0, 2.0, 14.0, 0.0, 40000),
           80843: (8, 6.0, 0.0, 3.0, 26.0, 6.0, 50000)}
