@@ -22,11 +22,8 @@ sequence's start; z up is negative.
 
 pack_files() gives [(file id, stored bytes)], models then their textures."""
 import math
-import struct
 
 from . import expanded, storedskel, stored, textures
-from .. import riff
-from ..strhash import archive_name
 
 DAMAGE, HEAL, LEVEL, INTERRUPT = 9182, 9185, 9190, 22223
 HITS = (9172, 284021, 80843)
@@ -129,13 +126,7 @@ def stored_model(model):
     """The stored model file: its texture's name, a geoset of boxes per
     bone and the skeleton."""
     geosets = [stored.mesh_geoset(*stored.boxes_mesh(boxes), bone=bone) for boxes, bone in _parts(model)[0]]
-    geom, _, _ = stored.build({'plain': [expanded.plain_material()], 'geosets': [d for _, d in geosets],
-                               'stored_geosets': [g for g, _ in geosets]})
-    return riff.write(2, [
-        (3003, struct.pack('<I', 1) + storedskel.names_payload([archive_name(TEXTURES[model])])),
-        (3000, geom),
-        (3001, storedskel.skeleton(_skeleton(model))[0]),
-    ])
+    return storedskel.box_model(geosets, TEXTURES[model], _skeleton(model), expanded.plain_material())
 
 
 def models():
