@@ -26,8 +26,8 @@ TEST_F(UiHostFight, TheFightsHitDeathAndResurrectionAreShown) {
   ASSERT_EQ(1u, Lines(s_log, "uihost: fight case done").size()) << s_log;
   EXPECT_EQ(1u, Lines(s_log, "uihost: fight ready").size()) << s_log;
   // The burst's damage all at once: the number over the player, dead; the
-  // first hit's damage ghost on it, scaled to the character (72 units high:
-  // 72 / 14), and still playing at the picture.
+  // first hit's damage ghost on it, scaled to the character's height / 14
+  // (about 74 units: 5.3), and still playing at the picture.
   float    health = -1, scale = 0;
   unsigned number = 0, ghosts = 0;
   ASSERT_EQ(4, sscanf(Field("fight hit health ").c_str(), "%f number %u ghost %u scale %f", &health, &number,
@@ -36,7 +36,7 @@ TEST_F(UiHostFight, TheFightsHitDeathAndResurrectionAreShown) {
   EXPECT_EQ(0.0f, health);
   EXPECT_EQ(1u, number);
   EXPECT_EQ(1u, ghosts) << s_log;
-  EXPECT_NEAR(72.0 / 14, scale, 0.5) << s_log;
+  EXPECT_NEAR(74.0 / 14, scale, 0.3) << s_log;
   EXPECT_EQ("1", Field("fight hit picture ghost ")) << s_log;
   EXPECT_EQ("0.00", Field("fight dead health ")) << s_log;
   EXPECT_EQ("1.00", Field("fight raised health ")) << s_log;
