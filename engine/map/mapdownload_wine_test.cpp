@@ -121,12 +121,19 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
   const size_t gadgetFiles = 2 * std::size(gadgets) + std::size(kFootprintAtlases) + std::size(kItemSounds);
   // Then the water's splash and ripple models and their textures.
   const size_t waterFiles = 2 * std::size(kWorldgenWaterModels);
+  // Then the character views' effect ghosts and their textures.
+  const size_t ghostFiles = 2 * std::size(kWorldgenGhostModels);
   ASSERT_EQ(files.size(), 10 + modelFiles.size() + propFiles.size() + parts.size() + art.size() + std::size(monster) +
-                              gadgetFiles + waterFiles + 1);
+                              gadgetFiles + waterFiles + ghostFiles + 1);
   for (size_t i = 0; i < std::size(kWorldgenWaterModels); ++i)
-    EXPECT_EQ(files[files.size() - 1 - waterFiles + i].baseId, kWorldgenWaterModels[i]);
+    EXPECT_EQ(files[files.size() - 1 - ghostFiles - waterFiles + i].baseId, kWorldgenWaterModels[i]);
+  for (size_t i = 0; i < std::size(kWorldgenGhostModels); ++i) {
+    const RealmPackFile& f = files[files.size() - 1 - ghostFiles + i];
+    EXPECT_EQ(f.baseId, kWorldgenGhostModels[i]);
+    EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_MODEL) << f.baseId;
+  }
   for (size_t i = 0; i < gadgetFiles; ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles + i];
+    const RealmPackFile& f = files[files.size() - 1 - ghostFiles - waterFiles - gadgetFiles + i];
     if (i < std::size(gadgets))
       EXPECT_EQ(f.baseId, gadgets[i]);
     else if (i >= 2 * std::size(gadgets) + std::size(kFootprintAtlases))
@@ -138,14 +145,15 @@ TEST_F(MapDownloadWine, PackMapsExpandThroughTheDownload) {
         << f.baseId;
   }
   for (size_t i = 0; i < std::size(monster); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles - std::size(monster) + i];
+    const RealmPackFile& f = files[files.size() - 1 - ghostFiles - waterFiles - gadgetFiles - std::size(monster) + i];
     EXPECT_EQ(f.baseId, monster[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()),
               (uint32_t)(i < 2 ? DN_FILE_MODEL : DN_FILE_PLAIN))
         << f.baseId;
   }
   for (size_t i = 0; i < art.size(); ++i) {
-    const RealmPackFile& f = files[files.size() - 1 - waterFiles - gadgetFiles - std::size(monster) - art.size() + i];
+    const RealmPackFile& f =
+        files[files.size() - 1 - ghostFiles - waterFiles - gadgetFiles - std::size(monster) - art.size() + i];
     EXPECT_EQ(f.baseId, art[i]);
     EXPECT_EQ(DnBloatGetFileType((uint32_t)f.data.size(), f.data.data()), (uint32_t)DN_FILE_PLAIN) << f.baseId;
   }

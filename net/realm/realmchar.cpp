@@ -482,10 +482,14 @@ void RealmCharRunFight(RealmConn* conn, bool raise) {
   const uint32_t player = 100, npc = 101;
   LogMsg(1, "Realm: the NPC %u fights agent %u", npc, player);
   GameMsg(158).U(42).U(player).U(500).Send(conn);
+  // The first hit as a health change with its number (kind 55, which shows
+  // the damage ghost on the player), the others as damage (16).
+  bool first = true;
   for (float amount : {-0.3f, -0.3f, -0.4f}) {
     GameMsg(159).U(4).U(npc).U(player).U(0).Send(conn);
     GameMsg(158).U(10).U(player).U(0).Send(conn);
-    GameMsg(162).U(16).U(player).U(npc).F(amount).Send(conn);
+    GameMsg(162).U(first ? 55 : 16).U(player).U(npc).F(amount).Send(conn);
+    first = false;
   }
   GameMsg(239).U(player).U(0x10).Send(conn);
   if (!raise)

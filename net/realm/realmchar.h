@@ -33,7 +33,8 @@ void RealmCharRunSkirmish(RealmConn* conn);
 void RealmCharRunNpcPage(RealmConn* conn);
 // The fight of the outpost's NPC (101) with the player's agent (100): the
 // player's health maximum (158 kind 42), three attacks of the NPC (159 kind
-// 4) each with its damage (158 kind 10, 162 kind 16), the last one killing:
+// 4) each with its damage (158 kind 10, then 162: kind 55, a health change
+// with its number, for the first, kind 16 for the others), the last one killing:
 // the player dead (239 with 0x10), then, kFightRaiseMs later (by the
 // loops' poll), raised (239 with 0) to full health (161 kind 34). Without
 // raise the player stays dead until RealmCharRaiseFighter.

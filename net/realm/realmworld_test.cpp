@@ -791,7 +791,7 @@ TEST_F(RealmWorld, FightWorldKillsAndRaisesThePlayer) {
     EXPECT_EQ(At(attack, 8), 101u);
     EXPECT_EQ(At(attack, 12), 100u);
     EXPECT_EQ(damage.id, 162u);
-    EXPECT_EQ(At(damage, 4), 16u);
+    EXPECT_EQ(At(damage, 4), i == 0 ? 55u : 16u);  // the first a health change
     EXPECT_EQ(At(damage, 8), 100u);
     float amount;
     memcpy(&amount, damage.bytes.data() + 16, 4);

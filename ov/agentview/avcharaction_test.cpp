@@ -568,6 +568,46 @@ TEST_F(AvActionTest, DeathAndResurrection) {
   EXPECT_TRUE(log.Has(L"Health non-zero on resurrect") == false);
 }
 
+// Stat changes (the server's health and energy changes with a ghost): the
+// damage ghost for lost health with the hit flash and, unless flags bit 0,
+// the number; the heal ghost for gained health and for energy, without a
+// damage number; each ghost follows the character, scaled to its height.
+TEST_F(AvActionTest, StatChangesPlaceTheirGhosts) {
+  struct Case {
+    uint32_t stat;
+    float    amount;
+    uint32_t flags, ghost, numbers;
+    bool     flash;
+  } cases[] = {
+      {AV_CHAR_STAT_HEALTH, -0.3f, 0, 9182, 1, true},  {AV_CHAR_STAT_HEALTH, -0.3f, 1, 9182, 0, true},
+      {AV_CHAR_STAT_HEALTH, 0.2f, 0, 9185, 0, false},  {AV_CHAR_STAT_ENERGY, -0.1f, 0, 9185, 0, false},
+  };
+  uint32_t agent = 80;
+  for (const Case& c : cases) {
+    AvCharView* t = Make(agent, 1);  // the own character
+    AvCharQueueStatMaximum(agent, AV_CHAR_STAT_HEALTH, 500);
+    AvUpdate(0.001f);
+    ASSERT_GT(t->Height(), 0.0f);
+    g_broadcasts.clear();
+    ModelLog().clear();
+    AvCharQueueStatChange(agent, 0, c.stat, c.amount, 0, c.flags);
+    AvUpdate(0.001f);
+    EXPECT_EQ(Count(ModelLog(), CreatedName(c.ghost)), 1u) << c.amount;
+    EXPECT_EQ(Count(ModelLog(), CreatedName(c.ghost == 9182 ? 9185 : 9182)), 0u) << c.amount;
+    uint32_t following = 0;
+    for (uint32_t i = 0; CGhost* g = AvGhostActiveAt(i); ++i)
+      following += g->followAgent == agent;
+    EXPECT_EQ(following, 1u) << c.amount;
+    EXPECT_EQ(Count(ModelLog(), "scale "), 1u) << c.amount;
+    auto numbers = Broadcasts(AV_MSG_DAMAGE_NUMBER);
+    ASSERT_EQ(numbers.size(), c.numbers) << c.amount;
+    if (c.numbers)
+      EXPECT_EQ(Payload<uint32_t>(numbers[0]), 150u);
+    EXPECT_EQ((t->ViewFlags() & AV_CHAR_VIEW_HIT_FLASH) != 0, c.flash) << c.amount;
+    AvRemoveCharView(agent++);
+  }
+}
+
 // The world pack's animation set (tools/worldgen/models/anim.py) in death
 // and resurrection: dying plays the fall once (flags 4) and a character
 // made dead starts it at its end, lying, and holds there (flags 7); the

@@ -289,6 +289,7 @@ void AvGhostShutdown() {
 }
 
 uint32_t AvGhostActiveCount() { return s_active.Count(); }
+CGhost*  AvGhostActiveAt(uint32_t index) { return index < s_active.Count() ? s_active[index] : nullptr; }
 bool     AvGhostIsActive(const CGhost* ghost) {
   for (CGhost* g : s_active)
     if (g == ghost)

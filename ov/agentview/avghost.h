@@ -56,4 +56,6 @@ void    AvGhostDestroy(CGhost* ghost);
 bool    AvGhostUpdateAll(float seconds, CArray<HGrModel>* renderList);
 void    AvGhostShutdown();
 uint32_t AvGhostActiveCount();
+// The active ghosts by index (null past the last).
+CGhost*  AvGhostActiveAt(uint32_t index);
 bool    AvGhostIsActive(const CGhost* ghost);

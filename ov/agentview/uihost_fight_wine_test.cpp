@@ -2,7 +2,9 @@
 // ov/agentview/testing/uihost_fight_run.cpp) against the realm's fight world
 // with its agents: the NPC's attacks on the player's character, on the
 // steady clock. The server's burst (three attacks with their damage, then
-// the death) shows the damage number over the player; the character falls
+// the death) shows the damage number over the player and, for the first hit
+// (a health change), the damage ghost (the world pack's 9182, scaled to the
+// player's height / 14, following it) bursting from its chest; the character falls
 // and lies dead (the world pack's dying sequence held at its end, its
 // shadow fading); the resurrection gets it up at full health.
 #include <cstdio>
@@ -23,8 +25,19 @@ TEST_F(UiHostFight, TheFightsHitDeathAndResurrectionAreShown) {
   ASSERT_EQ(0, Run("fight-play", L"-windowed", 300000)) << s_log;
   ASSERT_EQ(1u, Lines(s_log, "uihost: fight case done").size()) << s_log;
   EXPECT_EQ(1u, Lines(s_log, "uihost: fight ready").size()) << s_log;
-  // The burst's damage all at once: the number over the player, dead.
-  EXPECT_EQ("0.00 number 1", Field("fight hit health ")) << s_log;
+  // The burst's damage all at once: the number over the player, dead; the
+  // first hit's damage ghost on it, scaled to the character's height / 14
+  // (about 74 units: 5.3), and still playing at the picture.
+  float    health = -1, scale = 0;
+  unsigned number = 0, ghosts = 0;
+  ASSERT_EQ(4, sscanf(Field("fight hit health ").c_str(), "%f number %u ghost %u scale %f", &health, &number,
+                      &ghosts, &scale))
+      << s_log;
+  EXPECT_EQ(0.0f, health);
+  EXPECT_EQ(1u, number);
+  EXPECT_EQ(1u, ghosts) << s_log;
+  EXPECT_NEAR(74.0 / 14, scale, 0.3) << s_log;
+  EXPECT_EQ("1", Field("fight hit picture ghost ")) << s_log;
   EXPECT_EQ("0.00", Field("fight dead health ")) << s_log;
   EXPECT_EQ("1.00", Field("fight raised health ")) << s_log;
   // Lying after the fall (dying, 62, held at its end), the shadow fading

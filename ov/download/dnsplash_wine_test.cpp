@@ -388,7 +388,7 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   // files and the model, then the props' models and textures, then the
   // composite parts, then the character views' textures, then the realm's
   // monster, then the gadget and item models, then the water's models, then
-  // the composite catalogue.
+  // the effect ghosts, then the composite catalogue.
   const Bytes propsManifest = ReadGenerated("worldprops/manifest");
   std::istringstream propLines(std::string(propsManifest.begin(), propsManifest.end()));
   std::vector<std::pair<std::string, uint32_t>> props;
@@ -415,14 +415,19 @@ TEST_F(DnSplashWine, StartUpDownloadWithMapsFinishesAndExpandsThem) {
   const size_t gadgetFiles = 2 * std::size(gadgets) + std::size(kFootprintAtlases) + std::size(kItemSounds);
   // Then the water's splash and ripple models and their textures.
   const size_t waterFiles = 2 * std::size(kWorldgenWaterModels);
+  // Then the character views' effect ghosts and their textures.
+  const size_t ghostFiles = 2 * std::size(kWorldgenGhostModels);
   ASSERT_EQ(maps.size(), 10 + model.files.size() + props.size() + parts.size() + art + std::size(monster) +
-                             gadgetFiles + waterFiles + 1);
+                             gadgetFiles + waterFiles + ghostFiles + 1);
   for (size_t i = 0; i < std::size(kWorldgenWaterModels); ++i)
-    EXPECT_EQ(maps[maps.size() - 1 - waterFiles + i].baseId, kWorldgenWaterModels[i]);
+    EXPECT_EQ(maps[maps.size() - 1 - ghostFiles - waterFiles + i].baseId, kWorldgenWaterModels[i]);
+  for (size_t i = 0; i < std::size(kWorldgenGhostModels); ++i)
+    EXPECT_EQ(maps[maps.size() - 1 - ghostFiles + i].baseId, kWorldgenGhostModels[i]);
   for (size_t i = 0; i < std::size(gadgets); ++i)
-    EXPECT_EQ(maps[maps.size() - 1 - waterFiles - gadgetFiles + i].baseId, gadgets[i]);
+    EXPECT_EQ(maps[maps.size() - 1 - ghostFiles - waterFiles - gadgetFiles + i].baseId, gadgets[i]);
   for (size_t i = 0; i < std::size(monster); ++i)
-    EXPECT_EQ(maps[maps.size() - 1 - waterFiles - gadgetFiles - std::size(monster) + i].baseId, monster[i]);
+    EXPECT_EQ(maps[maps.size() - 1 - ghostFiles - waterFiles - gadgetFiles - std::size(monster) + i].baseId,
+              monster[i]);
   RealmFileReset();
   ASSERT_TRUE(RealmFileAddPack(pack.data(), pack.size(), REALM_FILE_STARTUP_BASE));
   RealmFileBuildTable(kTableId);

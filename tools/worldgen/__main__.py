@@ -17,7 +17,8 @@
                                      geometry and skin: models/monster.py), then the gadget, item
                                      and flag models (models/gadgetitem.py), then the dropped
                                      items' sounds (itemsounds.py), then the water's splash and
-                                     ripple models (models/water.py), then the composite
+                                     ripple models (models/water.py), then the character views'
+                                     effect ghosts (models/ghosts.py), then the composite
                                      catalogue (13290,
                                      models/composite.py), by file id
   worldmap.pak                       the world map's tiles, overlays, marker, footprint, ramp and
@@ -58,7 +59,7 @@ import numpy as np
 
 from . import expand, fastmath, gen_worldmap, itemsounds, pack, strhash, vislight, worlds
 from .chunks import env, params, terrain, tiletex, watertex, worldprops
-from .models import anim, composite, compositeparts, expanded, gadgetitem, monster, packmodel, pregamescene, water
+from .models import anim, composite, compositeparts, expanded, gadgetitem, ghosts, monster, packmodel, pregamescene, water
 from . import write_file
 
 
@@ -116,6 +117,7 @@ def main():
     inc.append('static const WorldgenMonster kWorldgenMonster = {%d, %d, %d, 0x%x};' % (
         monster.MODEL, monster.GEOMETRY, monster.SKIN, monster.CLASS_FLAGS))
     inc.append('static const uint32_t kWorldgenWaterModels[] = {%s};' % ', '.join('%d' % m for m in water.models()))
+    inc.append('static const uint32_t kWorldgenGhostModels[] = {%s};' % ', '.join('%d' % m for m in ghosts.models()))
     inc.append('struct WorldgenHash { wchar_t text[20]; uint32_t hash; };')
     inc.append('static const WorldgenHash kWorldgenHashes[] = {')
     for text in ['', 'a', 'A', 'FILT', 'Map\\Outpost.dat', 'zz9', '\u0101\u0100', strhash.archive_name(600001)]:
@@ -139,6 +141,7 @@ def main():
                                                       worlds.tile_files() + packmodel.pack_files() +
                                                       worldprops.model_files() + parts + anim.texture_files() + monster.pack_files() +
                                                       gadgetitem.pack_files() + itemsounds.pack_files() + water.pack_files() +
+                                                      ghosts.pack_files() +
                                                       [(composite.DATA_FILE_ID, catalogue.write())]))
     write_file(os.path.join(out, 'worldmap.pak'), pack.write(gen_worldmap.pack_files()))
     # The composite parts and catalogue alone, for the cases that show

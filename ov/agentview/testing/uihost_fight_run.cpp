@@ -15,16 +15,22 @@
 // the head). Every frame it watches the views; the pictures are
 // taken so many steady ticks after what they show, so that the poses, the
 // number's rise and the fades are the same in every run:
-//   fight-hit    12 ticks after the first hit's damage number appeared
+//   fight-hit    12 ticks after the first hit's damage number appeared,
+//                with the damage ghost's shards bursting from the chest
 //   fight-dead   90 ticks after the player's view shows it dead
 //   fight-raised 90 ticks after it shows it alive again
 // (The server's attacks, damage and death come in one burst; without the
 // hit waits, whose agent values the character client does not pass on, the
-// damage plays as it comes: the number shows with the death.)
+// damage plays as it comes: the number shows with the death. The first hit
+// comes as a health change, which places the damage ghost on the player;
+// its model is in since the world's own fight asked for it.)
 // The log gets:
 //   fight ready                     the fight asked for
-//   fight hit health H number N     the player's shown health and whether
-//                                   its damage number is there
+//   fight hit health H number N ghost G scale S
+//                                   the player's shown health, whether its
+//                                   damage number is there, how many damage
+//                                   ghosts follow it and the first's scale
+//   fight hit picture ghost G       the damage ghosts at the picture
 //   fight dead health H             at the death
 //   fight dead picture animation A shadow F
 //                                   the player's animation (62, dying, its
@@ -36,12 +42,15 @@
 //   fight waiting ...               what was missing when time ran out
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
+#include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/frame/frame.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
+#include "ov/agentview/avghost.h"
 #include "ov/agentview/avshadow.h"
 #include "ov/char/charcli.h"
 #include "ov/comm/commcli.h"
@@ -51,7 +60,7 @@
 
 namespace {
 
-enum : uint32_t { PLAYER = 100, NPC = 101, TICKS_MAX = 90 };
+enum : uint32_t { PLAYER = 100, NPC = 101, TICKS_MAX = 90, DAMAGE_GHOST = 9182 };
 constexpr uint32_t kFloaters = 0x1000000;
 constexpr uint32_t kSettle = 64, kHitPicture = 12, kDeathPicture = 90, kRaisePicture = 90;
 
@@ -79,6 +88,23 @@ float Shadow() { return Player() && Player()->Shadow() ? AvShadowGetFade(Player(
 bool Number() {
   const FrameId view = View();
   return view && FrameGetChild(view, (int32_t)(kFloaters + PLAYER)) != 0;
+}
+
+// The damage ghosts following the player, and the first one's scale.
+uint32_t DamageGhosts(float* scale = nullptr) {
+  wchar_t want[3], name[8];
+  FileIdToName(DAMAGE_GHOST, want);
+  uint32_t count = 0;
+  for (uint32_t i = 0; CGhost* g = AvGhostActiveAt(i); ++i) {
+    if (!g->model || g->followAgent != PLAYER)
+      continue;
+    ModelGetFileName(g->model, 8, name);
+    if (wcscmp(name, want) != 0)
+      continue;
+    if (!count++ && scale)
+      *scale = ModelGetScale(g->model);
+  }
+  return count;
 }
 
 uint32_t Since() { return UiHostSteadyTicks() - s_at; }
@@ -127,12 +153,16 @@ void Poll() {
       break;
     case WAIT_HIT:
       if (Number()) {
-        LogMsg(1, "uihost: fight hit health %.2f number %d", (double)Health(), Number() ? 1 : 0);
+        float          scale  = 0;
+        const uint32_t ghosts = DamageGhosts(&scale);
+        LogMsg(1, "uihost: fight hit health %.2f number %d ghost %u scale %.2f", (double)Health(), Number() ? 1 : 0,
+               ghosts, (double)scale);
         Mark(HIT);
       }
       break;
     case HIT:
       if (Since() >= kHitPicture) {
+        LogMsg(1, "uihost: fight hit picture ghost %u", DamageGhosts());
         UiHostPicture("fight-hit", nullptr, 2);
         Mark(WAIT_DEATH);
       }

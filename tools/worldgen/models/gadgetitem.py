@@ -44,12 +44,10 @@ Usage: python3 -m worldgen.models.gadgetitem OUT_DIR writes gadgetitem.inc
 tests and the realm)."""
 import math
 import os
-import struct
 import sys
 
 from . import expanded, storedskel, stored, textures
-from .. import itemsounds, riff
-from ..strhash import archive_name
+from .. import itemsounds
 
 CHEST, LAUNCHER, ITEM = 600401, 600402, 600403
 BLADE, ARROW = 600404, 600405
@@ -171,13 +169,7 @@ def stored_model(model):
     if model == ITEM:
         material = {'flags': 0, 'shader': 1,
                     'slots': [{'stage': 0x3, 'texture': 0, 'op': 1, 'coord': 0, 'address': BLIT_1}]}
-    geom, _, _ = stored.build({'plain': [material], 'geosets': [d for _, d in geosets],
-                               'stored_geosets': [g for g, _ in geosets]})
-    return riff.write(2, [
-        (3003, struct.pack('<I', 1) + storedskel.names_payload([archive_name(TEXTURES[model])])),
-        (3000, geom),
-        (3001, storedskel.skeleton(_skeleton(model))[0]),
-    ])
+    return storedskel.box_model(geosets, TEXTURES[model], _skeleton(model), material)
 
 
 def models():

@@ -30,6 +30,7 @@ import numpy as np
 
 from .. import riff
 from ..strhash import archive_name as name
+from . import stored
 from .stored import dd_bytes, word_bytes
 
 SIG, VIS = 0x3333, 0x4444
@@ -55,6 +56,19 @@ def group_bytes(ms, head, count_at, record):
 
 def vec_track(keys):
     return dd_bytes([t for t, _ in keys]) + b''.join(struct.pack('<3f', *v) for _, v in keys)
+
+
+def box_model(geosets, texture_id, d, material):
+    """The stored model file of geosets [(stored bytes, description)] in one
+    material, naming the texture of a file id (its archive name), with the
+    skeleton of a description."""
+    geom, _, _ = stored.build({'plain': [material], 'geosets': [desc for _, desc in geosets],
+                               'stored_geosets': [g for g, _ in geosets]})
+    return riff.write(2, [
+        (3003, struct.pack('<I', 1) + names_payload([name(texture_id)])),
+        (3000, geom),
+        (3001, skeleton(d)[0]),
+    ])
 
 
 def skeleton(d):
