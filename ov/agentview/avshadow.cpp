@@ -272,8 +272,6 @@ void RenderShadow(CShadow* s, HModel model, uint32_t plane, float seconds, float
   HGrDevice device = nullptr;
   if (s->overlay)
     PlaceOverlay(s, plane);
-  GrDevicePushHaze(device);
-  GrDeviceSetHaze(device, 0xFFFFFFFF, 0.0009765625f, 1.0009766f);
 
   CArray<HGrModel> list;  // the model's own handles
   ModelAnimate(model, seconds * speed, &list, 6);
@@ -324,13 +322,21 @@ void RenderShadow(CShadow* s, HModel model, uint32_t plane, float seconds, float
     float    g = s->width * s_s.sinSun + s->height / 2 * s_s.cosSun;
     GrPoint3 look{s->position.x, s->position.y, s->position.z - s->height / 2};
     GrPoint3 eye{look.x - s_s.cosSun * 12500, look.y, look.z - s_s.sinSun * 12500};
+    // The sun's view alone: the transforms multiply onto the top, so the
+    // camera's are replaced, not composed (they come back at the pops).
     GrTransformPush(GR_TRANSFORM_PROJECTION);
     GrTransformPush(GR_TRANSFORM_VIEW);
     GrTransformPush(GR_TRANSFORM_WORLD);
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformOrtho(GR_TRANSFORM_PROJECTION, MathRect{-g, -s->width, g, s->width}, 25000);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
     GrTransformLookAt(GR_TRANSFORM_VIEW, eye, look, GrPoint3{0, 1, 0});
     GrTransformIdentity(GR_TRANSFORM_WORLD);
+    // What the frame queued so far is sent under its own state; the white
+    // haze (the silhouette) holds only for the shadow's draws.
     GrDeviceFlush(device);
+    GrDevicePushHaze(device);
+    GrDeviceSetHaze(device, 0xFFFFFFFF, 0.0009765625f, 1.0009766f);
     GrDeviceSetRenderTarget(device, s_s.target, false);
     GrDeviceSetViewport(device, MathRect{0.01015625f, 0.01015625f, 0.9898437f, 0.9898437f});
     GrDeviceClear(device, 1, 0);
@@ -343,6 +349,7 @@ void RenderShadow(CShadow* s, HModel model, uint32_t plane, float seconds, float
     // The overlay's layer is the shadow's own texture; the quad copies
     // the shared target into it.
     GrDeviceSetRenderTarget(device, GroupTexture(s->group, s->index), false);
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
     GrTransformOrtho(GR_TRANSFORM_PROJECTION, MathRect{0, 0, 1, 1}, 1);
     GrTransformIdentity(GR_TRANSFORM_VIEW);
     if (s_s.quad) {
@@ -350,12 +357,12 @@ void RenderShadow(CShadow* s, HModel model, uint32_t plane, float seconds, float
       GrDeviceRenderModels(device, 1, &s_s.quad, 0);
     }
     GrDeviceSetRenderTarget(device, nullptr, true);
+    GrDevicePopHaze(device);
     GrDeviceFlush(device);  // the models are drawn again in the main pass
     GrTransformPop(GR_TRANSFORM_WORLD, 1);
     GrTransformPop(GR_TRANSFORM_VIEW, 1);
     GrTransformPop(GR_TRANSFORM_PROJECTION, 1);
   }
-  GrDevicePopHaze(device);
 }
 
 CShadow::~CShadow() {
@@ -551,10 +558,15 @@ void AvShadowUpdate(HShadow shadow, HModel model, const GrPoint3& position, uint
       MapOverlayHide(s->overlay);
     return;
   }
+  // An overlay made now takes the colour before it is first drawn (a new
+  // one is white).
+  const bool made = !s->overlay;
   if (s->group >= 0 && s->index >= 0) {
     if (s->overlay)
       MapOverlayShow(s->overlay);
     RenderShadow(s, model, plane, seconds, speed);
+    if (made && s->overlay)
+      MapOverlaySetColor(s->overlay, color);
     *rendered = true;
     return;
   }
@@ -562,6 +574,8 @@ void AvShadowUpdate(HShadow shadow, HModel model, const GrPoint3& position, uint
     BuildBlob(s, model);
     s->rebuild = false;
   }
+  if (made)
+    MapOverlaySetColor(s->overlay, color);
   MapOverlayShow(s->overlay);
   PlaceOverlay(s, plane);
 }

@@ -1,7 +1,9 @@
 // Agent shadows over the graphics recording back end and the map overlay
 // doubles. Expected greys, blob sizes and fade steps come from
 // testdata/gen_shadow_cases.py.
+#include <array>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "ov/agentview/avshadow.h"
@@ -256,6 +258,86 @@ TEST_F(AvShadowTest, ClosingReturnsTheTexture) {
   EXPECT_EQ(AvShadowGetGroup(c), -1);
   AvShadowUpdateProximity(0);
   EXPECT_EQ(AvShadowTransitionCount(), 2u);
+}
+
+// The rendered shadow is drawn from the sun alone: its draws' view and
+// projection are the same whatever camera the frame has set (the graphics
+// layer multiplies a new projection onto the top), and the camera's come
+// back after the pass.
+TEST_F(AvShadowTest, RenderedShadowIgnoresTheCamerasTransforms) {
+  Make(100, 0);
+  using Matrices = std::array<float, 32>;
+  std::vector<Matrices> drawn;
+  DdiRec::SetHook([&](const DdiRec::Record& r) {
+    if (r.code != DDI_CMD_DRAW_BATCH)
+      return;
+    auto matrices = DdiSlot<void (*)(uint32_t, float*, float*, float*)>(*DdiRec::Callbacks(r.deviceId), 38);
+    for (size_t i = 4; i + 1 < r.words.size(); i += r.words[i] / 4) {
+      if (r.words[i + 1] != DDI_CMD_DRAW_GEOSET && r.words[i + 1] != DDI_CMD_DRAW_DYNAMIC)
+        continue;
+      Matrices m;
+      float    eye[3];
+      matrices(r.words[i + 5], m.data(), m.data() + 16, eye);
+      drawn.push_back(m);
+    }
+  });
+  auto pass = [&](bool camera) {
+    GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransformIdentity(GR_TRANSFORM_VIEW);
+    if (camera) {
+      GrTransformPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 5000.0f, 1.25f, GR_PERSPECTIVE_HORIZONTAL);
+      GrTransformLookAt(GR_TRANSFORM_VIEW, {-400, -300, -500}, {100, 0, 0}, {0, 0, -1});
+    }
+    const GrMatrix projection = *GrTransformGetMatrix(GR_TRANSFORM_PROJECTION);
+    const GrMatrix view       = *GrTransformGetMatrix(GR_TRANSFORM_VIEW);
+    drawn.clear();
+    EXPECT_TRUE(Step(0, 100, 0, 0.01f));
+    EXPECT_EQ(0, memcmp(&projection, GrTransformGetMatrix(GR_TRANSFORM_PROJECTION), sizeof(GrMatrix)));
+    EXPECT_EQ(0, memcmp(&view, GrTransformGetMatrix(GR_TRANSFORM_VIEW), sizeof(GrMatrix)));
+    return drawn;
+  };
+  const std::vector<Matrices> plain = pass(false), seen = pass(true);
+  DdiRec::SetHook(nullptr);
+  GrTransformIdentity(GR_TRANSFORM_PROJECTION);
+  GrTransformIdentity(GR_TRANSFORM_VIEW);
+  // The silhouette and the copy into the shadow's texture.
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(seen.size(), plain.size());
+  for (size_t d = 0; d < plain.size(); ++d)
+    for (size_t k = 0; k < 32; ++k)
+      EXPECT_NEAR(seen[d][k], plain[d][k], 1e-6f * (1 + std::fabs(plain[d][k]))) << d << " " << k;
+}
+
+// The rendered shadow's overlay, made at its first update (a rectangle of
+// layer flags 5), takes the shadow's colour in that update, before the map
+// first draws it (a new overlay is white).
+TEST_F(AvShadowTest, ANewOverlayIsColouredBeforeItIsDrawn) {
+  Make(100, 0);
+  auto step = [&](float seconds) {
+    g_overlayCalls.clear();
+    Step(0, 100, 0, seconds);
+    std::set<int> made, tinted;
+    for (const std::string& c : g_overlayCalls) {
+      int      id = 0;
+      unsigned layers = 0, flags = 0;
+      float    f[4];
+      if (std::sscanf(c.c_str(), "create %d %g %u %u", &id, &f[0], &layers, &flags) == 4) {
+        EXPECT_EQ(flags, 10u);
+        made.insert(id);
+      } else if (std::sscanf(c.c_str(), "rect %d %g %g %g %g %u %u", &id, &f[0], &f[1], &f[2], &f[3], &layers,
+                             &flags) == 7) {
+        EXPECT_EQ(flags, 5u);
+        made.insert(id);
+      } else if (std::sscanf(c.c_str(), "tint %d", &id) == 1) {
+        tinted.insert(id);
+      }
+    }
+    for (int id : made)
+      EXPECT_TRUE(tinted.count(id)) << "overlay " << id << " drawn before its colour";
+    return made.size();
+  };
+  EXPECT_EQ(step(0.01f), 1u);  // the rendered shadow's
+  EXPECT_EQ(step(0.01f), 0u);
 }
 
 }  // namespace

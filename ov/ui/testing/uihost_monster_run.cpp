@@ -12,17 +12,23 @@
 //   monster shadow quality Q  the quality set
 // and the picture "monster-fight" 5 s later (the player raised, both
 // standing; the NPC shown hurt a second before, so that its health bar
-// shows over its head). Then the NPC's shown copy is sent on at its full
-// speed (the realm's monster walks), away from the player, facing its way
-// (a command steers it until the server disagrees), and once it walks the
-// picture "monster-walking";
-//   monster walking animation A   its animation then
+// shows over its head); half a second later the screenshot key, whose
+// frame (the shadows' quality raised for it) the program writes itself.
+// Then the NPC's shown copy is sent on running, away from the player,
+// facing its way (a command steers it until the server disagrees): the
+// realm's monster walks at its full speed (150 units a second, the edge
+// between a walk and a run), so the shown copy is given a runner's
+// (RUN_SPEED); once it runs the picture "monster-running";
+//   monster running animation A   its animation then
 // it ends a second after.
+#include <windows.h>
+
 #include <cmath>
 #include <cstring>
 
 #include "base/rtl/log.h"
 #include "engine/agent/agent.h"
+#include "engine/agent/agentint.h"
 #include "engine/frame/frame.h"
 #include "ov/agentview/avapi.h"
 #include "ov/agentview/avchar.h"
@@ -36,6 +42,7 @@
 namespace {
 
 enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
+constexpr float RUN_SPEED = 300.0f;  // well past the run's 150 units a second
 
 unsigned  s_viewAt, s_runAt;
 PathPoint s_runFrom;
@@ -69,6 +76,10 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
     CharView(NPC)->SetStatFraction(AV_CHAR_STAT_HEALTH, 0.6f);
   } else if (t == 10) {
     UiHostPicture("monster-fight", nullptr, 4);
+  } else if (t == 11) {
+    // The screenshot key: its frame raises the shadows' quality to 3 (and
+    // turns impostors off); the program writes userdata\Screens\ov001.jpg.
+    UiHostPressKey(VK_SNAPSHOT);
   } else if (t == 12) {
     // On away from the player, 600 units past the NPC.
     PathPoint player;
@@ -80,15 +91,17 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
     PathPoint to = s_runFrom;
     to.x += dx / d * 600;
     to.y += dy / d * 600;
+    if (agent::CAgent* shown = agent::Find(agent::WORLD_ASYNC, NPC))
+      agent::SetMaxSpeed(shown, RUN_SPEED);
     AgentMoveTo(NPC, to, 1.0f, 1, 1);  // facing along the way
   } else if (t > 12 && !s_runAt) {
-    // Moving, and far enough on that the walk has settled.
+    // Moving, and far enough on that the run has settled.
     PathPoint p;
     AgentGetPosition(&p, NPC);
     const uint32_t a = CharView(NPC) ? CharView(NPC)->Animation() : 63;
-    if ((a >= 17 && a <= 30 && hypotf(p.x - s_runFrom.x, p.y - s_runFrom.y) > 120) || t > 24) {
-      UiHostPicture("monster-walking", nullptr, 4);
-      LogMsg(1, "uihost: monster walking animation %u", a);
+    if ((a >= 18 && a <= 30 && hypotf(p.x - s_runFrom.x, p.y - s_runFrom.y) > 120) || t > 24) {
+      UiHostPicture("monster-running", nullptr, 4);
+      LogMsg(1, "uihost: monster running animation %u", a);
       s_runAt = tick;
     }
   } else if (s_runAt && tick - s_runAt >= 2) {
