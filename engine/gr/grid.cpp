@@ -236,8 +236,10 @@ uint32_t IGrIdFrameCount(uint32_t deviceId) {
 void IGrIdFrameSend(uint32_t deviceId) {
   if (deviceId >= s_deviceIdSets.Count() || !s_deviceIdSets[deviceId])
     return;
-  const CArray<uint32_t>& words = s_deviceIdSets[deviceId]->usage.words;
-  if (!words.Count())
+  const BitSet&           usage = s_deviceIdSets[deviceId]->usage;
+  const CArray<uint32_t>& words = usage.words;
+  // Only when some texture is marked: the marks stay allocated after a clear.
+  if (!usage.bits)
     return;
   uint32_t bytes = 12 + 4 * words.Count();
   uint8_t* rec   = static_cast<uint8_t*>(IGrDeviceQueueAlloc(deviceId, 1, bytes));

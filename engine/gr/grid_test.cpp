@@ -1,4 +1,7 @@
+#include <map>
+
 #include "engine/gr/grtest.h"
+#include "engine/gr/grtexture.h"
 
 using Codes = std::vector<uint32_t>;
 
@@ -97,6 +100,9 @@ TEST_F(GrFixture, FrameMarksFollowTheMaskBelow32IdsAndCountEachIdOnce) {
   ASSERT_EQ(Codes({DDI_CMD_PRELOAD_TEXTURES}), DdiRec::Codes());
   EXPECT_EQ((std::vector<uint32_t>{20, DDI_CMD_PRELOAD_TEXTURES, 2, 0, 0xA}), DdiRec::Records()[0].words);
   EXPECT_EQ(0u, IGrIdFrameCount(Id()));  // cleared by the flush
+  DdiRec::Clear();
+  GrDeviceFlush(device);
+  EXPECT_EQ(Codes{}, DdiRec::Codes());  // nothing marked: no record
   EXPECT_DEATH(IGrIdFrameMark(Id(), 3, three, 1, -1), "depth >= 0");
 }
 
@@ -110,4 +116,76 @@ TEST_F(GrFixture, ADirtyTextureRegionGoesToTheDevicesThatHoldTheTexture) {
   GrDeviceFlush(device);
   ASSERT_EQ(Codes({DDI_CMD_TEXTURE_DIRTY}), DdiRec::Codes());
   EXPECT_EQ((std::vector<uint32_t>{28, DDI_CMD_TEXTURE_DIRTY, 12, 1, 2, 3, 4}), DdiRec::Records()[0].words);
+}
+
+namespace {
+
+// A back end that keeps a copy of each texture it is asked about, as the
+// Direct3D one does: an id the graphics layer no longer describes gets a
+// 4 x 4 placeholder, and either way the copy is marked known; a release
+// drops the copy. Its cache holds each copy's width.
+struct CopyingBackEnd {
+  std::map<uint32_t, uint32_t> widths;
+
+  void Use(uint32_t deviceId, uint32_t id) {
+    if (widths.count(id))
+      return;
+    uint32_t dims[2] = {4, 4}, levels = 0, flags = 0;
+    if (DdiTextureIsValid(id))
+      DdiTextureGetDesc(id, dims, &levels, &flags);
+    widths[id] = dims[0];
+    DdiIdMarkKnown(deviceId, DDI_ID_TEXTURE_DATA, id);
+  }
+  void Run(const DdiRec::Record& r) {
+    const std::vector<uint32_t>& w = r.words;
+    if (r.code == DDI_CMD_RELEASE_ID && w[2] == DDI_ID_TEXTURE_DATA)
+      widths.erase(w[3]);
+    if (r.code == DDI_CMD_RENDER_TARGET && w[2] != DDI_INVALID_ID)
+      Use(r.deviceId, w[2]);
+    if (r.code == DDI_CMD_PRELOAD_TEXTURES)
+      for (uint32_t i = 0; i < w[2]; ++i)
+        for (uint32_t b = 0; b < 32; ++b)
+          if (w[3 + i] >> b & 1)
+            Use(r.deviceId, 32 * i + b);
+  }
+};
+
+uint32_t TextureId(HGrTexture t) { return IGrTextureGetId(IGrTextureGet(t)); }
+
+}  // namespace
+
+// A texture freed after the frame named it (wanted for preload, or as the
+// render target) leaves nothing behind in the back end that the next
+// texture given its id would be drawn with.
+TEST_F(GrFixture, ATextureGivenAFreedIdIsDrawnWithItsOwnData) {
+  Create();
+  for (bool renderTarget : {false, true}) {
+    SCOPED_TRACE(renderTarget ? "render target" : "preload");
+    CopyingBackEnd back;
+    DdiRec::SetHook([&](const DdiRec::Record& r) { back.Run(r); });
+    HGrTexture old = GrTextureCreateRenderTarget(GrDims{8, 8}, false);
+    uint32_t   id  = TextureId(old);
+    IGrIdFrameMark(Id(), 1, &id, 1, 0);
+    GrDeviceFlush(device);
+    ASSERT_EQ(8u, back.widths[id]);
+    // The next frame names it and frees it before its flush.
+    if (renderTarget) {
+      GrDeviceSetRenderTarget(device, old, false);
+      GrDeviceSetRenderTarget(device, nullptr, false);
+    } else {
+      IGrIdFrameMark(Id(), 1, &id, 1, 0);
+    }
+    HandleClose(old);
+    GrDeviceFlush(device);
+    // A new texture takes the id and is drawn in the frame after.
+    HGrTexture next = GrTextureCreateRenderTarget(GrDims{16, 16}, false);
+    ASSERT_EQ(id, TextureId(next));
+    IGrIdFrameMark(Id(), 1, &id, 1, 0);
+    GrDeviceFlush(device);
+    EXPECT_EQ(16u, back.widths[id]);
+    HandleClose(next);
+    GrDeviceFlush(device);
+    EXPECT_FALSE(back.widths.count(id));
+    DdiRec::SetHook(nullptr);
+  }
 }
