@@ -193,13 +193,14 @@ TEST_F(UiHostMission, MapNotLoadedSends138AndDeletesItsFile) {
 // party (the realm's party 1, the player leading), the game root's travel
 // to mission 2 goes as the party's 175 and the realm redirects (420), and
 // the mission client connects again; entering the mission sends 150 and
-// the realm's 440 and 441 take and release the membership lock; a battle
-// join while not entering is refused with code 42's text.
+// the realm's 440 takes the membership lock, cancelling sends 151 and its
+// 441 releases it; a battle join while not entering is refused with code
+// 42's text.
 TEST_F(UiHostMission, PartyTravelEnterAndARefusedJoin) {
   RunCase("mission-party", "outpost");
   EXPECT_EQ(1u, Run_("party travels").size()) << s_log;
   const std::vector<std::string> sent = Realm("Realm: party message ");
-  EXPECT_EQ((std::vector<std::string>{"175", "150"}), sent) << s_log;
+  EXPECT_EQ((std::vector<std::string>{"175", "150", "151"}), sent) << s_log;
   EXPECT_EQ(1u, Realm("Realm: party travel redirected to mission 2").size());
   EXPECT_EQ((std::vector<std::string>{"0", "0"}), Run_("record 30 result ")) << s_log;
   EXPECT_EQ(2u, Realm("Realm: world outpost sent to Bram").size());

@@ -17,9 +17,9 @@
 //   mission-party       the outpost world; once the own party is known the
 //                       game root travels to mission 2 (the party's 175, the
 //                       realm's redirect), then, connected again, the party
-//                       enters the mission (150; the realm's 440 and 441
-//                       take and release the lock) and joins a battle while
-//                       not entering (refused locally); the party's UI
+//                       enters the mission (150; the realm's 440 takes the
+//                       lock), cancels (151; its 441 releases it) and joins
+//                       a battle while not entering (refused locally); the party's UI
 //                       messages are logged
 // The outpost's map is stored in the archive first.
 #include <windows.h>
@@ -220,8 +220,10 @@ UiHostCaseStep UiHostMissionCase(const char* name, unsigned tick) {
       return UIHOST_CASE_GOES_ON;
     }
     if (tick == s_enterAt + 4)
+      PartyCliCancelEnterMission();
+    if (tick == s_enterAt + 8)
       PartyCliJoinBattle(1, L"go");
-    if (tick == s_enterAt + 8) {
+    if (tick == s_enterAt + 12) {
       LogEnd();
       return UIHOST_CASE_DONE;
     }
