@@ -242,13 +242,6 @@ int UiCtlDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
 
 int UiCtlMsgDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
   switch (hdr->msgId) {
-    case FRAME_MSG_CREATE:
-      // A message box inside a window is a sibling of the window's other
-      // children: in their layer it would share their depth, and their own
-      // children would draw over it and take its clicks. It goes above them.
-      if (!FrameTestStyles(hdr->frameId, FRAME_STYLE_TOP_LEVEL_MASK) && FrameGetLayer(hdr->frameId) < 1)
-        FrameSetLayer(hdr->frameId, 1);
-      break;
     case FRAME_MSG_QUERY_BASE:
       *static_cast<FrameBaseQuery*>(data)->baseProc = DlgMsgProc;
       return 1;
@@ -259,9 +252,8 @@ int UiCtlMsgDlgProc(const FrameMsgHdr* hdr, void* data, void* result) {
       return 1;
     }
     default:
-      break;
+      return FrameCallNextProc(hdr, data, result);
   }
-  return FrameCallNextProc(hdr, data, result);
 }
 
 int UiCtlViewProc(const FrameMsgHdr* hdr, void* data, void* result) {

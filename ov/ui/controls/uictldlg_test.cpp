@@ -325,32 +325,4 @@ TEST_F(UiCtlDlgTest, MessageDialogWearsTheGameButtonsAndView) {
   EXPECT_EQ(UiCtlScrollProc, bar);
 }
 
-// A message box inside a window draws, and takes the mouse, above the
-// window's other children and theirs; a popup one is drawn on its own.
-TEST_F(UiCtlDlgTest, MessageDialogAboveItsSiblingsChildren) {
-  FrameId list = FrameCreate(parent, 0, 40, BaseProc, 0, nullptr);
-  FrameId row  = FrameCreate(list, 0, 1, BaseProc, 0, nullptr);
-  FrameId item = FrameCreate(row, 0, 1, BaseProc, 0, nullptr);
-  for (FrameId f : {list, row, item})
-    FrameSetRectOrigin(f, FramePoint{10, 10}, FramePoint{100, 100});
-  std::wstring text = Coded(L"Sure?");
-  FrameId      inside = FrameCreate(parent, DLG_MSG_STYLE_BTN_YES | DLG_MSG_STYLE_BTN_NO, 41, UiCtlMsgDlgProc,
-                                    (uintptr_t)text.c_str(), nullptr);
-  FrameId      popup  = FrameCreate(parent, FRAME_STYLE_POPUP, 42, UiCtlMsgDlgProc, (uintptr_t)text.c_str(), nullptr);
-  FrameSetRectOrigin(inside, FramePoint{10, 10}, FramePoint{100, 100});
-  Run();
-  uint32_t count = 0;
-  Frame* const* order = FrCacheGetDrawList(&count);
-  auto at = [&](FrameId id) {
-    for (uint32_t i = 0; i < count; ++i)
-      if (FrameGetId(order[i]) == id)
-        return (int)i;
-    return -1;
-  };
-  ASSERT_GE(at(item), 0);
-  EXPECT_GT(at(inside), at(item));
-  EXPECT_GT(FrCacheGetDepth(order[at(inside)]), FrCacheGetDepth(order[at(item)]));
-  EXPECT_EQ(FrameGetLayer(popup), 0);
-}
-
 }  // namespace

@@ -327,6 +327,9 @@ class CBattleGuide : public CUiCtlInstance {
                                     nullptr);
     if (!box)
       return;
+    // Above the list: in its layer the box would share the list's depth,
+    // and the list's items would draw over it and take its clicks.
+    FrameSetLayer(box, 1);
     FrameSubclass(box, UiCtlDlgProc, 0);
     FrameSetUserData(box, b->tournamentId);
     FrameSendMessage(box, DLG_MSG_MSG_SET_YES_TEXT, const_cast<wchar_t*>(TextEncode(kTextYes)), nullptr);

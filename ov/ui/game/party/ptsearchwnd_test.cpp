@@ -4,6 +4,7 @@
 // file; what the frames ask of the clients is recorded as calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -348,6 +349,21 @@ TEST_F(PartySearchFrames, BattleGuideTournamentConfirmation) {
   const FrameId box = FrameGetChild(g, 3);
   ASSERT_TRUE(box);
   EXPECT_EQ(FrameGetUserData(box), 70u);
+  // The box draws above the list's items (they would otherwise cover it).
+  {
+    uint32_t      count = 0;
+    Frame* const* order = FrCacheGetDrawList(&count);
+    uint32_t      boxDepth = 0, itemDepth = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      const FrameId id = FrameGetId(order[i]);
+      if (id == box)
+        boxDepth = FrCacheGetDepth(order[i]);
+      else if (FrameIsAncestorOf(list, id))
+        itemDepth = std::max(itemDepth, FrCacheGetDepth(order[i]));
+    }
+    EXPECT_GT(itemDepth, 0u);
+    EXPECT_GT(boxDepth, itemDepth);
+  }
   EXPECT_EQ(Sent(), Calls{});
   // The tournament leaves: the box closes.
   W().battles[0].index = 0;

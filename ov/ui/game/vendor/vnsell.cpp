@@ -192,6 +192,8 @@ class CVendorSell : public CUiCtlInstance {
     FrameId dlg = FrameCreate(m_frame, CONFIRM_STYLES, CHILD_CONFIRM, UiCtlMsgDlgProc, 0, nullptr);
     if (!dlg)
       return;
+    // Above the item lists, whose items would otherwise draw over it.
+    FrameSetLayer(dlg, 1);
     FrameSubclass(dlg, UiCtlDlgProc, 0);
     const wchar_t* name = ItemCliComposeName(m_selected, FULL_NAME_FLAGS, 0);
     FrameSendMessage(dlg, DLG_MSG_MSG_SET_TEXT,
