@@ -220,6 +220,9 @@ void UiHostPressKey(UINT vKey, bool extended = false);
 // A point of the frame, as fractions of its rectangle across and up, on the
 // screen in pixels.
 POINT UiHostScreenPoint(FrameId frame, float fx, float fy);
+// The middle of a list's row, as a fraction of the list's height, found by
+// the list's own hit test up its middle; -1 when no point hits the row.
+float UiHostListRowMiddle(FrameId list, uint32_t row);
 // The mouse moved to the screen point with the MOUSEEVENTF_ flags, as the
 // system sends it (SendInput through Wine's hardware input).
 void  UiHostMouse(DWORD flags, POINT p);

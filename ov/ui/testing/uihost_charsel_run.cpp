@@ -143,10 +143,14 @@ bool UiHostCharSelTick(const std::string& name, unsigned tick) {
     // The slots' characters are built once the world pack's parts are in.
     if (tick == s_shownAt + 2) {
       LogState("before");
+      // The scene's camera flies to the selected character on springs that
+      // settle in about three seconds: the picture waits for it to rest.
       UiHostWhenArtReady([] {
         LogMsg(1, "uihost: charsel parts in");
-        UiHostPicture("charsel-character", nullptr, 8);
-        UiHostAfter(0.5f, [] { EventQuit(); });
+        UiHostAfter(4.0f, [] {
+          UiHostPicture("charsel-character", nullptr, 8);
+          UiHostAfter(0.5f, [] { EventQuit(); });
+        });
       });
     }
     return true;

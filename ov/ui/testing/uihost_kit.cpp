@@ -7,6 +7,7 @@
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
 #include "engine/event/event.h"
+#include "engine/controls/controls.h"
 #include "engine/event/evtcontext.h"
 #include "engine/gr/gr.h"
 #include "net/filecli/fcapi.h"
@@ -138,6 +139,23 @@ POINT UiHostScreenPoint(FrameId frame, float fx, float fy) {
   POINT p = {(LONG)(x * sx), (LONG)((float)client.bottom - y * sy)};
   ClientToScreen(Window(), &p);
   return p;
+}
+
+float UiHostListRowMiddle(FrameId list, uint32_t row) {
+  MathRect r = {0, 0, 0, 0};
+  if (list)
+    FrameGetClientRect(&r, list);
+  float low = -1, high = -1;
+  for (float fy = 0.0125f; fy < 1; fy += 0.0125f) {
+    const FramePoint p    = {(r.x1 - r.x0) * 0.5f, (r.y1 - r.y0) * fy};
+    CtlListCell      cell = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    FrameSendMessage(list, CTL_LIST_MSG_HIT_TEST, const_cast<FramePoint*>(&p), &cell);
+    if (cell.row == row) {
+      low  = low < 0 ? fy : low;
+      high = fy;
+    }
+  }
+  return low < 0 ? -1 : (low + high) / 2;
 }
 
 void UiHostMouse(DWORD flags, POINT p) {

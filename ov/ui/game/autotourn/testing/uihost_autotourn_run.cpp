@@ -163,22 +163,10 @@ FrameId DropList() { return FrameGetChild(PartiesPane(), 4); }
 // instance's row is found by the list's own hit test, up its middle.
 uint32_t s_choice;
 void ClickChoice() {
-  FrameId  popup = FrameGetChild(DropList(), 0);
-  MathRect r     = {0, 0, 0, 0};
-  if (popup)
-    FrameGetClientRect(&r, popup);
-  float low = -1, high = -1;
-  for (float fy = 0.0125f; fy < 1; fy += 0.0125f) {
-    const FramePoint p    = {(r.x1 - r.x0) * 0.5f, (r.y1 - r.y0) * fy};
-    CtlListCell      cell = {0xFFFFFFFFu, 0xFFFFFFFFu};
-    FrameSendMessage(popup, CTL_LIST_MSG_HIT_TEST, const_cast<FramePoint*>(&p), &cell);
-    if (cell.row == s_choice - 1) {
-      low  = low < 0 ? fy : low;
-      high = fy;
-    }
-  }
+  const FrameId popup  = FrameGetChild(DropList(), 0);
+  const float   middle = UiHostListRowMiddle(popup, s_choice - 1);
   s_clickAt = TimeGetMs();
-  Click(low < 0 ? 0 : popup, 0.5f, (low + high) / 2);
+  Click(middle < 0 ? 0 : popup, 0.5f, middle);
   LogMsg(1, "uihost: autotourn chose %u", s_choice);
   UiHostAfter(0.3f, [] {
     LogMsg(1, "uihost: autotourn instance %d", CtlDropListGetSelection(DropList()) + 1);

@@ -191,21 +191,9 @@ void ChangeType() {
     if (FrameId popup = FrameGetChild(TypeList(), 0))
       UiHostMouse(0, UiHostScreenPoint(popup, 0.5f, 0.5f));
     UiHostAfter(0.4f, [] {
-      const FrameId popup = FrameGetChild(TypeList(), 0);
-      MathRect      r     = {0, 0, 0, 0};
-      if (popup)
-        FrameGetClientRect(&r, popup);
-      float low = -1, high = -1;
-      for (float fy = 0.0125f; fy < 1; fy += 0.0125f) {
-        const FramePoint p    = {(r.x1 - r.x0) * 0.5f, (r.y1 - r.y0) * fy};
-        CtlListCell      cell = {0xFFFFFFFFu, 0xFFFFFFFFu};
-        FrameSendMessage(popup, CTL_LIST_MSG_HIT_TEST, const_cast<FramePoint*>(&p), &cell);
-        if (cell.row == NEW_TYPE_ROW) {
-          low  = low < 0 ? fy : low;
-          high = fy;
-        }
-      }
-      Click(low < 0 ? 0 : popup, 0.5f, (low + high) / 2);
+      const FrameId popup  = FrameGetChild(TypeList(), 0);
+      const float   middle = UiHostListRowMiddle(popup, NEW_TYPE_ROW);
+      Click(middle < 0 ? 0 : popup, 0.5f, middle);
       s_typed = true;
     });
   });
@@ -269,6 +257,17 @@ void NextTab() {
   UiHostAfter(1.0f, TabAction);
 }
 
+// The added hero's or henchman's entry: its in-party mark logged, then the
+// tab's picture.
+template <uint32_t LIST, uint32_t ID>
+void LogInParty() {
+  uint32_t in = 0;
+  if (FrameId item = FrameGetChild(List(LIST), (int32_t)ID))
+    FrameSendMessage(item, PT_SEARCH_MEMBER_MSG_GET_IN_PARTY, nullptr, &in);
+  LogMsg(1, "uihost: ptsearch %s in party %u", LIST == PT_SEARCH_LIST_HEROES ? "hero" : "henchman", in);
+  UiHostWhenArtReady(TabPicture);
+}
+
 void Open() {
   UiHostPointerKeep();
   for (FrameId child = FrameGetRelative(View(), FRAME_REL_CHILD_FIRST, 0); child;
@@ -326,26 +325,14 @@ UiHostCaseStep UiHostPartySearchCase(const char* name, unsigned tick) {
     if (const CharCliHeroData* h = CharCliGetHeroData(HERO))
       if (h->agent) {
         s_heroAdded = false;
-        UiHostAfter(0.5f, [] {
-          uint32_t in = 0;
-          if (FrameId item = FrameGetChild(List(PT_SEARCH_LIST_HEROES), (int32_t)HERO))
-            FrameSendMessage(item, PT_SEARCH_MEMBER_MSG_GET_IN_PARTY, nullptr, &in);
-          LogMsg(1, "uihost: ptsearch hero in party %u", in);
-          UiHostWhenArtReady(TabPicture);
-        });
+        UiHostAfter(0.5f, LogInParty<PT_SEARCH_LIST_HEROES, HERO>);
       }
   }
   if (s_henchAdded) {
     uint32_t index = 0;
     if (PartyCliFindHenchman(0, HENCHMAN, &index)) {
       s_henchAdded = false;
-      UiHostAfter(0.5f, [] {
-        uint32_t in = 0;
-        if (FrameId item = FrameGetChild(List(PT_SEARCH_LIST_HENCHMEN), (int32_t)HENCHMAN))
-          FrameSendMessage(item, PT_SEARCH_MEMBER_MSG_GET_IN_PARTY, nullptr, &in);
-        LogMsg(1, "uihost: ptsearch henchman in party %u", in);
-        UiHostWhenArtReady(TabPicture);
-      });
+      UiHostAfter(0.5f, LogInParty<PT_SEARCH_LIST_HENCHMEN, HENCHMAN>);
     }
   }
   if (s_advertised) {
