@@ -147,16 +147,18 @@ void GrLightPerfFlush();
 // What the back end's model transform callbacks return, from a model's
 // lists of matrices. Each returns a buffer of its own, valid until its next
 // call. Index words of -1 leave their entry unwritten; words whose low byte
-// reaches the list's count are logged and give no perturbation (zeros) or
-// the identity.
+// reaches the list's count give no perturbation (zeros) or the identity,
+// logged once while *logged is false (the model's own flag: the back end
+// asks again at every draw).
 // One row per transform: its product with (local point, 1) is the
 // projection depth z' under the state.
 const float* IGrModelDepthPlanes(const CIGrTransformState* state, unsigned count, const GrMatrix* transforms);
 const float* IGrModelTransforms4x4(unsigned count, const GrMatrix* transforms);
 const float* IGrModelTransforms3x4(unsigned count, const GrMatrix* transforms);
 // (m00, m10, m01, m11) of perturbation matrix (word & 0xFF).
-const float* IGrModelPerturbMatrices(unsigned listCount, const GrMatrix* list, unsigned count, const uint32_t* words);
+const float* IGrModelPerturbMatrices(unsigned listCount, const GrMatrix* list, unsigned count, const uint32_t* words,
+                                     bool* logged);
 // 4 x 4 of texture matrix (word & 0xFF): the device form with the flag set,
 // else the 2-D form.
 const float* IGrModelTextureMatrices(unsigned listCount, const GrMatrix* list, unsigned count, const uint32_t* words,
-                                     const uint32_t* flags);
+                                     const uint32_t* flags, bool* logged);

@@ -559,12 +559,14 @@ void DdiModelGetTransforms3x4(uint32_t modelId, uint32_t submodel, uint32_t* cou
 }
 
 void DdiModelGetPerturbMatrices(uint32_t modelId, uint32_t count, const uint32_t* words, const float** out) {
-  const CArray<GrMatrix>& list = ById(modelId)->m_secondaryTransforms;
-  *out = IGrModelPerturbMatrices(list.Count(), list.Ptr(), count, words);
+  CIGrModel*              m    = ById(modelId);
+  const CArray<GrMatrix>& list = m->m_secondaryTransforms;
+  *out = IGrModelPerturbMatrices(list.Count(), list.Ptr(), count, words, &m->m_loggedMatrix);
 }
 
 void DdiModelGetTextureMatrices(uint32_t modelId, uint32_t count, const uint32_t* words, const uint32_t* flags,
                                 const float** out) {
-  const CArray<GrMatrix>& list = ById(modelId)->m_textureTransforms;
-  *out = IGrModelTextureMatrices(list.Count(), list.Ptr(), count, words, flags);
+  CIGrModel*              m    = ById(modelId);
+  const CArray<GrMatrix>& list = m->m_textureTransforms;
+  *out = IGrModelTextureMatrices(list.Count(), list.Ptr(), count, words, flags, &m->m_loggedMatrix);
 }

@@ -73,6 +73,7 @@ class CIGrModel : public CIGrIdObject {
   unsigned            m_submodelCount;
   CArray<GrMatrix>    m_textureTransforms;
   bool                m_built = false;  // the combiner holds a program for the submodels
+  bool                m_loggedMatrix = false;  // a draw asked for a matrix the model lacks
   // The geoset data each submodel's program was built from (none for
   // dynamic geometry), held so that a geoset given new data leaves it intact.
   std::vector<CIGrGeosetData*> m_partData;

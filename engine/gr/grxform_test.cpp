@@ -354,24 +354,31 @@ TEST_F(GrTransforms, ModelTransformLayoutsForTheBackEnd) {
   GrMatrixIdentity(&list[0]);
   const float r0[4] = {1, 2, 3, 4}, r1[4] = {5, 6, 7, 8}, r2[4] = {9, 10, 11, 12};
   GrMatrixSetRows(&list[1], r0, r1, r2);
+  GrLogCapture   log;
+  bool           logged = false;  // the model's flag: one line for all its draws
   const uint32_t all[3] = {1, 0, 1};
-  const float*   p      = IGrModelPerturbMatrices(2, list, 3, all);
+  const float*   p      = IGrModelPerturbMatrices(2, list, 3, all, &logged);
   const float    expectedPerturb[12] = {1, 5, 2, 6, 1, 0, 0, 1, 1, 5, 2, 6};
   ExpectNear(p, expectedPerturb, 12, 0);
   // -1 leaves its entry; a low byte past the list gives no perturbation.
   const uint32_t some[3] = {0xFFFFFFFF, 0x100, 0x105};
-  p                      = IGrModelPerturbMatrices(2, list, 3, some);
+  p                      = IGrModelPerturbMatrices(2, list, 3, some, &logged);
   const float expectedSome[12] = {1, 5, 2, 6, 1, 0, 0, 1, 0, 0, 0, 0};
   ExpectNear(p, expectedSome, 12, 0);
 
   const uint32_t words[3] = {1, 1, 7}, flags[3] = {1, 0, 1};
-  const float*   t        = IGrModelTextureMatrices(2, list, 3, words, flags);
+  const float*   t        = IGrModelTextureMatrices(2, list, 3, words, flags, &logged);
   const float    device[16] = {1, 5, 9, 0, 2, 6, 10, 0, 3, 7, 11, 0, 4, 8, 12, 1};
   const float    flat[16]   = {1, 5, 0, 0, 2, 6, 0, 0, 4, 8, 1, 0, 0, 0, 0, 1};
   const float    ident[16]  = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   ExpectNear(t, device, 16, 0);
   ExpectNear(t + 16, flat, 16, 0);
   ExpectNear(t + 32, ident, 16, 0);
+  // Asked again at every draw, the missing matrix is logged once.
+  IGrModelTextureMatrices(2, list, 3, words, flags, &logged);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], L"DdiModelGetPerturbMatrices: matrix 5 of a model with 2");
+  EXPECT_TRUE(logged);
   ExpectNear(IGrModelTransforms3x4(2, list) + 12, &list[1].m[0][0], 12, 0);
   ExpectNear(IGrModelTransforms4x4(2, list) + 16, device, 16, 0);
 

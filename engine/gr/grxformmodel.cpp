@@ -16,12 +16,15 @@ float* Buffer(CArray<float>* buffer, unsigned floats) {
   return buffer->Ptr();
 }
 
-// The list entry a word names, or none (logged) when out of range.
-const GrMatrix* Entry(const char* what, unsigned listCount, const GrMatrix* list, uint32_t word) {
+// The list entry a word names, or none when out of range (logged once).
+const GrMatrix* Entry(const char* what, unsigned listCount, const GrMatrix* list, uint32_t word, bool* logged) {
   uint32_t index = word & 0xFF;
   if (index < listCount)
     return &list[index];
-  LogMsg(2, "%s: matrix %u of a model with %u", what, index, listCount);
+  if (!*logged) {
+    *logged = true;
+    LogMsg(2, "%s: matrix %u of a model with %u", what, index, listCount);
+  }
   return nullptr;
 }
 
@@ -62,13 +65,13 @@ const float* IGrModelTransforms3x4(unsigned count, const GrMatrix* transforms) {
 }
 
 const float* IGrModelPerturbMatrices(unsigned listCount, const GrMatrix* list, unsigned count,
-                                     const uint32_t* words) {
+                                     const uint32_t* words, bool* logged) {
   static CArray<float> s_out(64);
   float*               out = Buffer(&s_out, 4 * count);
   for (unsigned i = 0; i < count; ++i) {
     if (words[i] == 0xFFFFFFFF)
       continue;
-    const GrMatrix* m = Entry("DdiModelGetPerturbMatrices", listCount, list, words[i]);
+    const GrMatrix* m = Entry("DdiModelGetPerturbMatrices", listCount, list, words[i], logged);
     float           e[4] = {0, 0, 0, 0};
     if (m)
       e[0] = m->m[0][0], e[1] = m->m[1][0], e[2] = m->m[0][1], e[3] = m->m[1][1];
@@ -78,13 +81,13 @@ const float* IGrModelPerturbMatrices(unsigned listCount, const GrMatrix* list, u
 }
 
 const float* IGrModelTextureMatrices(unsigned listCount, const GrMatrix* list, unsigned count, const uint32_t* words,
-                                     const uint32_t* flags) {
+                                     const uint32_t* flags, bool* logged) {
   static CArray<float> s_out(64);
   float*               out = Buffer(&s_out, 16 * count);
   for (unsigned i = 0; i < count; ++i) {
     if (words[i] == 0xFFFFFFFF)
       continue;
-    const GrMatrix* m = Entry("DdiModelGetTextureMatrices", listCount, list, words[i]);
+    const GrMatrix* m = Entry("DdiModelGetTextureMatrices", listCount, list, words[i], logged);
     float*          e = out + 16 * i;
     if (!m) {
       static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
