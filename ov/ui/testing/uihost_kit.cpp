@@ -6,8 +6,8 @@
 
 #include "base/rtl/exe/file.h"
 #include "base/rtl/log.h"
-#include "engine/event/event.h"
 #include "engine/controls/controls.h"
+#include "engine/event/event.h"
 #include "engine/event/evtcontext.h"
 #include "engine/gr/gr.h"
 #include "net/filecli/fcapi.h"
