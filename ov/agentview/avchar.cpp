@@ -155,6 +155,8 @@ void AvCharDataFreeAll() {
   s_m.records.Clear();
 }
 
+void AvCharSeedRandom(uint32_t seed) { s_seed = seed; }
+
 // The target marker's bobbing phase, shared by every character view: 8
 // radians a second, modulo 2 pi, advanced once per drawn frame.
 void AvCharAdvanceAnimPhase(float seconds) {

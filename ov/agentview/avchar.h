@@ -32,6 +32,9 @@ void AvCharOpsRestore();
 // The next attack or skill use queued is marked (its own animation and
 // timing).
 void AvCharMarkNextAttack();
+// Restarts the views' random choices (variants, fidget delays, idles) from
+// SEED, for runs that must repeat their poses (recorded pictures).
+void AvCharSeedRandom(uint32_t seed);
 
 enum : uint32_t { AV_CHAR_STAT_ENERGY = 0, AV_CHAR_STAT_HEALTH = 1 };
 enum : uint32_t {

@@ -52,9 +52,9 @@ struct AvCharAnimTest : ::testing::Test {
 // The world pack's animation set (tools/worldgen/models/anim.py, its ids
 // and every style's lookup worked out there from the letter and key rule,
 // the styles' fallback lists and the fallback rows): each lookup finds the
-// generator's sequence (a variant by the random value where the set has
-// several), the other styles' own idles, walk, run and attack, and the keys
-// the set leaves out
+// generator's sequence, a variant by the random value (the first attack and
+// the first class fidget: the idle sway or the wider one), the other
+// styles' own idles, walk, run and attack, and the keys the set leaves out
 // through the fallback rows, which are those of the sequence table; the
 // animation that wants its exact style finds none in another style, and the
 // callers' animations without keys find none.
@@ -86,10 +86,10 @@ TEST_F(AvCharAnimTest, WorldPackAnimationSet) {
               (uint32_t)row[2] == AvAnimSearchKey(AvLetterIndex(AV_STYLE_LETTERS[style]), AvCharAnimRow(animation).key[0]);
     fallbacks += AvCharAnimFindEntry(d, AvAnimSearchKey(19, AvCharAnimRow(animation).key[0])) < 0;
   }
-  // What the set holds: lookups in every style, no variants (see the
-  // generator), the styles' own sequences and keys left to the fallback rows.
+  // What the set holds: lookups in every style, variants, the styles' own
+  // sequences and keys left to the fallback rows.
   EXPECT_EQ(found, 756u - 71u);
-  EXPECT_EQ(variants, 0u);
+  EXPECT_EQ(variants, 2u);        // the unarmed first attack: styles whose lists reach u before s or w
   EXPECT_EQ(styled, 2u * 6u);     // s and w: 2, 3, 17, 24, 41 and 35 (the combat idle's key)
   EXPECT_EQ(fallbacks, 12u * 7u); // the seven keys left out
   // The generator's rows are the sequence table's.
@@ -97,14 +97,16 @@ TEST_F(AvCharAnimTest, WorldPackAnimationSet) {
     for (uint32_t attempt = 1; attempt <= SEQ_FALLBACKS; ++attempt)
       EXPECT_EQ(AvSeqFallback(f[0], attempt), f[attempt]) << std::hex << f[0] << " " << attempt;
   // The class fidgets (the six keys) are listed, and the five stances have
-  // their sequences, all of the idle sway.
+  // their sequences of the idle sway (the first fidget also of the wider).
   EXPECT_EQ(d->fidgets.Count(), 6u);
   for (uint32_t key : {0xB0C99972u, 0xD5AA4667u, 0x592F606Eu, 0x3597DD74u, 0x34EEBC0Bu, 0x3036F616u, 0xBEC590C6u}) {
     int32_t e = AvCharAnimFindEntry(d, key);
     ASSERT_GE(e, 0) << std::hex << key;
     const AvAnimEntry& entry = d->entries[(uint32_t)e];
     EXPECT_EQ(kAnimSetSequences[entry.firstSequence][1], 0u) << std::hex << key;
-    EXPECT_EQ(entry.variants, 1u) << std::hex << key;
+    EXPECT_EQ(entry.variants, key == 0x3036F616u ? 2u : 1u) << std::hex << key;
+    if (entry.variants == 2)
+      EXPECT_EQ(kAnimSetSequences[entry.firstSequence + 1][1], 6u);
   }
 }
 

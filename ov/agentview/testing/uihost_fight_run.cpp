@@ -146,6 +146,9 @@ void Poll() {
   switch (s_phase) {
     case SETTLE:
       if (Since() >= kSettle) {
+        // The attacks' variants and the idles after them, the same in
+        // every run.
+        AvCharSeedRandom(0x2545F491);
         CommCliSendChat(L"@fight stay", 0);
         LogMsg(1, "uihost: fight ready");
         Mark(WAIT_HIT);

@@ -6,11 +6,11 @@ skeletons (compositeparts.py), small and simple.
 The animation set: one sequence for every name key of the 63 character
 animations in the unarmed style (letter 'u', letter index 19), its id the
 search key letterIndex + 23 x key - 0x20000000 (32-bit), sorted by id
-after the skeleton's still sequence 0x51. The sequences share four
+after the skeleton's still sequence 0x51. The sequences share five
 stretches of the skeleton's timeline (ticks of 10 us): the still pose
 (0..1 s, sequence 0x51), an idle sway (2..4 s: the arms swing 4 degrees),
-a walk (7..8 s: legs 20 and arms 15 degrees) and a run (5..5.6 s: legs 35
-and arms 30 degrees), the limbs
+a wider sway (9..11 s: 8 degrees), a walk (7..8 s: legs 20 and arms 15
+degrees) and a run (5..5.6 s: legs 35 and arms 30 degrees), the limbs
 turning about the x axis at their shoulders and hips, left and right in
 opposite phase. Walking and the turns play the walk; the runs, sprints,
 swims and side steps the run; every other animation the idle sway, as do
@@ -24,10 +24,9 @@ is at its peak: the character views' footsteps.
 
 Beyond the unarmed style: the sword and shield style ('s') and the
 two-handed style ('w') have their own calm and combat idles, walk, run and
-first attack (the same stretches). No variants (sequences of one id side
-by side): with two sequences of one id in the composite skeleton, Play at
-character select does nothing under Wine (ov_e2e_play), which the model
-side has yet to explain. Fallback rows (the agent view's
+first attack (the same stretches). Variants (sequences of one id side by
+side, one picked at random): the first attack and the first class fidget
+play the idle sway or the wider sway. Fallback rows (the agent view's
 sequence fallback table, ov/agentview/avseq.cpp, holds the same rows): the
 set leaves out the keys of the back diagonals, the combat run's
 diagonals, the side steps and the sprint, which fall back to the back
@@ -81,7 +80,8 @@ STILL = (0, TICKS, 0.0, 0.0)
 IDLE = (2 * TICKS, 4 * TICKS, 0.0, 4.0)
 RUN = (5 * TICKS, 5 * TICKS + 60000, 35.0, 30.0)
 WALK = (7 * TICKS, 8 * TICKS, 20.0, 15.0)
-STRETCHES = (STILL, IDLE, RUN, WALK)
+IDLE_WIDE = (9 * TICKS, 11 * TICKS, 0.0, 8.0)
+STRETCHES = (STILL, IDLE, RUN, WALK, IDLE_WIDE)
 
 ROW = 32      # texels a row of the bar texture
 INSET = 2     # the quads' first texel across and down a row
@@ -169,7 +169,7 @@ STANCE_KEYS = (0xB0C99972, 0xD5AA4667, 0x592F606E, 0x3597DD74, 0x34EEBC0B)
 FOOT_EVENTS = {WALK: ((TICKS // 4, 2), (3 * TICKS // 4, 6)),
                RUN: ((3 * TICKS // 20, 2), (9 * TICKS // 20, 6))}
 KEY_TIMES = [(0, 0), (TICKS, 0)] + list(FOOT_EVENTS[WALK]) + list(FOOT_EVENTS[RUN])
-_KEY_RANGE = {STILL: (0, 0), IDLE: (0, 0), WALK: (2, 4), RUN: (4, 6)}
+_KEY_RANGE = {STILL: (0, 0), IDLE: (0, 0), WALK: (2, 4), RUN: (4, 6), IDLE_WIDE: (0, 0)}
 
 # The animation styles' letters (style 0..11) and each style's fallback
 # list (the styles tried first, in order); letter positions count in an
@@ -199,6 +199,8 @@ FALLBACK_ROWS = {
 LEFT_OUT = (0x3712C1C2, 0x372C6088, 0x37136D6F, 0x372D0C35, 0x304ED229, 0x304FEF53, 0x365BF223)
 # The other styles' animations.
 STYLED = {'s': (2, 3, 17, 24, 41), 'w': (2, 3, 17, 24, 41)}
+# Variants: {(key, letter): stretches, in file order}.
+VARIANTS = {(0x337C96C1, 'u'): (IDLE, IDLE_WIDE), (0x3036F616, None): (IDLE, IDLE_WIDE)}
 
 
 def letter_index(letter):
@@ -212,7 +214,7 @@ def _stretch_of(animation):
 
 
 def _set():
-    """[(sequence id, stretch)] of the set."""
+    """[(sequence id, stretch)] of the set, variants side by side."""
     out = {}
     for animation, keys in enumerate(ANIMATION_KEYS):
         for key in keys:
@@ -225,12 +227,16 @@ def _set():
     for key in FIDGET_KEYS + STANCE_KEYS:
         assert key not in out
         out[key] = [IDLE]
+    for (key, letter), stretches in VARIANTS.items():
+        sid = key if letter is None else search_key(key, letter_index(letter))
+        assert sid in out
+        out[sid] = list(stretches)
     return [(sid, st) for sid in sorted(out) for st in out[sid]]
 
 
 def sequences():
     """The skeleton's sequences sorted by id: the still one, then the
-    set's (a key several animations name once), the
+    set's (a key several animations name once, variants side by side), the
     walk's and the run's with their foot events (KEY_TIMES)."""
     out = [{'id': STILL_SEQUENCE, 'start': STILL[0], 'end': STILL[1], 'first': 0, 'last': 1, 'loop': 0,
             'value': 1.0}]
@@ -294,18 +300,18 @@ def texture_files():
             (BLOB_TEXTURE, textures.dds(_blob(), b'DXT3'))]
 
 
-STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run'}
+STRETCH_NAMES = {STILL: 'still', IDLE: 'idle', WALK: 'walk', RUN: 'run', IDLE_WIDE: 'wide'}
 
 
 def sequences_inc():
     """A C++ include for the tests: the skeleton's sequences in file order
     with the stretch each plays (kAnimSetSequences: {id, stretch};
-    stretches 0 idle, 1 walk, 2 run, 3 still), every
-    style's lookup of every animation (kAnimSetLookups: {style, animation,
-    id, first index, variants}; id 0 and index -1 when none is found) and
-    the fallback rows (kAnimSetFallbacks: {id, first, second}, 0xFFFFFFFF
+    stretches 0 idle, 1 walk, 2 run, 3 still, 4 dying, 5 getting up, 6 the
+    wider sway), every style's lookup of every animation (kAnimSetLookups:
+    {style, animation, id, first index, variants}; id 0 and index -1 when
+    none is found) and the fallback rows (kAnimSetFallbacks: {id, first, second}, 0xFFFFFFFF
     for none)."""
-    kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3}
+    kinds = {'idle': 0, 'walk': 1, 'run': 2, 'still': 3, 'wide': 6}
     names = {st[:2]: n for st, n in STRETCH_NAMES.items()}
     kinds.update(DEATH_KINDS)
     seqs = ', '.join('{0x%08Xu, %d}' % (q['id'], kinds[names[(q['start'], q['end'])]]) for q in sequences())
