@@ -31,8 +31,10 @@ inline int MainTestRunProgram(const std::filesystem::path& program, const std::w
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, program.parent_path().c_str(), &si,
-                      &pi))
+                      &pi)) {
+    fprintf(stderr, "%ls did not start: error %lu\n", program.c_str(), (unsigned long)GetLastError());
     return -2;
+  }
   DWORD code = (DWORD)-1;
   if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
     GetExitCodeProcess(pi.hProcess, &code);
