@@ -3307,6 +3307,15 @@ def main():
         run.stop()
     failed = [name for name, ok in checks if not ok]
     log("%d checks, %d failed" % (len(checks), len(failed)))
+    if not failed:
+        # A passing run's prefix and program copy go (a hundred megabytes
+        # and more each); its log and pictures stay. A failing run keeps all.
+        shutil.rmtree(run.prefix, ignore_errors=True)
+        if getattr(run, "program", None):
+            try:
+                os.remove(run.program)
+            except OSError:
+                pass
     return 1 if failed else 0
 
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,8 +102,9 @@ class UiHost : public testing::Test {
       // where the file system allows it: two dozen suites each holding a copy cost gigabytes.
       std::filesystem::remove(program, error);
       std::filesystem::create_hard_link(OV_UIHOST_PROGRAM, program, error);
-      if (error)
+      if (error) {
         ASSERT_TRUE(std::filesystem::copy_file(OV_UIHOST_PROGRAM, program, error)) << program << ": " << error.message();
+      }
     }
     for (const wchar_t* name : {L"Ov.dat", L"MemLeak.log", L"OvLoginClient.dll", L"uihost.log", L"readback.raw"})
       std::filesystem::remove(folder / name);
@@ -338,10 +340,14 @@ namespace uihost {
 // The run's picture NAME.bmp against the committed one in
 // ov/ui/testing/testdata/uihost: same size, and colour channels apart by at most
 // `mean` on average and by more than 48 in at most `outliers` of the pixels.
+// With `shift` above 0 the run's picture may lie up to that many pixels
+// aside in each direction (a picture framing something the camera trails):
+// the overlap at the best offset is compared.
 // With OV_UIHOST_WRITE_PICTURES=1 in the environment the run's picture
 // replaces the committed one instead:
 //   OV_UIHOST_WRITE_PICTURES=1 tools/with-hosts tools/wine-ctest -R uihost
-inline void ExpectPicture(const std::string& name, double mean, double outliers, const std::string& log) {
+inline void ExpectPicture(const std::string& name, double mean, double outliers, const std::string& log,
+                          int shift = 0) {
   const std::filesystem::path run = std::filesystem::path(OV_UIHOST_RUN).parent_path() / (name + ".bmp");
   const std::filesystem::path committed = std::filesystem::path(OV_UIHOST_PICTURES) / (name + ".bmp");
   ASSERT_TRUE(std::filesystem::exists(run)) << name << "\n" << log;
@@ -359,18 +365,41 @@ inline void ExpectPicture(const std::string& name, double mean, double outliers,
   ASSERT_FALSE(want.empty()) << committed;
   ASSERT_EQ(cw, w) << name;
   ASSERT_EQ(ch, h) << name;
-  int    worst;
-  double average;
-  Compare(got, want, &worst, &average);
-  size_t offCount = 0;
-  for (size_t i = 0; i < got.size(); ++i)
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs((int)(got[i] >> s & 0xFF) - (int)(want[i] >> s & 0xFF)) > 48) {
-        ++offCount;
-        break;
+  // The mean channel difference over the overlap with the run's picture
+  // moved by (dx, dy), and its pixels with a channel more than 48 apart.
+  const auto overlap = [&](int dx, int dy, double* average, size_t* offCount, size_t* count) {
+    double sum = 0;
+    *offCount = *count = 0;
+    for (int y = std::max(0, -dy); y < (int)h && y + dy < (int)h; ++y)
+      for (int x = std::max(0, -dx); x < (int)w && x + dx < (int)w; ++x) {
+        const uint32_t a = got[(size_t)(y + dy) * w + (size_t)(x + dx)], b = want[(size_t)y * w + (size_t)x];
+        bool off = false;
+        for (int s = 0; s < 24; s += 8) {
+          const int d = std::abs((int)(a >> s & 0xFF) - (int)(b >> s & 0xFF));
+          sum += d;
+          off = off || d > 48;
+        }
+        *offCount += off;
+        ++*count;
       }
-  EXPECT_LE(average, mean) << name;
-  EXPECT_LE((double)offCount, outliers * (double)got.size()) << name << ": " << offCount << " pixels far off";
+    *average = *count ? sum / (3.0 * (double)*count) : 0;
+  };
+  ASSERT_TRUE(shift >= 0 && 2 * shift < (int)std::min(w, h)) << name;
+  double average = 0;
+  size_t offCount = 0, count = 0;
+  int    atX = 0, atY = 0;
+  overlap(0, 0, &average, &offCount, &count);
+  for (int dy = -shift; dy <= shift; ++dy)
+    for (int dx = -shift; dx <= shift; ++dx) {
+      double a;
+      size_t o, n;
+      overlap(dx, dy, &a, &o, &n);
+      if (a < average)
+        average = a, offCount = o, count = n, atX = dx, atY = dy;
+    }
+  EXPECT_LE(average, mean) << name << " (moved by " << atX << ", " << atY << ")";
+  EXPECT_LE((double)offCount, outliers * (double)count)
+      << name << ": " << offCount << " pixels far off (moved by " << atX << ", " << atY << ")";
 }
 
 // The mean colour (r, g, b) of the picture's pixels in the box {x0, y0, x1,

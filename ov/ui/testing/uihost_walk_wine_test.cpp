@@ -59,8 +59,9 @@ TEST_F(UiHostWalk, GroundClickAndForwardKeyWalkThePlayersAgent) {
   EXPECT_EQ("2", animations[2]) << s_log;
   ExpectPicture("walk-idle", 3.0, 0.02, s_log);
   // The running character framed alone: the camera trails it by a few
-  // pixels more or less with the machine's frame times.
-  ExpectPicture("walk-running", 8.0, 0.10, s_log);
+  // pixels more or less with the machine's frame times (the picture lies up
+  // to 12 pixels aside).
+  ExpectPicture("walk-running", 4.0, 0.04, s_log, 12);
   float start[2], clicked[2], walked[2];
   ASSERT_EQ(2, sscanf(places[0].c_str(), "%f %f", &start[0], &start[1]));
   ASSERT_EQ(2, sscanf(places[1].c_str(), "%f %f", &clicked[0], &clicked[1]));
