@@ -228,7 +228,7 @@ UiHostCaseStep UiHostAvEffectsCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(OnArtIn);
     return UIHOST_CASE_GOES_ON;
   }
-  if (!s_pictured || UiHostArtWaitPending())
+  if (!s_pictured || UiHostArtWaitPending() || UiHostPicturePending())
     return UIHOST_CASE_GOES_ON;
   if (!s_done) {
     LogMsg(1, "uihost: aveffects chunks %u", AvFootprintChunkCount());

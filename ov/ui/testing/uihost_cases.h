@@ -235,6 +235,8 @@ void UiHostPointerRestore();
 // averaging, written as a 24-bit BMP "NAME.bmp" in the working folder; then
 // logs "uihost: picture NAME".
 void UiHostPicture(const char* name, const MathRect* rect, uint32_t step);
+// Whether a picture asked for is still waiting for its frame.
+bool UiHostPicturePending();
 // Calls `next` after `seconds`, once.
 void UiHostAfter(float seconds, void (*next)());
 // From now on every tick advances the game's clock by `ms`, however long it

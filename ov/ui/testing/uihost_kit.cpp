@@ -190,6 +190,8 @@ void UiHostPicture(const char* name, const MathRect* rect, uint32_t step) {
   s_wanted.push_back(Wanted{name, rect == nullptr, rect ? *rect : MathRect{0, 0, 0, 0}, step});
 }
 
+bool UiHostPicturePending() { return !s_wanted.empty(); }
+
 namespace {
 void OnAfter(const EventHdr*, const void* data) {
   EventTimer timer;

@@ -131,9 +131,10 @@ void Picture(const char* name) {
     s_pictured = true;
   });
 }
-// Holds the case's steps until the picture is taken (the same step again).
+// Holds the case's steps until the picture is taken (the same step again):
+// asked for once the art is in, and read from the next frame drawn.
 bool Held() {
-  if (s_pictured)
+  if (s_pictured && !UiHostPicturePending())
     return false;
   ++s_openAt;
   return true;

@@ -118,7 +118,7 @@ UiHostCaseStep UiHostLooksCase(const char* name, unsigned tick) {
     UiHostWhenArtReady(Picture);
     return UIHOST_CASE_GOES_ON;
   }
-  if (s_pictured && !UiHostArtWaitPending() && !s_clickedAt) {
+  if (s_pictured && !UiHostArtWaitPending() && !UiHostPicturePending() && !s_clickedAt) {
     const FrameId apply = FrameGetChild(Window(), DYE_CHILD_APPLY);
     const POINT   p = UiHostScreenPoint(apply, 0.5f, 0.5f);
     UiHostMouse(0, p);

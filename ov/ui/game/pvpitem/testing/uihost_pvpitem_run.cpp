@@ -213,7 +213,8 @@ bool Step(unsigned step) {
       return true;
     }
     case 10:
-      if (!s_pictured)
+      // The picture read from its frame before the window changes.
+      if (!s_pictured || UiHostPicturePending())
         return false;
       Click(FrameGetChild(Window(), PVP_WND_CHILD_CREATE));
       return true;
@@ -239,7 +240,7 @@ bool Step(unsigned step) {
       return true;
     }
     case 14:
-      return s_pictured;
+      return s_pictured && !UiHostPicturePending();
     // The party's hero chosen in the window's roster: its doll clicked with
     // the system's mouse (the pointer's move over it hovers it first).
     case 15: {
