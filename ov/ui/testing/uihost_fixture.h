@@ -391,6 +391,8 @@ inline void ExpectPicture(const std::string& name, double mean, double outliers,
   overlap(0, 0, &average, &offCount, &count);
   for (int dy = -shift; dy <= shift; ++dy)
     for (int dx = -shift; dx <= shift; ++dx) {
+      if (!dx && !dy)
+        continue;
       double a;
       size_t o, n;
       overlap(dx, dy, &a, &o, &n);
