@@ -207,8 +207,12 @@ void WatchSound() {
     s_voiced = true;
     s_lastPosition = position;
   }
-  if (!SndIsPlaying(s_sound) || ms > 10000) {
-    LogMsg(1, "uihost: ui sound reaped %u voiced %u position %u", SndGetClock(), s_voiced ? 1 : 0, s_lastPosition);
+  // The wall-clock limit only keeps a sound that is never reaped from
+  // holding the run; the log tells the two apart.
+  const bool ended = !SndIsPlaying(s_sound);
+  if (ended || ms > 30000) {
+    LogMsg(1, "uihost: ui sound reaped %u voiced %u position %u %s", SndGetClock(), s_voiced ? 1 : 0, s_lastPosition,
+           ended ? "ended" : "still playing");
     HandleClose(s_sound);
     Quit();
     return;

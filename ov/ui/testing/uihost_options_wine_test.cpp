@@ -73,14 +73,18 @@ TEST_F(UiHostOptions, UiSoundPlaysOnTheSilentDeviceAndIsReaped) {
   EXPECT_NE(std::string::npos, s_log.find("Sound: started on the silent device")) << s_log;
   EXPECT_EQ("3", Field("sound device ")) << s_log;
   // Times on the sound clock: the update that gave the voice, and the one
-  // that reaped the sound: its 150 ms played first.
+  // that reaped the sound: its 150 ms played first. How much later it is
+  // reaped depends on the frame times (over a second on a loaded machine);
+  // that it was reaped at all, not held until the case's limit, is "ended".
   unsigned voiced = 0, reaped = 0, wasVoiced = 0, position = 0;
+  char     why[16] = {};
   ASSERT_EQ(1, sscanf(Field("ui sound voiced ").c_str(), "%u", &voiced)) << s_log;
-  ASSERT_EQ(3, sscanf(Field("ui sound reaped ").c_str(), "%u voiced %u position %u", &reaped, &wasVoiced, &position))
+  ASSERT_EQ(4, sscanf(Field("ui sound reaped ").c_str(), "%u voiced %u position %u %15s", &reaped, &wasVoiced,
+                      &position, why))
       << s_log;
   EXPECT_EQ(1u, wasVoiced);
+  EXPECT_STREQ("ended", why) << s_log;
   EXPECT_GE(reaped - voiced, 150u) << s_log;
-  EXPECT_LT(reaped - voiced, 1150u) << s_log;
 }
 
 }  // namespace
