@@ -183,8 +183,10 @@ class UiHost : public testing::Test {
   }
 
   // Runs the program for the case with the options; its exit code, or -1
-  // when it did not end within `limitMs` (a minute). The log stays in s_log.
-  static int Run(const char* name, const std::wstring& options = L"", unsigned limitMs = 60000) {
+  // when it did not end within `limitMs`. The limit only stops a run that
+  // hangs: the default leaves room for a case's own two-minute timer
+  // (a loaded run's slow frames stretch its steps). The log stays in s_log.
+  static int Run(const char* name, const std::wstring& options = L"", unsigned limitMs = 150000) {
     const std::filesystem::path program = OV_UIHOST_RUN;
     SetEnvironmentVariableA("OV_UIHOST_CASE", name);
     const std::wstring address = L"127.0.0.1:" + std::to_wstring(s_port);
