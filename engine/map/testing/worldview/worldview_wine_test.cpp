@@ -727,15 +727,27 @@ TEST_F(WorldView, WalkerTexturedAndPosed) {
   // Textures load at once and the model does not fade in.
   HModel m = scene.Create(MODEL_CREATE_DETAIL_20);
   ASSERT_TRUE(ModelIsValid(m));
-  // The textures load in the background; the figure draws once they are
-  // in (as frames go by in the game), within a few seconds.
+  // Drawn, and with both textures: the limbs' blue stripes and the body's
+  // red and tan checker.
+  auto textured = [](const std::vector<uint32_t>& image, size_t* blue, size_t* red) {
+    *blue = *red = 0;
+    for (uint32_t q : image) {
+      const int r = q >> 16 & 0xFF, g = q >> 8 & 0xFF, b = q & 0xFF;
+      *blue += b > r + 80 && b > g + 40;
+      *red += r > b + 60 && r > g + 40;
+    }
+    return WalkerScene::Covered(image) > (size_t)W * H / 50 && *blue > 500 && *red > 500;
+  };
+  // The textures load in the background, each on its own; the figure draws
+  // once they are in (as frames go by in the game), within a few seconds on
+  // an idle machine.
   std::vector<uint32_t> first;
-  for (int i = 0; i < 500 && !WalkerScene::Covered(first); ++i) {
-    if (i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    first = scene.Draw(m, 0);
-  }
-  ASSERT_GT(WalkerScene::Covered(first), (size_t)W * H / 50) << "the walker never drew";
+  size_t                blue = 0, red = 0;
+  const auto            limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!textured(first = scene.Draw(m, 0), &blue, &red) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(textured(first, &blue, &red)) << "the walker never drew with both textures: blue " << blue << " red "
+                                            << red;
   struct Pose {
     const char* picture;
     float       step;  // seconds since the previous picture
@@ -748,17 +760,7 @@ TEST_F(WorldView, WalkerTexturedAndPosed) {
     EXPECT_GT(queued, 0u) << p.picture;
   }
   for (size_t i = 0; i < frames.size(); ++i) {
-    // Drawn, and with both textures: the limbs' blue stripes and the
-    // body's red and tan checker.
-    size_t blue = 0, red = 0;
-    for (uint32_t q : frames[i]) {
-      const int r = q >> 16 & 0xFF, g = q >> 8 & 0xFF, b = q & 0xFF;
-      blue += b > r + 80 && b > g + 40;
-      red += r > b + 60 && r > g + 40;
-    }
-    EXPECT_GT(WalkerScene::Covered(frames[i]), (size_t)W * H / 50) << poses[i].picture;
-    EXPECT_GT(blue, 500u) << poses[i].picture;
-    EXPECT_GT(red, 500u) << poses[i].picture;
+    EXPECT_TRUE(textured(frames[i], &blue, &red)) << poses[i].picture << ": blue " << blue << " red " << red;
     ExpectPicture(poses[i].picture, frames[i]);
   }
   // The limbs move: each pose differs from the others at the arms' height
