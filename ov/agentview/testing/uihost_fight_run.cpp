@@ -4,8 +4,10 @@
 // player's agent (100). The world's own fight (three attacks, the death and
 // the resurrection 3 s later) plays at the entry; once the player stands
 // again and the screen's art is in, the game's clock is made steady (16 ms
-// a frame) and, 64 ticks later (the frames' smoothed time step settled),
-// the case asks the realm for the fight once more without its timed
+// a frame) and, 64 ticks later (the frames' smoothed time step settled) and
+// once the camera has come to rest (it swings after the character's turns
+// in that fight, and a loaded run's slow frames leave it part way), the
+// case asks the realm for the fight once more without its timed
 // resurrection ("@fight stay": the realm's 3 s are real time, which the
 // steady frames do not keep), and for the resurrection ("@raise") once the
 // dead picture is taken. Both go on the realm's channel 9 ("@"), whose
@@ -60,15 +62,16 @@
 
 namespace {
 
-enum : uint32_t { PLAYER = 100, NPC = 101, TICKS_MAX = 90, DAMAGE_GHOST = 9182 };
+enum : uint32_t { PLAYER = 100, NPC = 101, TICKS_MAX = 200, DAMAGE_GHOST = 9182 };
 constexpr uint32_t kFloaters = 0x1000000;
-constexpr uint32_t kSettle = 64, kHitPicture = 12, kDeathPicture = 90, kRaisePicture = 90;
+constexpr uint32_t kSettle = 64, kStill = 16, kHitPicture = 12, kDeathPicture = 90, kRaisePicture = 90;
 
 enum Phase : uint32_t { WAIT_FIRST, WAIT_ART, SETTLE, WAIT_HIT, HIT, WAIT_DEATH, DEAD, WAIT_RAISE, RAISED, DONE };
 
 Phase    s_phase = WAIT_FIRST;
 bool     s_firstDead, s_polling;
 uint32_t s_at;
+uint32_t s_stillFrames;  // frames in a row the camera has not moved
 unsigned s_viewsAt;
 
 FrameId View() {
@@ -145,7 +148,8 @@ void Poll() {
   Trace();
   switch (s_phase) {
     case SETTLE:
-      if (Since() >= kSettle) {
+      s_stillFrames = UiHostCameraStill() ? s_stillFrames + 1 : 0;
+      if (Since() >= kSettle && s_stillFrames >= kStill) {
         // The attacks' variants and the idles after them, the same in
         // every run.
         AvCharSeedRandom(0x2545F491);
@@ -213,7 +217,7 @@ UiHostCaseStep UiHostFightCase(const char* name, unsigned tick) {
       UiHostPlayCaseStart(name, "fight-play", tick, TICKS_MAX, L"UiHostFight", L"Bram", &inPlay);
   if (!inPlay) {
     if (start == UIHOST_CASE_DONE)
-      LogMsg(1, "uihost: fight waiting: phase %u view %d controlled %u agents %d %d", (unsigned)s_phase,
+      LogMsg(1, "uihost: fight waiting: phase %u camera still %u view %d controlled %u agents %d %d", (unsigned)s_phase, s_stillFrames,
              View() ? 1 : 0, CharCliAgentGetControlled(), Player() ? 1 : 0, AvCharViewFind(NPC) ? 1 : 0);
     return start;
   }

@@ -237,6 +237,11 @@ void UiHostPointerRestore();
 void UiHostPicture(const char* name, const MathRect* rect, uint32_t step);
 // Whether a picture asked for is still waiting for its frame.
 bool UiHostPicturePending();
+// Whether the game camera's view is where it was at the previous call: the
+// eye and the look-at point within `tolerance` units on each axis, the same
+// field of view. Asked once a frame (or a tick), it tells when the camera
+// has come to rest after its swings.
+bool UiHostCameraStill(float tolerance = 0.05f);
 // Calls `next` after `seconds`, once.
 void UiHostAfter(float seconds, void (*next)());
 // From now on every tick advances the game's clock by `ms`, however long it

@@ -1,5 +1,6 @@
 // What uihost_run's cases in files of their own share: keys as the device
 // window gets them, pictures of the frame, a one-shot clock, a steady clock.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "net/filecli/fcapi.h"
 #include "ov/net/cli/gcsession.h"
 #include "ov/ui/char/charselect.h"
+#include "ov/ui/game/gmcam.h"
 #include "ov/ui/ui.h"
 #include "ov/ui/uigame.h"
 #include "ov/ui/testing/uihost_cases.h"
@@ -191,6 +193,20 @@ void UiHostPicture(const char* name, const MathRect* rect, uint32_t step) {
 }
 
 bool UiHostPicturePending() { return !s_wanted.empty(); }
+
+bool UiHostCameraStill(float tolerance) {
+  static GrPoint3 s_eye, s_target;
+  static float    s_fov = -1.0f;
+  GrPoint3        eye{}, target{};
+  float           fov = 0.0f;
+  GmCamGetView(&eye, &target, &fov);
+  auto within = [tolerance](const GrPoint3& a, const GrPoint3& b) {
+    return fabsf(a.x - b.x) <= tolerance && fabsf(a.y - b.y) <= tolerance && fabsf(a.z - b.z) <= tolerance;
+  };
+  const bool still = fov == s_fov && within(eye, s_eye) && within(target, s_target);
+  s_eye = eye, s_target = target, s_fov = fov;
+  return still;
+}
 
 namespace {
 void OnAfter(const EventHdr*, const void* data) {

@@ -10,9 +10,10 @@
 //                             are of quality 2 from then on (rendered
 //                             shadows of the nearest characters)
 //   monster shadow quality Q  the quality set
-// and the picture "monster-fight" 5 s later (the player raised, both
-// standing; the NPC shown hurt a second before, so that its health bar
-// shows over its head); half a second later the screenshot key, whose
+// and the picture "monster-fight" 5 s later, or once the camera has come to
+// rest after that (the player raised, both standing; the NPC shown hurt
+// before, so that its health bar shows over its head); half a second
+// later the screenshot key, whose
 // frame (the shadows' quality raised for it) the program writes itself.
 // Then the NPC's shown copy is sent on running, away from the player,
 // facing its way (a command steers it until the server disagrees): the
@@ -41,10 +42,10 @@
 
 namespace {
 
-enum : uint32_t { TICKS_MAX = 90, PLAYER = 100, NPC = 101 };
+enum : uint32_t { TICKS_MAX = 140, PLAYER = 100, NPC = 101 };
 constexpr float RUN_SPEED = 300.0f;  // well past the run's 150 units a second
 
-unsigned  s_viewAt, s_runAt;
+unsigned  s_viewAt, s_pictureAt, s_runAt;
 PathPoint s_runFrom;
 
 FrameId View() {
@@ -72,15 +73,26 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
     return UIHOST_CASE_GOES_ON;
   }
   const unsigned t = tick - s_viewAt;
-  if (t == 8) {
+  // The camera swings after the characters' turns at the entry: a loaded
+  // run's slow frames can leave it part way at the picture's time.
+  const bool still = UiHostCameraStill();
+  if (t == 8)
     CharView(NPC)->SetStatFraction(AV_CHAR_STAT_HEALTH, 0.6f);
-  } else if (t == 10) {
-    UiHostPicture("monster-fight", nullptr, 4);
-  } else if (t == 11) {
+  if (t < 10)
+    return UIHOST_CASE_GOES_ON;
+  if (!s_pictureAt) {
+    if (still || t >= 40) {
+      UiHostPicture("monster-fight", nullptr, 4);
+      s_pictureAt = tick;
+    }
+    return UIHOST_CASE_GOES_ON;
+  }
+  const unsigned p = tick - s_pictureAt;
+  if (p == 1) {
     // The screenshot key: its frame raises the shadows' quality to 3 (and
     // turns impostors off); the program writes userdata\Screens\ov001.jpg.
     UiHostPressKey(VK_SNAPSHOT);
-  } else if (t == 12) {
+  } else if (p == 2) {
     // On away from the player, 600 units past the NPC.
     PathPoint player;
     AgentGetPosition(&player, PLAYER);
@@ -94,12 +106,12 @@ UiHostCaseStep UiHostMonsterCase(const char* name, unsigned tick) {
     if (agent::CAgent* shown = agent::Find(agent::WORLD_ASYNC, NPC))
       agent::SetMaxSpeed(shown, RUN_SPEED);
     AgentMoveTo(NPC, to, 1.0f, 1, 1);  // facing along the way
-  } else if (t > 12 && !s_runAt) {
+  } else if (p > 2 && !s_runAt) {
     // Moving, and far enough on that the run has settled.
-    PathPoint p;
-    AgentGetPosition(&p, NPC);
+    PathPoint at;
+    AgentGetPosition(&at, NPC);
     const uint32_t a = CharView(NPC) ? CharView(NPC)->Animation() : 63;
-    if ((a >= 18 && a <= 30 && hypotf(p.x - s_runFrom.x, p.y - s_runFrom.y) > 120) || t > 24) {
+    if ((a >= 18 && a <= 30 && hypotf(at.x - s_runFrom.x, at.y - s_runFrom.y) > 120) || p > 14) {
       UiHostPicture("monster-running", nullptr, 4);
       LogMsg(1, "uihost: monster running animation %u", a);
       s_runAt = tick;
