@@ -2569,9 +2569,15 @@ def attributes_command(run, args):
 
         # The attribute list: the deck builder's attribute panel.
         run.key(DECK_KEY)
+
+        # The window first, its buttons' art a little later (textures load
+        # on their own; a loaded machine shows the rows without it a while).
+        def deck_with_buttons():
+            shown = picture_of(run, "deck", geometry)
+            shown_box = window_box(shown, before)
+            return shown if shown_box and art_boxes(shown, ATTRIB_ARROWS_ART, shown_box) else None
         try:
-            deck = wait_for("the deck builder", lambda: window_box(picture_of(run, "deck-wait", geometry), before) and
-                            picture_of(run, "deck", geometry), 20, 0.5)
+            deck = wait_for("the deck builder with its attribute buttons", deck_with_buttons, 30, 0.5)
         except Failed:
             deck = picture_of(run, "deck", geometry)
         box = window_box(deck, before)
@@ -3284,6 +3290,10 @@ def main():
         if code is not None:
             return code
         log("no network namespace: the run shares the machine's loopback")
+        # Scenarios run side by side: without namespaces they take turns
+        # with port 6112, the lock held until this process ends.
+        lock = open(os.path.join(os.path.dirname(os.path.abspath(args.work)), "port-6112.lock"), "w")
+        fcntl.flock(lock, fcntl.LOCK_EX)
     if not port_free(6112):
         log("port 6112 is taken on 127.0.0.1")
         return 1
