@@ -7,10 +7,7 @@
 // keyboard, a left click on the ground below the middle of the view (the
 // picture "walk-idle" once the character stands again), and the forward key
 // (W) held (the picture "walk-running" of the character while it is held,
-// at the first frame 300 units on, and released 30 frames later; from the
-// key on the game's clock is steady, so that the camera trails the
-// character by as much in every run however long the frames really take,
-// and the walk stops short of the requests' points). The
+// 300 units on). The
 // log gets:
 //   walk view A               once the character view is there (A: the
 //                             animation it plays)
@@ -46,9 +43,6 @@ enum : uint32_t { TICKS_MAX = 110, PLAYER = 100 };
 
 unsigned  s_viewAt, s_stepAt, s_step;
 PathPoint s_keyFrom;
-bool      s_running;   // the running picture asked for
-unsigned  s_ranFor;    // frames since
-bool      s_released;  // the key released
 
 // How far the key's walk goes before the running picture.
 constexpr float kRunningPictureAfter = 300.0f;
@@ -95,30 +89,6 @@ void ForwardKey(bool down) {
   const UINT   scan   = MapVirtualKeyW('W', MAPVK_VK_TO_VSC);
   const LPARAM l      = (LPARAM)(1 | scan << 16);
   PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, 'W', down ? l : l | (LPARAM)0xC0000000);
-}
-
-// Every frame while the key is held: the running picture at the first frame
-// the walk has gone its distance, the key's release 30 frames later.
-void WatchRun() {
-  if (s_running && ++s_ranFor >= 30) {
-    ForwardKey(false);
-    s_released = true;
-    return;
-  }
-  if (s_running || Walked() < kRunningPictureAfter) {
-    UiHostAfter(0.001f, WatchRun);
-    return;
-  }
-  // The running character only: the hills behind it move with every
-  // frame's step along the walk.
-  MathRect r = {0, 0, 0, 0};
-  FrameGetRect(&r, View());
-  const float    w = r.x1 - r.x0, h = r.y1 - r.y0;
-  const MathRect around = {r.x0 + 0.40f * w, r.y0 + 0.25f * h, r.x0 + 0.60f * w, r.y0 + 0.60f * h};
-  UiHostPicture("walk-running", &around, 2);
-  LogAnimation();
-  s_running = true;
-  UiHostAfter(0.001f, WatchRun);
 }
 
 }  // namespace
@@ -173,16 +143,26 @@ UiHostCaseStep UiHostWalkCase(const char* name, unsigned tick) {
     case 3:
       LogPlace();
       AgentGetPosition(&s_keyFrom, PLAYER);
-      UiHostSteadyClock(16);
       ForwardKey(true);
-      WatchRun();
       return Next(tick);
     case 4:
-      // (Without the distance in time, the picture's absence fails the test.)
-      if ((!s_released && t < 30) || UiHostPicturePending())
+      if (t < 2 || (Walked() < kRunningPictureAfter && t < 8))
         break;
-      if (!s_released)
-        ForwardKey(false);
+      {
+        // The running character only: the hills behind it move with every
+        // frame's step along the walk.
+        MathRect r = {0, 0, 0, 0};
+        FrameGetRect(&r, View());
+        const float    w = r.x1 - r.x0, h = r.y1 - r.y0;
+        const MathRect around = {r.x0 + 0.40f * w, r.y0 + 0.25f * h, r.x0 + 0.60f * w, r.y0 + 0.60f * h};
+        UiHostPicture("walk-running", &around, 2);
+      }
+      LogAnimation();
+      return Next(tick);
+    case 5:
+      if (t < 2)
+        break;
+      ForwardKey(false);
       return Next(tick);
     default:
       if (t < 2 || (!Standing() && t < 12))

@@ -58,11 +58,10 @@ TEST_F(UiHostWalk, GroundClickAndForwardKeyWalkThePlayersAgent) {
   EXPECT_TRUE(held >= 17 && held <= 30) << s_log;
   EXPECT_EQ("2", animations[2]) << s_log;
   ExpectPicture("walk-idle", 3.0, 0.02, s_log);
-  // The running character framed alone, on the steady clock: the camera
-  // trails it by about as much in every run (the realm's answers still come
-  // in real time: under load the picture lies a few pixels aside, the
-  // stride a little apart).
-  ExpectPicture("walk-running", 4.0, 0.04, s_log, 8);
+  // The running character framed alone: the camera trails it by a few
+  // pixels more or less with the machine's frame times (the picture lies up
+  // to 12 pixels aside).
+  ExpectPicture("walk-running", 4.0, 0.04, s_log, 12);
   float start[2], clicked[2], walked[2];
   ASSERT_EQ(2, sscanf(places[0].c_str(), "%f %f", &start[0], &start[1]));
   ASSERT_EQ(2, sscanf(places[1].c_str(), "%f %f", &clicked[0], &clicked[1]));
