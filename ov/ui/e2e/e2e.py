@@ -3290,10 +3290,6 @@ def main():
         if code is not None:
             return code
         log("no network namespace: the run shares the machine's loopback")
-        # Scenarios run side by side: without namespaces they take turns
-        # with port 6112, the lock held until this process ends.
-        lock = open(os.path.join(os.path.dirname(os.path.abspath(args.work)), "port-6112.lock"), "w")
-        fcntl.flock(lock, fcntl.LOCK_EX)
     if not port_free(6112):
         log("port 6112 is taken on 127.0.0.1")
         return 1
