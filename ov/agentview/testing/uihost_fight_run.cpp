@@ -217,8 +217,9 @@ UiHostCaseStep UiHostFightCase(const char* name, unsigned tick) {
       UiHostPlayCaseStart(name, "fight-play", tick, TICKS_MAX, L"UiHostFight", L"Bram", &inPlay);
   if (!inPlay) {
     if (start == UIHOST_CASE_DONE)
-      LogMsg(1, "uihost: fight waiting: phase %u camera still %u view %d controlled %u agents %d %d", (unsigned)s_phase, s_stillFrames,
-             View() ? 1 : 0, CharCliAgentGetControlled(), Player() ? 1 : 0, AvCharViewFind(NPC) ? 1 : 0);
+      LogMsg(1, "uihost: fight waiting: phase %u camera still %u view %d controlled %u agents %d %d",
+             (unsigned)s_phase, s_stillFrames, View() ? 1 : 0, CharCliAgentGetControlled(), Player() ? 1 : 0,
+             AvCharViewFind(NPC) ? 1 : 0);
     return start;
   }
   if (s_phase == WAIT_FIRST) {
